@@ -1,0 +1,52 @@
+# zandrel_library(<name> DEPS <targets...>)
+# One static library from every .cpp/.h of the calling folder. A folder that
+# has no sources yet becomes an interface library with the same dependencies.
+function(zandrel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(sources)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zandrel_tests(DEPS <targets...>)
+# Every *Test.cpp of the calling folder becomes one GoogleTest program (one
+# program per unit) with a main that creates an offscreen QApplication.
+function(zandrel_tests)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB fixtures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture.cpp)
+  foreach(test ${tests})
+    get_filename_component(base ${test} NAME_WE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" prefix "${rel}")
+    set(target "${prefix}_${base}")
+    add_executable(${target} ${test} ${fixtures})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock Qt6::Test)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+      TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# zandrel_benchmarks(DEPS <targets...>)
+# Every *Bench.cpp of the calling folder becomes one Google Benchmark program.
+function(zandrel_benchmarks)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Bench.cpp)
+  foreach(bench ${benches})
+    get_filename_component(base ${bench} NAME_WE)
+    add_executable(${base} ${bench})
+    target_link_libraries(${base} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  endforeach()
+endfunction()
