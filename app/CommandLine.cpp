@@ -1,0 +1,60 @@
+#include "app/CommandLine.h"
+
+namespace {
+
+bool IsBlankOrControl(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+bool IsPathSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('/');
+}
+
+QString TrimControls(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && IsBlankOrControl(text[first]))
+        ++first;
+    while (last > first && IsBlankOrControl(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString LastPathComponent(const QString& path)
+{
+    for (qsizetype i = path.size(); i > 0; --i) {
+        if (IsPathSeparator(path[i - 1]))
+            return path.mid(i);
+    }
+    return path;
+}
+
+QString WithoutExtension(const QString& name)
+{
+    for (qsizetype i = name.size(); i > 0; --i) {
+        const QChar c = name[i - 1];
+        if (c == QLatin1Char('.'))
+            return name.left(i - 1);
+        if (IsPathSeparator(c))
+            return name;
+    }
+    return name;
+}
+
+} // namespace
+
+QString SessionNameFromArguments(const QStringList& arguments, const QString& current)
+{
+    if (arguments.isEmpty())
+        return current;
+    QString joined;
+    for (const QString& argument : arguments)
+        joined += argument + QLatin1Char(' ');
+    const QString trimmed = TrimControls(joined);
+    if (trimmed.isEmpty())
+        return current;
+    return WithoutExtension(LastPathComponent(trimmed));
+}
