@@ -1,0 +1,82 @@
+#pragma once
+// ByteChunks: an append-only byte string kept in fixed-size blocks, so it
+// never copies or doubles when it grows: its peak memory is its size rounded
+// up to one block. Iterate it block by block with ForEachBlock or byte by byte
+// with operator[].
+//
+// Threads: plain C++, no locking; use from one thread.
+// Errors: operator[] out of range is a caller fault (assertion only).
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ByteChunks {
+public:
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+
+    void Append(std::uint8_t b)
+    {
+        const std::size_t at = size_ % kBlockBytes;
+        if (at == 0 && size_ / kBlockBytes == blocks_.size())
+            blocks_.push_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kBlockBytes]));
+        blocks_.back()[at] = b;
+        ++size_;
+    }
+
+    void Append(std::string_view bytes)
+    {
+        for (char c : bytes)
+            Append(static_cast<std::uint8_t>(c));
+    }
+
+    std::uint8_t operator[](std::size_t i) const
+    {
+        assert(i < size_);
+        return blocks_[i / kBlockBytes][i % kBlockBytes];
+    }
+
+    // Calls f(const std::uint8_t* data, std::size_t length) for each block in
+    // order. f must not change this object.
+    template <typename F>
+    void ForEachBlock(F&& f) const
+    {
+        std::size_t left = size_;
+        for (const auto& block : blocks_) {
+            const std::size_t n = left < kBlockBytes ? left : kBlockBytes;
+            if (n == 0)
+                return;
+            f(block.get(), n);
+            left -= n;
+        }
+    }
+
+    // Copies the whole content into one string (tests, small buffers).
+    std::string ToString() const
+    {
+        std::string out;
+        out.reserve(size_);
+        ForEachBlock([&](const std::uint8_t* data, std::size_t n) {
+            out.append(reinterpret_cast<const char*>(data), n);
+        });
+        return out;
+    }
+
+    // Empties the string and frees every block.
+    void Clear()
+    {
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+        size_ = 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::size_t size_ = 0;
+};

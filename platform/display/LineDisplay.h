@@ -1,0 +1,86 @@
+#pragma once
+// LineDisplay: a multi-line text view over its own LineStore. It paints only
+// the visible lines, coalesces repaints (the store notifies once, the view
+// updates at the next turn of the event loop), scrolls the caret into view
+// when the store asks for it, and has a vertical scroll bar. The user selects
+// text with the mouse or the keyboard and copies it (Ctrl+C, or "Copy" and
+// "Select All" in the context menu). Bytes are shown as code page 1252
+// characters; font and colours come from the widget's font and palette
+// (Base, Text, Highlight, HighlightedText).
+//
+// The view never inserts or deletes text itself. Key handlers, when set, see
+// every key press first: keyDown with the event, then keyPress when the event
+// carries text. The event reaches them ignored; a handler that accepts it
+// consumes it. Unconsumed keys then get the view's own handling: caret
+// movement (with Shift to select), Ctrl+C copy, Ctrl+A select all. Tab and
+// Backtab are key presses like any other; they never move the focus.
+//
+// Threads: UI thread only.
+#include "platform/display/LineStore.h"
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+
+class QKeyEvent;
+class QMenu;
+
+class LineDisplay : public QAbstractScrollArea, private LineStoreObserver {
+    Q_OBJECT
+
+public:
+    using KeyHandler = std::function<void(QKeyEvent&)>;
+
+    explicit LineDisplay(QWidget* parent = nullptr);
+    ~LineDisplay() override;
+
+    LineStore& Lines() { return lines_; }
+    const LineStore& Lines() const { return lines_; }
+
+    bool ReadOnly() const { return lines_.ReadOnly(); }
+    void SetReadOnly(bool readOnly) { lines_.SetReadOnly(readOnly); }
+
+    void SetKeyHandlers(KeyHandler keyDown, KeyHandler keyPress);
+
+    // Puts the selected text on the clipboard; does nothing when the
+    // selection is empty.
+    void Copy();
+    void SelectAll();
+    // Applies pending store changes now (scroll range, caret scrolling,
+    // repaint request) instead of at the next turn of the event loop.
+    void Flush();
+
+    // First visible line and the number of whole lines that fit.
+    int FirstVisibleLine() const;
+    int VisibleLineCount() const;
+    // Text position under a viewport point (clamped to the text).
+    TextPos PositionAt(QPoint viewportPoint) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void LinesChanged() override;
+    void UpdateScrollRange();
+    void EnsureCaretVisible();
+    bool HandleNavigation(QKeyEvent& event);
+    int LineHeight() const;
+    int ColumnX(std::string_view line, int column) const;
+
+    LineStore lines_;
+    KeyHandler keyDown_;
+    KeyHandler keyPress_;
+    bool flushQueued_ = false;
+};
