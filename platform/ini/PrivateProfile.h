@@ -21,6 +21,9 @@
 //
 // Threads: any thread, but calls on the same file from several threads or
 // processes are not serialised (last writer wins, the file is never damaged).
+// A non-blank line inside a section that is neither a comment nor a header is
+// a key line; without '=' it is listed but reads as the default.
+//
 // Errors: reads fall back to the default or an empty list; writes return false
 // when the file could not be replaced (missing folder, no permission, full
 // disk) and then leave the file unchanged.
@@ -37,7 +40,10 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
                               const std::string& path);
 
 // Sets key in section to value, creating the file, the section and the key as
-// needed.
+// needed. Refused (false, file unchanged) when the names or the value could
+// not be read back as written: a CR, LF or NUL anywhere, ']' in the section,
+// '=' in the key, or a key beginning with '[' or ';'. A file that exists but
+// cannot be read (or exceeds 16 MiB) is never replaced.
 bool WriteProfileString(std::string_view section, std::string_view key,
                         std::string_view value, const std::string& path);
 
@@ -46,9 +52,9 @@ bool WriteProfileString(std::string_view section, std::string_view key,
 bool DeleteProfileKey(std::string_view section, std::string_view key,
                       const std::string& path);
 
-// Removes the first section of that name: its header and its key lines.
-// Comment lines inside the section go with it. True (and no change) when it
-// does not exist.
+// Removes the first section of that name: its header and every line up to its
+// last key line (comment and blank lines after the last key stay, as they
+// usually introduce what follows). True (and no change) when it does not exist.
 bool DeleteProfileSection(std::string_view section, const std::string& path);
 
 // The key names of the first section of that name, in file order; empty when
