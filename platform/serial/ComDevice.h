@@ -1,0 +1,55 @@
+#pragma once
+// The device behind a serial port component: a terminal device on termios
+// (TTermiosDevice) or a simulated one for tests (TSimulatedDevice).
+//
+// Threads: Open, Close, Apply, Purge, SetOutput, Write and WaitWritable are
+// called on the thread that owns the component; PollHandle, Read and
+// ReadInputs on the port's event thread, while it runs. Close is called only
+// after the event thread has ended.
+//
+// Errors: every operation returns the failing call's errno. Read gives
+// EAGAIN when nothing is waiting and a count of 0 with no error when the
+// device has hung up. ReadInputs and SetOutput give ENOTTY for a device
+// without modem lines (a pseudo-terminal), which is not a fault.
+#include "platform/serial/ComTypes.h"
+#include "platform/serial/RawLine.h"
+#include "platform/serial/SysCall.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+// Who holds a device that could not be opened, where the system tells.
+struct TDeviceHolder {
+    pid_t Pid = 0;          // 0: unknown
+    std::string Name;       // the process's command name, if known
+};
+
+class TComDevice {
+public:
+    virtual ~TComDevice() = default;
+
+    // Opens path for exclusive, non-blocking use.
+    virtual TSysResult Open(const std::string& path) = 0;
+    virtual void Close() = 0;
+
+    // Applies the settings, reads them back and gives EINVAL when the device
+    // did not take them.
+    virtual TSysResult Apply(const TRawLine& line) = 0;
+    // Discards what is queued in both directions.
+    virtual TSysResult Purge() = 0;
+    virtual TSysResult SetOutput(TOutputLine line, bool on) = 0;
+    virtual TSysResult ReadInputs(TModemInputs& inputs) = 0;
+
+    // A descriptor that polls readable when data is waiting or the device
+    // has hung up.
+    virtual int PollHandle() const = 0;
+    virtual TSysResult Read(std::uint8_t* buffer, std::size_t count) = 0;
+    virtual TSysResult Write(const std::uint8_t* buffer, std::size_t count) = 0;
+    // Waits at most timeoutMs for room to write; returns the poll result.
+    virtual TSysResult WaitWritable(int timeoutMs) = 0;
+
+    // After a failed Open: who holds the device, where known.
+    virtual TDeviceHolder Holder() const { return {}; }
+};

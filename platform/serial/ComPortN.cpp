@@ -1,0 +1,252 @@
+#include "platform/serial/ComPortN.h"
+
+#include "platform/serial/ComThread.h"
+#include "platform/serial/EComPort.h"
+#include "platform/serial/LineMapping.h"
+#include "platform/serial/TermiosDevice.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// A full pseudo-terminal does not wake a POLLOUT wait, so the write wait is
+// sliced and the write retried.
+constexpr int kWriteSliceMs = 20;
+
+bool NoModemLines(const TSysResult& r) { return r.Error == ENOTTY; }
+
+}
+
+TComPortN::TComPortN(std::unique_ptr<TComDevice> device)
+    : fDevice(device ? std::move(device) : std::make_unique<TTermiosDevice>())
+    , fContext(std::make_unique<QObject>())
+{
+}
+
+TComPortN::~TComPortN()
+{
+    try {
+        Close();
+    } catch (const EComPort&) {
+        // The port is closed all the same.
+    }
+}
+
+void TComPortN::SetConnected(bool connected)
+{
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+void TComPortN::SetPort(const std::string& port)
+{
+    if (port == fPort)
+        return;
+    fPort = port;
+}
+
+void TComPortN::SetPortLookup(TPortLookup lookup) { fLookup = std::move(lookup); }
+
+void TComPortN::Open()
+{
+    if (fState != TState::Closed)
+        return;
+    fDevicePath = ResolvePortName(fPort, fLookup);
+    fOpenFailure = {};
+    fHolder = {};
+    TSysResult r = fDevice->Open(fDevicePath);
+    if (!r.Ok()) {
+        fOpenFailure = r;
+        fHolder = fDevice->Holder();
+        throw EComPort(ComPortText::Open, r.Error);
+    }
+    fDtr = false;
+    fRts = false;
+    try {
+        ApplySettings();
+    } catch (const EComPort& e) {
+        fOpenFailure = SysFailure("line settings", e.Code());
+        fDevice->Close();
+        throw;
+    }
+    fDevice->Purge();
+    TModemInputs lines;
+    r = fDevice->ReadInputs(lines);
+    const bool watch = r.Ok();
+    if (!watch)
+        lines = {};
+    fThread = TComThread::Start(*fDevice, watch, lines, fContext.get(),
+                                [this](const TComEvents& events) { Dispatch(events); });
+    if (!fThread) {
+        fOpenFailure = SysFailure("eventfd", errno);
+        fDevice->Close();
+        throw EComPort(ComPortText::Open, fOpenFailure.Error);
+    }
+    fState = TState::Open;
+    ++fSession;
+    fLines = lines;
+    if (OnCTSChange)
+        OnCTSChange(lines.Cts);
+    if (OnDSRChange)
+        OnDSRChange(lines.Dsr);
+}
+
+void TComPortN::Close()
+{
+    if (fState != TState::Open)
+        return;
+    ++fSession;
+    fState = TState::Closing;
+    fLines = {};
+    if (OnCTSChange)
+        OnCTSChange(false);
+    if (OnDSRChange)
+        OnDSRChange(false);
+    // A handler of a batch served by Stop may still read what was received.
+    fThread->Stop();
+    fThread.reset();
+    const TSysResult purged = fDevice->Purge();
+    fDevice->Close();
+    fState = TState::Closed;
+    // A device that hung up has nothing left to discard.
+    if (!purged.Ok() && purged.Error != EIO)
+        throw EComPort(ComPortText::Purge, purged.Error);
+}
+
+void TComPortN::SetSetting(TLineSettings next)
+{
+    if (next == fSettings)
+        return;
+    fSettings = next;
+    if (fState == TState::Open)
+        ApplySettings();
+}
+
+void TComPortN::SetBaudRate(TBaudRate value)
+{
+    TLineSettings next = fSettings;
+    next.BaudRate = value;
+    SetSetting(next);
+}
+
+void TComPortN::SetParityBits(TParityBits value)
+{
+    TLineSettings next = fSettings;
+    next.Parity = value;
+    SetSetting(next);
+}
+
+void TComPortN::SetDataBits(TDataBits value)
+{
+    TLineSettings next = fSettings;
+    next.DataBits = value;
+    SetSetting(next);
+}
+
+void TComPortN::SetStopBits(TStopBits value)
+{
+    TLineSettings next = fSettings;
+    next.StopBits = value;
+    SetSetting(next);
+}
+
+void TComPortN::ApplySettings()
+{
+    const auto line = MapLineSettings(fSettings);
+    if (!line)
+        throw EComPort(ComPortText::SetCommState, EINVAL);
+    const TSysResult r = fDevice->Apply(*line);
+    if (!r.Ok())
+        throw EComPort(ComPortText::SetCommState, r.Error);
+    // Some drivers move DTR and RTS when the settings change; the program's
+    // state wins. Failing here is reported by the next SetDTR/SetRTS.
+    fDevice->SetOutput(TOutputLine::Dtr, fDtr);
+    fDevice->SetOutput(TOutputLine::Rts, fRts);
+}
+
+void TComPortN::DriveOutput(TOutputLine line, bool on)
+{
+    if (fState != TState::Open)
+        throw EComPort(ComPortText::Escape, EBADF);
+    (line == TOutputLine::Dtr ? fDtr : fRts) = on;
+    const TSysResult r = fDevice->SetOutput(line, on);
+    if (!r.Ok() && !NoModemLines(r))
+        throw EComPort(ComPortText::Escape, r.Error);
+}
+
+void TComPortN::SetDTR(bool on) { DriveOutput(TOutputLine::Dtr, on); }
+
+void TComPortN::SetRTS(bool on) { DriveOutput(TOutputLine::Rts, on); }
+
+std::size_t TComPortN::Write(const void* buffer, std::size_t count)
+{
+    if (fState != TState::Open)
+        throw EComPort(ComPortText::Write, EBADF);
+    using Clock = std::chrono::steady_clock;
+    const auto budget = std::chrono::milliseconds(
+        static_cast<long long>(fTimeouts.WriteTotalMultiplier) * static_cast<long long>(count)
+        + fTimeouts.WriteTotalConstant);
+    const auto deadline = Clock::now() + budget;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const TSysResult r = fDevice->Write(bytes + done, count - done);
+        if (r.Ok()) {
+            done += static_cast<std::size_t>(r.Value);
+            continue;
+        }
+        if (r.Error == EINTR)
+            continue;
+        if (r.Error != EAGAIN)
+            throw EComPort(ComPortText::Write, r.Error);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            break;
+        fDevice->WaitWritable(static_cast<int>(std::min<long long>(left.count(), kWriteSliceMs)));
+    }
+    return done;
+}
+
+std::size_t TComPortN::Read(void* buffer, std::size_t count)
+{
+    if (fState == TState::Closed)
+        throw EComPort(ComPortText::Read, EBADF);
+    return fThread->Read(static_cast<std::uint8_t*>(buffer), count);
+}
+
+void TComPortN::Dispatch(const TComEvents& events)
+{
+    const unsigned session = fSession;
+    const auto stillOpen = [&] { return fSession == session; };
+    if (events.RxCount > 0 && OnRxChar) {
+        OnRxChar(events.RxCount);
+        if (!stillOpen())
+            return;
+    }
+    if (events.Break && OnBreak) {
+        OnBreak();
+        if (!stillOpen())
+            return;
+    }
+    if (events.CtsChanged) {
+        fLines.Cts = events.Cts;
+        if (OnCTSChange)
+            OnCTSChange(events.Cts);
+        if (!stillOpen())
+            return;
+    }
+    if (events.DsrChanged) {
+        fLines.Dsr = events.Dsr;
+        if (OnDSRChange)
+            OnDSRChange(events.Dsr);
+        if (!stillOpen())
+            return;
+    }
+    if (events.DeviceLost && OnDeviceLost)
+        OnDeviceLost();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// TComPortN: the serial port component. It opens a named port for exclusive
+// use, applies the line settings (read back and compared), drives DTR and RTS
+// only when told, and reports received data, breaks, CTS and DSR changes and
+// a vanished device through its handlers. Reads are served from the buffer
+// that the port's event thread (TComThread) fills.
+//
+// Threading contract:
+// - Create, use and destroy the component on the UI thread, which runs the
+//   Qt event loop. Every operation and every handler runs on that thread.
+// - While open, an event thread waits on the device. It hands each batch of
+//   events to the UI thread (a queued call on an object of this component)
+//   and waits until the handlers have returned. Within a batch the handlers
+//   run in the order OnRxChar, OnBreak, OnCTSChange, OnDSRChange,
+//   OnDeviceLost; a handler that closes the port ends the batch.
+// - Open calls OnCTSChange and OnDSRChange with the lines' current states;
+//   Close calls them with false first, then serves a batch the event thread
+//   is waiting to hand over (its data and break only), then joins the thread.
+//   Close never waits on a hand-over that nobody serves.
+// - The event thread touches no handler, no setting and no UI object.
+//
+// Errors: failures raise EComPort with the fixed text of the operation and
+// the errno. A device without modem lines (a pseudo-terminal) is no failure:
+// its CTS and DSR read off and DTR/RTS changes do nothing. A device that hangs
+// up (pulled adapter, closed pseudo-terminal peer) ends the event thread and
+// raises OnDeviceLost once; the port stays open until Close, and its writes
+// then fail.
+#include "platform/serial/ComDevice.h"
+#include "platform/serial/ComTypes.h"
+#include "platform/serial/PortNames.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QObject;
+class TComThread;
+struct TComEvents;
+
+struct TComTimeouts {
+    int WriteTotalMultiplier = 100;   // ms per byte
+    int WriteTotalConstant = 1000;    // ms
+};
+
+class TComPortN {
+public:
+    // device: the backend; a termios device locking in /var/lock when empty.
+    explicit TComPortN(std::unique_ptr<TComDevice> device = {});
+    ~TComPortN();
+
+    TComPortN(const TComPortN&) = delete;
+    TComPortN& operator=(const TComPortN&) = delete;
+
+    bool Connected() const { return fState != TState::Closed; }
+    void SetConnected(bool connected);
+    void Open();
+    void Close();
+
+    const std::string& Port() const { return fPort; }
+    void SetPort(const std::string& port);
+    // The user's table of port names, asked at every open.
+    void SetPortLookup(TPortLookup lookup);
+    // The device path the last open resolved Port to.
+    const std::string& DevicePath() const { return fDevicePath; }
+    // The system call that made the last open fail, and who holds the device.
+    const TSysResult& LastOpenFailure() const { return fOpenFailure; }
+    TDeviceHolder OpenFailureHolder() const { return fHolder; }
+
+    TBaudRate BaudRate() const { return fSettings.BaudRate; }
+    void SetBaudRate(TBaudRate value);
+    TParityBits ParityBits() const { return fSettings.Parity; }
+    void SetParityBits(TParityBits value);
+    TDataBits DataBits() const { return fSettings.DataBits; }
+    void SetDataBits(TDataBits value);
+    TStopBits StopBits() const { return fSettings.StopBits; }
+    void SetStopBits(TStopBits value);
+    const TLineSettings& LineSettings() const { return fSettings; }
+
+    const TComTimeouts& Timeouts() const { return fTimeouts; }
+    void SetTimeouts(const TComTimeouts& timeouts) { fTimeouts = timeouts; }
+
+    void SetDTR(bool on);
+    void SetRTS(bool on);
+    bool CTS() const { return fLines.Cts; }
+    bool DSR() const { return fLines.Dsr; }
+
+    // Writes count bytes; returns how many went out before the write timeout.
+    std::size_t Write(const void* buffer, std::size_t count);
+    // Copies at most count of the bytes already received; 0 when none.
+    std::size_t Read(void* buffer, std::size_t count);
+
+    std::function<void(std::size_t count)> OnRxChar;
+    std::function<void()> OnBreak;
+    std::function<void(bool on)> OnCTSChange;
+    std::function<void(bool on)> OnDSRChange;
+    std::function<void()> OnDeviceLost;
+
+private:
+    enum class TState { Closed, Open, Closing };
+
+    void SetSetting(TLineSettings next);
+    void ApplySettings();
+    void DriveOutput(TOutputLine line, bool on);
+    void Dispatch(const TComEvents& events);
+
+    std::unique_ptr<TComDevice> fDevice;
+    std::unique_ptr<QObject> fContext;
+    std::shared_ptr<TComThread> fThread;
+    TState fState = TState::Closed;
+    unsigned fSession = 0;
+    std::string fPort = "COM1";
+    std::string fDevicePath;
+    TPortLookup fLookup;
+    TSysResult fOpenFailure;
+    TDeviceHolder fHolder;
+    TLineSettings fSettings;
+    TComTimeouts fTimeouts;
+    bool fDtr = false;
+    bool fRts = false;
+    TModemInputs fLines;
+};

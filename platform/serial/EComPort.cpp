@@ -1,0 +1,8 @@
+#include "platform/serial/EComPort.h"
+
+EComPort::EComPort(const std::string& text, int code)
+    : std::runtime_error(text + " (win error code: " + std::to_string(code) + ")")
+    , fText(text)
+    , fCode(code)
+{
+}

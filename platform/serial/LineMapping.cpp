@@ -1,0 +1,84 @@
+#include "platform/serial/LineMapping.h"
+
+#include <termios.h>
+
+namespace {
+
+constexpr std::uint32_t kFramingBits = CSIZE | PARENB | PARODD | CMSPAR;
+constexpr std::uint32_t kCheckedCFlag = kFramingBits | CSTOPB | CREAD | CLOCAL | CRTSCTS;
+constexpr std::uint32_t kCheckedIFlag = IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP
+                                        | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY;
+constexpr std::uint32_t kCheckedLFlag = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
+
+std::optional<std::uint32_t> SizeBits(TDataBits bits)
+{
+    switch (bits) {
+    case dbFive: return CS5;
+    case dbSix: return CS6;
+    case dbSeven: return CS7;
+    case dbEight: return CS8;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> ParityBits(TParityBits parity)
+{
+    switch (parity) {
+    case prNone: return 0u;
+    case prOdd: return PARENB | PARODD;
+    case prEven: return PARENB;
+    case prMark: return PARENB | CMSPAR | PARODD;
+    case prSpace: return PARENB | CMSPAR;
+    }
+    return std::nullopt;
+}
+
+// 1.5 stop bits exist only with 5 data bits (CSTOPB there means 1.5), and
+// 2 stop bits only with 6 to 8.
+std::optional<std::uint32_t> StopBits(TStopBits stop, TDataBits data)
+{
+    switch (stop) {
+    case sbOneStopBit: return 0u;
+    case sbOne5StopBits:
+        if (data != dbFive)
+            return std::nullopt;
+        return CSTOPB;
+    case sbTwoStopBits:
+        if (data == dbFive)
+            return std::nullopt;
+        return CSTOPB;
+    }
+    return std::nullopt;
+}
+
+}
+
+std::optional<TRawLine> MapLineSettings(const TLineSettings& settings)
+{
+    const unsigned speed = BaudRateValue(settings.BaudRate);
+    const auto size = SizeBits(settings.DataBits);
+    const auto parity = ParityBits(settings.Parity);
+    const auto stop = StopBits(settings.StopBits, settings.DataBits);
+    if (speed == 0 || !size || !parity || !stop)
+        return std::nullopt;
+    TRawLine line;
+    line.IFlag = PARMRK | INPCK;
+    line.CFlag = *size | *parity | *stop | CREAD | CLOCAL;
+    line.VMin = 1;
+    line.VTime = 0;
+    line.Speed = speed;
+    return line;
+}
+
+bool LineReadBackMatches(const TRawLine& want, const TRawLine& got, TFraming framing)
+{
+    std::uint32_t cmask = kCheckedCFlag;
+    if (framing == TFraming::Virtual)
+        cmask &= ~kFramingBits;
+    return (want.CFlag & cmask) == (got.CFlag & cmask)
+        && (want.IFlag & kCheckedIFlag) == (got.IFlag & kCheckedIFlag)
+        && (want.LFlag & kCheckedLFlag) == (got.LFlag & kCheckedLFlag)
+        && (want.OFlag & OPOST) == (got.OFlag & OPOST)
+        && want.VMin == got.VMin && want.VTime == got.VTime
+        && want.Speed == got.Speed;
+}

@@ -1,0 +1,196 @@
+#include "platform/serial/SimulatedDevice.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TSimulatedDevice::TSimulatedDevice()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) == 0) {
+        fPortEnd = ends[0];
+        fWireEnd = ends[1];
+    }
+}
+
+TSimulatedDevice::~TSimulatedDevice()
+{
+    if (fPortEnd >= 0)
+        ::close(fPortEnd);
+    if (fWireEnd >= 0)
+        ::close(fWireEnd);
+}
+
+void TSimulatedDevice::WriteWire(const std::vector<std::uint8_t>& encoded)
+{
+    std::lock_guard lock(fMutex);
+    std::size_t done = 0;
+    while (fWireEnd >= 0 && done < encoded.size()) {
+        const ssize_t n = ::write(fWireEnd, encoded.data() + done, encoded.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+    }
+}
+
+void TSimulatedDevice::Receive(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> encoded;
+    for (std::uint8_t b : bytes) {
+        encoded.push_back(b);
+        if (b == 0xFF)
+            encoded.push_back(0xFF);
+    }
+    WriteWire(encoded);
+}
+
+void TSimulatedDevice::ReceiveBreak() { WriteWire({0xFF, 0x00, 0x00}); }
+
+void TSimulatedDevice::SetInputs(TModemInputs inputs)
+{
+    std::lock_guard lock(fMutex);
+    fInputs = inputs;
+}
+
+void TSimulatedDevice::SetHasModemLines(bool has)
+{
+    std::lock_guard lock(fMutex);
+    fHasLines = has;
+}
+
+void TSimulatedDevice::SetAcceptWrites(bool accept)
+{
+    {
+        std::lock_guard lock(fMutex);
+        fAcceptWrites = accept;
+    }
+    fWritable.notify_all();
+}
+
+void TSimulatedDevice::SetOpenError(int error)
+{
+    std::lock_guard lock(fMutex);
+    fOpenError = error;
+}
+
+void TSimulatedDevice::SetApplyError(int error)
+{
+    std::lock_guard lock(fMutex);
+    fApplyError = error;
+}
+
+void TSimulatedDevice::HangUp()
+{
+    std::lock_guard lock(fMutex);
+    if (fWireEnd < 0)
+        return;
+    ::close(fWireEnd);
+    fWireEnd = -1;
+}
+
+std::vector<std::uint8_t> TSimulatedDevice::Sent() const
+{
+    std::lock_guard lock(fMutex);
+    return fSent;
+}
+
+bool TSimulatedDevice::Output(TOutputLine line) const
+{
+    std::lock_guard lock(fMutex);
+    return line == TOutputLine::Dtr ? fDtr : fRts;
+}
+
+TRawLine TSimulatedDevice::Applied() const
+{
+    std::lock_guard lock(fMutex);
+    return fApplied;
+}
+
+std::string TSimulatedDevice::OpenedPath() const
+{
+    std::lock_guard lock(fMutex);
+    return fPath;
+}
+
+bool TSimulatedDevice::IsOpen() const
+{
+    std::lock_guard lock(fMutex);
+    return fOpen;
+}
+
+TSysResult TSimulatedDevice::Open(const std::string& path)
+{
+    std::lock_guard lock(fMutex);
+    if (fOpenError != 0)
+        return SysFailure("open", fOpenError);
+    if (fOpen)
+        return SysFailure("flock", EBUSY);
+    fOpen = true;
+    fPath = path;
+    fDtr = true;  // as the kernel does on every open
+    fRts = true;
+    return {};
+}
+
+void TSimulatedDevice::Close()
+{
+    std::lock_guard lock(fMutex);
+    fOpen = false;
+}
+
+TSysResult TSimulatedDevice::Apply(const TRawLine& line)
+{
+    std::lock_guard lock(fMutex);
+    if (fApplyError != 0)
+        return SysFailure("ioctl(TCSETS2)", fApplyError);
+    fApplied = line;
+    return {};
+}
+
+TSysResult TSimulatedDevice::SetOutput(TOutputLine line, bool on)
+{
+    std::lock_guard lock(fMutex);
+    if (!fHasLines)
+        return SysFailure("ioctl(TIOCMBIS)", ENOTTY);
+    (line == TOutputLine::Dtr ? fDtr : fRts) = on;
+    return {};
+}
+
+TSysResult TSimulatedDevice::ReadInputs(TModemInputs& inputs)
+{
+    std::lock_guard lock(fMutex);
+    if (!fHasLines)
+        return SysFailure("ioctl(TIOCMGET)", ENOTTY);
+    if (fWireEnd < 0)
+        return SysFailure("ioctl(TIOCMGET)", EIO);
+    inputs = fInputs;
+    return {};
+}
+
+int TSimulatedDevice::PollHandle() const { return fPortEnd; }
+
+TSysResult TSimulatedDevice::Read(std::uint8_t* buffer, std::size_t count)
+{
+    return SysCall("read", ::read(fPortEnd, buffer, count));
+}
+
+TSysResult TSimulatedDevice::Write(const std::uint8_t* buffer, std::size_t count)
+{
+    std::lock_guard lock(fMutex);
+    if (fWireEnd < 0)
+        return SysFailure("write", EIO);
+    if (!fAcceptWrites)
+        return SysFailure("write", EAGAIN);
+    fSent.insert(fSent.end(), buffer, buffer + count);
+    return {static_cast<long>(count), 0, "write"};
+}
+
+TSysResult TSimulatedDevice::WaitWritable(int timeoutMs)
+{
+    std::unique_lock lock(fMutex);
+    const bool ready = fWritable.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                          [this] { return fAcceptWrites || fWireEnd < 0; });
+    return {ready ? 1 : 0, 0, "poll"};
+}

@@ -1,0 +1,68 @@
+#pragma once
+// A simulated serial device for tests: what arrives on the line is injected
+// by the test (data, breaks, CTS and DSR changes, a hang-up), what the port
+// writes is recorded, and writes can be held back to make them time out.
+// Received bytes pass through a socket pair encoded as the terminal line
+// discipline encodes them with PARMRK, so the port decodes them on the same
+// path as a real device.
+//
+// Threads: the test's controls may be called from any thread; the TComDevice
+// operations follow that interface's contract.
+#include "platform/serial/ComDevice.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+class TSimulatedDevice final : public TComDevice {
+public:
+    TSimulatedDevice();
+    ~TSimulatedDevice() override;
+
+    // Test controls.
+    void Receive(const std::vector<std::uint8_t>& bytes);
+    void ReceiveBreak();
+    void SetInputs(TModemInputs inputs);
+    void SetHasModemLines(bool has);
+    void SetAcceptWrites(bool accept);
+    void SetOpenError(int error);
+    void SetApplyError(int error);
+    void HangUp();
+
+    std::vector<std::uint8_t> Sent() const;
+    bool Output(TOutputLine line) const;
+    TRawLine Applied() const;
+    std::string OpenedPath() const;
+    bool IsOpen() const;
+
+    // TComDevice.
+    TSysResult Open(const std::string& path) override;
+    void Close() override;
+    TSysResult Apply(const TRawLine& line) override;
+    TSysResult Purge() override { return {}; }
+    TSysResult SetOutput(TOutputLine line, bool on) override;
+    TSysResult ReadInputs(TModemInputs& inputs) override;
+    int PollHandle() const override;
+    TSysResult Read(std::uint8_t* buffer, std::size_t count) override;
+    TSysResult Write(const std::uint8_t* buffer, std::size_t count) override;
+    TSysResult WaitWritable(int timeoutMs) override;
+
+private:
+    void WriteWire(const std::vector<std::uint8_t>& encoded);
+
+    mutable std::mutex fMutex;
+    std::condition_variable fWritable;
+    int fPortEnd = -1;
+    int fWireEnd = -1;
+    bool fOpen = false;
+    bool fHasLines = true;
+    bool fAcceptWrites = true;
+    int fOpenError = 0;
+    int fApplyError = 0;
+    TModemInputs fInputs;
+    bool fDtr = false;
+    bool fRts = false;
+    TRawLine fApplied;
+    std::string fPath;
+    std::vector<std::uint8_t> fSent;
+};

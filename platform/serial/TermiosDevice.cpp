@@ -1,0 +1,148 @@
+#include "platform/serial/TermiosDevice.h"
+
+#include "platform/serial/ProcLocks.h"
+#include "platform/serial/Termios2.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Unix98 pseudo-terminal slaves use majors 136 to 143.
+bool IsPseudoTerminal(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const unsigned m = major(st.st_rdev);
+    return S_ISCHR(st.st_mode) && m >= 136 && m <= 143;
+}
+
+}
+
+TTermiosDevice::TTermiosDevice(std::string lockFolder)
+    : fLockFolder(std::move(lockFolder))
+{
+}
+
+TTermiosDevice::~TTermiosDevice() { Close(); }
+
+TSysResult TTermiosDevice::Fail(TSysResult r)
+{
+    Close();
+    return r;
+}
+
+TSysResult TTermiosDevice::Open(const std::string& path)
+{
+    Close();
+    fHolder = {};
+    TSysResult r = fLock.Acquire(fLockFolder, path);
+    if (!r.Ok()) {
+        fHolder.Pid = fLock.Holder();
+        fHolder.Name = ProcessName(fHolder.Pid);
+        return r;
+    }
+    r = SysCall("open", ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!r.Ok())
+        return Fail(r);
+    fFd = static_cast<int>(r.Value);
+    struct termios probe {};
+    r = SysCall("tcgetattr", ::tcgetattr(fFd, &probe));
+    if (!r.Ok())
+        return Fail(r);
+    r = SysCall("flock", ::flock(fFd, LOCK_EX | LOCK_NB));
+    if (!r.Ok()) {
+        FindHolder(path);
+        return Fail(SysFailure("flock", r.Error == EWOULDBLOCK ? EBUSY : r.Error));
+    }
+    // TIOCEXCL keeps out opens that take no lock at all (root excepted).
+    r = SysCall("ioctl(TIOCEXCL)", ::ioctl(fFd, TIOCEXCL));
+    if (!r.Ok())
+        return Fail(r);
+    fFraming = IsPseudoTerminal(fFd) ? TFraming::Virtual : TFraming::Real;
+    return {};
+}
+
+void TTermiosDevice::FindHolder(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    fHolder.Pid = FlockHolder(major(st.st_dev), minor(st.st_dev), st.st_ino);
+    fHolder.Name = ProcessName(fHolder.Pid);
+}
+
+void TTermiosDevice::Close()
+{
+    if (fFd >= 0) {
+        ::ioctl(fFd, TIOCNXCL);
+        ::close(fFd);
+        fFd = -1;
+    }
+    fLock.Release();
+}
+
+TSysResult TTermiosDevice::Apply(const TRawLine& line)
+{
+    TSysResult r = SetRawLine(fFd, line);
+    if (!r.Ok())
+        return r;
+    TRawLine got;
+    r = GetRawLine(fFd, got);
+    if (!r.Ok())
+        return r;
+    if (!LineReadBackMatches(line, got, fFraming))
+        return SysFailure("read-back of the line settings", EINVAL);
+    return r;
+}
+
+TSysResult TTermiosDevice::Purge()
+{
+    return SysCall("tcflush", ::tcflush(fFd, TCIOFLUSH));
+}
+
+TSysResult TTermiosDevice::SetOutput(TOutputLine line, bool on)
+{
+    int bits = line == TOutputLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
+    TSysResult r = SysCall(on ? "ioctl(TIOCMBIS)" : "ioctl(TIOCMBIC)",
+                           ::ioctl(fFd, on ? TIOCMBIS : TIOCMBIC, &bits));
+    if (r.Error == EINVAL)
+        r.Error = ENOTTY;
+    return r;
+}
+
+TSysResult TTermiosDevice::ReadInputs(TModemInputs& inputs)
+{
+    int bits = 0;
+    TSysResult r = SysCall("ioctl(TIOCMGET)", ::ioctl(fFd, TIOCMGET, &bits));
+    if (r.Error == EINVAL)
+        r.Error = ENOTTY;
+    if (!r.Ok())
+        return r;
+    inputs.Cts = (bits & TIOCM_CTS) != 0;
+    inputs.Dsr = (bits & TIOCM_DSR) != 0;
+    return r;
+}
+
+TSysResult TTermiosDevice::Read(std::uint8_t* buffer, std::size_t count)
+{
+    return SysCall("read", ::read(fFd, buffer, count));
+}
+
+TSysResult TTermiosDevice::Write(const std::uint8_t* buffer, std::size_t count)
+{
+    return SysCall("write", ::write(fFd, buffer, count));
+}
+
+TSysResult TTermiosDevice::WaitWritable(int timeoutMs)
+{
+    struct pollfd p {fFd, POLLOUT, 0};
+    return SysCall("poll", ::poll(&p, 1, timeoutMs));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A terminal device on termios: a serial port, a USB adapter or the slave of
+// a pseudo-terminal pair. Exclusive use rests on three locks, each taken where
+// the system offers it: a UUCP lock file in lockFolder (skipped when that
+// folder is not writable), flock (which also refuses a second open from this
+// process and works for root) and TIOCEXCL.
+//
+// Threads and errors: as TComDevice.
+#include "platform/serial/ComDevice.h"
+#include "platform/serial/LineMapping.h"
+#include "platform/serial/UucpLock.h"
+
+class TTermiosDevice final : public TComDevice {
+public:
+    explicit TTermiosDevice(std::string lockFolder = "/var/lock");
+    ~TTermiosDevice() override;
+
+    TSysResult Open(const std::string& path) override;
+    void Close() override;
+    TSysResult Apply(const TRawLine& line) override;
+    TSysResult Purge() override;
+    TSysResult SetOutput(TOutputLine line, bool on) override;
+    TSysResult ReadInputs(TModemInputs& inputs) override;
+    int PollHandle() const override { return fFd; }
+    TSysResult Read(std::uint8_t* buffer, std::size_t count) override;
+    TSysResult Write(const std::uint8_t* buffer, std::size_t count) override;
+    TSysResult WaitWritable(int timeoutMs) override;
+    TDeviceHolder Holder() const override { return fHolder; }
+
+private:
+    TSysResult Fail(TSysResult r);
+    void FindHolder(const std::string& path);
+
+    std::string fLockFolder;
+    TUucpLock fLock;
+    int fFd = -1;
+    TFraming fFraming = TFraming::Real;
+    TDeviceHolder fHolder;
+};

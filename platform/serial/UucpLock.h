@@ -1,0 +1,36 @@
+#pragma once
+// A UUCP lock file "LCK..<device base name>" holding the owner's PID in ASCII,
+// the convention other terminal programs follow. A lock whose process is gone
+// is stale and taken over. Without a writable lock folder no lock is taken and
+// Acquire succeeds: the other two locks (flock, TIOCEXCL) still apply.
+//
+// Threads: the owner's thread.
+// Errors: Acquire gives EBUSY when a live process holds the lock (Holder()
+// then names it), or the errno of creating the file.
+#include "platform/serial/SysCall.h"
+
+#include <string>
+#include <sys/types.h>
+
+class TUucpLock {
+public:
+    TUucpLock() = default;
+    TUucpLock(const TUucpLock&) = delete;
+    TUucpLock& operator=(const TUucpLock&) = delete;
+    ~TUucpLock() { Release(); }
+
+    TSysResult Acquire(const std::string& folder, const std::string& devicePath);
+    void Release();
+
+    bool Held() const { return !fPath.empty(); }
+    pid_t Holder() const { return fHolder; }
+
+    static std::string LockFileName(const std::string& devicePath);
+
+private:
+    TSysResult TryCreate();
+
+    std::string fPath;
+    std::string fWanted;
+    pid_t fHolder = 0;
+};
