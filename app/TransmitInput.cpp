@@ -1,0 +1,108 @@
+#include "app/TransmitInput.h"
+
+#include "platform/gui/Beep.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+
+// The hex digit a main-keyboard key stands for.
+std::optional<char> HexDigitOfKey(std::uint16_t virtualKey)
+{
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'F'))
+        return static_cast<char>(virtualKey);
+    return std::nullopt;
+}
+
+std::uint8_t HexValue(char digit)
+{
+    return static_cast<std::uint8_t>(digit <= '9' ? digit - '0' : digit - 'A' + 10);
+}
+
+bool IsHexLetter(unsigned char c)
+{
+    const unsigned char upper = (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    return upper >= 'A' && upper <= 'F';
+}
+
+} // namespace
+
+TransmitInput::TransmitInput(ByteAction draw, ByteAction record, ByteAction send)
+    : draw_(std::move(draw))
+    , record_(std::move(record))
+    , send_(std::move(send))
+{
+}
+
+void TransmitInput::KeyDown(std::uint16_t virtualKey, TShiftState shift)
+{
+    lastShift_ = shift;
+    if (shift != TShiftState{ssCtrl})
+        return;
+    const auto digit = HexDigitOfKey(virtualKey);
+    if (!digit)
+        return;
+    if (!hexPending_) {
+        pendingDigit_ = *digit;
+        hexPending_ = true;
+        return;
+    }
+    hexPending_ = false;
+    Accept(static_cast<std::uint8_t>(HexValue(pendingDigit_) << 4 | HexValue(*digit)));
+}
+
+void TransmitInput::KeyPress(char& ch)
+{
+    const auto code = static_cast<unsigned char>(ch);
+    ch = 0;
+    if (lastShift_.Contains(ssCtrl)) {
+        if (code < 10 || IsHexLetter(code))
+            return;
+        SystemBeep();
+        return;
+    }
+    if (code == kCarriageReturn) {
+        draw_(kCarriageReturn);
+        draw_(kLineFeed);
+        record_(kCarriageReturn);
+        record_(kLineFeed);
+        send_(kCarriageReturn);
+        send_(kLineFeed);
+        return;
+    }
+    if (code < 32) {
+        SystemBeep();
+        return;
+    }
+    if (hexPending_) {
+        hexPending_ = false;
+        SystemBeep();
+    }
+    Accept(code);
+}
+
+void TransmitInput::Accept(std::uint8_t b)
+{
+    draw_(b);
+    record_(b);
+    send_(b);
+}
+
+void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event)
+{
+    const TKeyDown down = KeyDownOf(event);
+    input.KeyDown(down.virtualKey, down.shift);
+}
+
+void TransmitKeyPress(TransmitInput& input, const QKeyEvent& event)
+{
+    for (char c : CharactersOf(event)) {
+        char ch = c;
+        input.KeyPress(ch);
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// TransmitInput: the key handling of one channel's transmit field. Every
+// accepted character, and every byte completed as two hexadecimal digits typed
+// with Ctrl held ("0" to "9" and "A" to "F" of the main keyboard, not the
+// keypad), is drawn, recorded and sent at once, in that order, through the
+// three actions given at construction. Enter draws and records CR LF and sends
+// both bytes, so that what went out is what the field shows. Rejected
+// characters and abandoned hex entries sound the system beep.
+//
+// State: the shift state of the last key-down and the pending hex digit. Both
+// change before any action runs, so a key handled while an action waits (the
+// send action runs the event loop) sees the state the earlier key left, and an
+// action that throws never leaves a completed entry pending.
+//
+// Threads: UI thread only. Errors: exceptions of the actions (a failed send)
+// are not caught; the bytes drawn and recorded before stay so.
+#include "app/KeyTranslation.h"
+
+#include <cstdint>
+#include <functional>
+
+class QKeyEvent;
+
+class TransmitInput {
+public:
+    using ByteAction = std::function<void(std::uint8_t)>;
+
+    TransmitInput(ByteAction draw, ByteAction record, ByteAction send);
+
+    // A key went down: shift is stored; Ctrl alone with a hex-digit key takes
+    // the digit, or completes the byte with the pending one.
+    void KeyDown(std::uint16_t virtualKey, TShiftState shift);
+    // A character arrived; it is always consumed (ch is 0 on return).
+    void KeyPress(char& ch);
+
+    TShiftState LastShiftState() const { return lastShift_; }
+    bool HexPending() const { return hexPending_; }
+    // The pending digit ('0'..'9', 'A'..'F'); meaningful while HexPending().
+    char PendingHexDigit() const { return pendingDigit_; }
+
+private:
+    void Accept(std::uint8_t b);
+
+    ByteAction draw_;
+    ByteAction record_;
+    ByteAction send_;
+    TShiftState lastShift_;
+    bool hexPending_ = false;
+    char pendingDigit_ = 0;
+};
+
+// The transmit field's handlers over Qt key events: the key-down view of the
+// event into KeyDown, and each character the event delivers into KeyPress.
+void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event);
+void TransmitKeyPress(TransmitInput& input, const QKeyEvent& event);

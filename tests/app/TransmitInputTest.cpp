@@ -1,0 +1,336 @@
+#include "app/TransmitInput.h"
+
+#include "platform/gui/Beep.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string Entry(const char* action, std::uint8_t b)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%s %02X", action, b);
+    return text;
+}
+
+// Records every action and beep of one TransmitInput in call order.
+class Recorder {
+public:
+    Recorder()
+        : previousBeep_(SetBeepHook([this] { log.push_back("beep"); }))
+    {
+    }
+    ~Recorder() { SetBeepHook(previousBeep_); }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    TransmitInput input{[this](std::uint8_t b) { log.push_back(Entry("draw", b)); },
+                        [this](std::uint8_t b) { log.push_back(Entry("record", b)); },
+                        [this](std::uint8_t b) {
+                            log.push_back(Entry("send", b));
+                            if (onSend)
+                                onSend(b);
+                        }};
+    Log log;
+    std::function<void(std::uint8_t)> onSend;
+
+private:
+    std::function<void()> previousBeep_;
+};
+
+Log Accepted(std::uint8_t b)
+{
+    return {Entry("draw", b), Entry("record", b), Entry("send", b)};
+}
+
+Log Concat(std::initializer_list<Log> parts)
+{
+    Log all;
+    for (const Log& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const Log kBeep = {"beep"};
+const Log kEnter = {"draw 0D", "draw 0A", "record 0D", "record 0A", "send 0D", "send 0A"};
+
+// One handler call: a key-down (virtual key and shift state) or a character.
+struct Step {
+    enum Kind { Down, Press } kind;
+    std::uint16_t virtualKey = 0;
+    TShiftState shift;
+    char ch = 0;
+};
+
+Step Down(std::uint16_t virtualKey, TShiftState shift = {})
+{
+    return {Step::Down, virtualKey, shift, 0};
+}
+
+Step Press(unsigned char ch)
+{
+    return {Step::Press, 0, {}, static_cast<char>(ch)};
+}
+
+void RunSteps(TransmitInput& input, const std::vector<Step>& steps)
+{
+    for (const Step& step : steps) {
+        if (step.kind == Step::Down) {
+            input.KeyDown(step.virtualKey, step.shift);
+            continue;
+        }
+        char ch = step.ch;
+        input.KeyPress(ch);
+        EXPECT_EQ(ch, 0) << "the character must be consumed";
+    }
+}
+
+const TShiftState kCtrl{ssCtrl};
+
+struct HandlerCase {
+    const char* name;
+    std::vector<Step> steps;
+    Log log;
+    bool pendingAfter;
+};
+
+void PrintTo(const HandlerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const HandlerCase kHandlerCases[] = {
+    {"printable character", {Down('A'), Press('a')}, Accepted('a'), false},
+    {"space, DEL and the upper half are printable",
+     {Press(' '), Press(127), Press(0x80), Press(0xFF)},
+     Concat({Accepted(' '), Accepted(127), Accepted(0x80), Accepted(0xFF)}),
+     false},
+    {"Ctrl+4 Ctrl+1 sends 65 once", {Down('4', kCtrl), Down('1', kCtrl)}, Accepted(65), false},
+    {"Ctrl+F Ctrl+F sends 255", {Down('F', kCtrl), Press(6), Down('F', kCtrl), Press(6)}, Accepted(255), false},
+    {"Ctrl+0 Ctrl+D sends CR", {Down('0', kCtrl), Down('D', kCtrl), Press(4)}, Accepted(13), false},
+    {"first digit alone is pending", {Down(VK_CONTROL, kCtrl), Down('9', kCtrl)}, {}, true},
+    {"two bytes in a row",
+     {Down('1', kCtrl), Down('B', kCtrl), Press(2), Down('0', kCtrl), Down('0', kCtrl)},
+     Concat({Accepted(0x1B), Accepted(0x00)}),
+     false},
+    {"Ctrl+A then b abandons the entry",
+     {Down('A', kCtrl), Press(1), Down('B'), Press('b')},
+     Concat({kBeep, Accepted('b')}),
+     false},
+    {"Ctrl+G is silent", {Down('G', kCtrl), Press(7)}, {}, false},
+    {"Ctrl+I is silent", {Down('I', kCtrl), Press(9)}, {}, false},
+    {"Ctrl+J beeps", {Down('J', kCtrl), Press(10)}, kBeep, false},
+    {"Ctrl+K beeps", {Down('K', kCtrl), Press(11)}, kBeep, false},
+    {"Shift+Ctrl+4 is not a hex entry", {Down('4', {ssShift, ssCtrl}), Down('1', {ssShift, ssCtrl})}, {}, false},
+    {"Shift+Ctrl+A is silent", {Down('A', {ssShift, ssCtrl}), Press(1)}, {}, false},
+    {"keypad digits with Ctrl are not hex keys",
+     {Down(VK_NUMPAD0 + 4, kCtrl), Down(VK_NUMPAD0 + 1, kCtrl)},
+     {},
+     false},
+    {"keys beyond F are not hex keys", {Down('G', kCtrl), Down('Z', kCtrl), Down(VK_F1, kCtrl)}, {}, false},
+    {"Ctrl with a mouse button is not a hex entry", {Down('4', {ssCtrl, ssLeft}), Down('1', {ssCtrl, ssLeft})}, {}, false},
+    {"Ctrl+Alt is not a hex entry", {Down('4', {ssCtrl, ssAlt}), Down('1', {ssCtrl, ssAlt})}, {}, false},
+    {"Ctrl+Alt character beeps", {Down('Q', {ssCtrl, ssAlt}), Press('@')}, kBeep, false},
+    {"Ctrl+Alt hex letters are silent in either case",
+     {Down('A', {ssCtrl, ssAlt}), Press('a'), Press('F'), Press('f')},
+     {},
+     false},
+    {"Ctrl+Alt letter beyond F beeps", {Down('G', {ssCtrl, ssAlt}), Press('g')}, kBeep, false},
+    {"Ctrl+Alt upper half beeps", {Down(0, {ssCtrl, ssAlt}), Press(0x80)}, kBeep, false},
+    {"Backspace beeps", {Down(VK_BACK), Press(8)}, kBeep, false},
+    {"Tab beeps", {Down(VK_TAB), Press(9)}, kBeep, false},
+    {"Escape beeps", {Down(VK_ESCAPE), Press(27)}, kBeep, false},
+    {"other control characters beep", {Press(0), Press(10), Press(26), Press(31)}, Concat({kBeep, kBeep, kBeep, kBeep}), false},
+    {"Enter draws, records and sends CR LF", {Down(VK_RETURN), Press(13)}, kEnter, false},
+    {"pending digit survives Enter, Backspace and Ctrl+G",
+     {Down('4', kCtrl), Down(VK_RETURN), Press(13), Down(VK_BACK), Press(8), Down('G', kCtrl), Press(7),
+      Down('1', kCtrl)},
+     Concat({kEnter, kBeep, Accepted(0x41)}),
+     false},
+    {"pending digit survives Ctrl with another key",
+     {Down('4', kCtrl), Down('K', kCtrl), Press(11), Down(VK_NUMPAD0, kCtrl), Down('2', kCtrl)},
+     Concat({kBeep, Accepted(0x42)}),
+     false},
+    {"pending digit survives Shift+Ctrl digit", {Down('4', kCtrl), Down('5', {ssShift, ssCtrl}), Down('3', kCtrl)}, Accepted(0x43), false},
+    {"abandoned entry starts afresh",
+     {Down('4', kCtrl), Down('X', {ssShift}), Press('X'), Down('1', kCtrl)},
+     Concat({kBeep, Accepted('X')}),
+     true},
+    {"no beep without a pending entry", {Down('4'), Press('4')}, Accepted('4'), false},
+    {"key press follows the last key-down's shift state",
+     {Down('A', kCtrl), Down(VK_SHIFT, {ssShift}), Press('z')},
+     Concat({kBeep, Accepted('z')}),
+     false},
+};
+
+class TransmitInputHandlerTest : public ::testing::TestWithParam<HandlerCase> {};
+
+TEST_P(TransmitInputHandlerTest, DrawsRecordsSendsAndBeeps)
+{
+    const HandlerCase& c = GetParam();
+    Recorder recorder;
+    RunSteps(recorder.input, c.steps);
+    EXPECT_EQ(recorder.log, c.log);
+    EXPECT_EQ(recorder.input.HexPending(), c.pendingAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TransmitInputHandlerTest, ::testing::ValuesIn(kHandlerCases));
+
+TEST(TransmitInputTest, KeepsLastShiftStateAndPendingDigit)
+{
+    Recorder recorder;
+    recorder.input.KeyDown('c', kCtrl);
+    EXPECT_FALSE(recorder.input.HexPending()) << "virtual-key codes of letters are upper case";
+    recorder.input.KeyDown('C', kCtrl);
+    EXPECT_TRUE(recorder.input.HexPending());
+    EXPECT_EQ(recorder.input.PendingHexDigit(), 'C');
+    recorder.input.KeyDown(VK_SHIFT, {ssShift, ssCtrl});
+    EXPECT_EQ(recorder.input.LastShiftState(), (TShiftState{ssShift, ssCtrl}));
+    EXPECT_TRUE(recorder.input.HexPending());
+}
+
+TEST(TransmitInputTest, FailedSendLeavesByteDrawnAndRecordedAndNothingPending)
+{
+    Recorder recorder;
+    recorder.onSend = [](std::uint8_t) { throw std::runtime_error("port gone"); };
+    recorder.input.KeyDown('4', kCtrl);
+    EXPECT_THROW(recorder.input.KeyDown('1', kCtrl), std::runtime_error);
+    EXPECT_EQ(recorder.log, Accepted(0x41));
+    EXPECT_FALSE(recorder.input.HexPending());
+
+    recorder.log.clear();
+    recorder.input.KeyDown('X', {});
+    char ch = 'x';
+    EXPECT_THROW(recorder.input.KeyPress(ch), std::runtime_error);
+    EXPECT_EQ(ch, 0);
+    EXPECT_EQ(recorder.log, Accepted('x')) << "no beep: nothing was pending";
+}
+
+TEST(TransmitInputTest, FailedSendOfEnterStopsAfterCarriageReturn)
+{
+    Recorder recorder;
+    recorder.onSend = [](std::uint8_t) { throw std::runtime_error("port gone"); };
+    char ch = '\r';
+    EXPECT_THROW(recorder.input.KeyPress(ch), std::runtime_error);
+    EXPECT_EQ(recorder.log, (Log{"draw 0D", "draw 0A", "record 0D", "record 0A", "send 0D"}));
+}
+
+// The send action runs the event loop while the port is busy, so further keys
+// are handled inside it; they must see the state the waiting key left.
+struct NestedCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Step> duringFirstSend;
+    Log log;
+};
+
+TEST(TransmitInputTest, KeysHandledWhileSendWaitsSeeTheStateLeftBefore)
+{
+    const NestedCase cases[] = {
+        {"completed entry",
+         {Down('4', kCtrl), Down('1', kCtrl)},
+         {Down('4', kCtrl), Down('2', kCtrl)},
+         Concat({Accepted(0x41), Accepted(0x42)})},
+        {"abandoned entry beeps once",
+         {Down('7', kCtrl), Down('X', {ssShift}), Press('X')},
+         {Down('Y', {ssShift}), Press('Y')},
+         Concat({kBeep, Accepted('X'), Accepted('Y')})},
+        {"entry begun during Enter",
+         {Down(VK_RETURN), Press(13), Down('3', kCtrl)},
+         {Down('2', kCtrl)},
+         Concat({kEnter, Accepted(0x23)})},
+    };
+    for (const NestedCase& c : cases) {
+        Recorder recorder;
+        bool nested = false;
+        recorder.onSend = [&](std::uint8_t) {
+            if (!std::exchange(nested, true))
+                RunSteps(recorder.input, c.duringFirstSend);
+        };
+        RunSteps(recorder.input, c.steps);
+        EXPECT_EQ(recorder.log, c.log) << c.name;
+        EXPECT_FALSE(recorder.input.HexPending()) << c.name;
+    }
+}
+
+// The same rules reached through Qt key events.
+struct QtKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+struct EventCase {
+    const char* name;
+    std::vector<QtKey> keys;
+    Log log;
+};
+
+void PrintTo(const EventCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr auto kQtCtrl = Qt::ControlModifier;
+constexpr auto kQtShift = Qt::ShiftModifier;
+
+const EventCase kEventCases[] = {
+    {"typed text", {{Qt::Key_H, {}, "h"}, {Qt::Key_I, kQtShift, "I"}}, Concat({Accepted('h'), Accepted('I')})},
+    {"Ctrl+4 Ctrl+1", {{Qt::Key_Control, kQtCtrl, ""}, {Qt::Key_4, kQtCtrl, "4"}, {Qt::Key_1, kQtCtrl, "1"}}, Accepted(65)},
+    {"Ctrl+0 Ctrl+D", {{Qt::Key_0, kQtCtrl, ""}, {Qt::Key_D, kQtCtrl, "\x04"}}, Accepted(13)},
+    {"Ctrl+A then b", {{Qt::Key_A, kQtCtrl, "\x01"}, {Qt::Key_B, {}, "b"}}, Concat({kBeep, Accepted('b')})},
+    {"Ctrl+G", {{Qt::Key_G, kQtCtrl, "\x07"}}, {}},
+    {"Ctrl+K", {{Qt::Key_K, kQtCtrl, "\x0B"}}, kBeep},
+    {"Ctrl+V", {{Qt::Key_V, kQtCtrl, "\x16"}}, kBeep},
+    {"Shift+Ctrl+4 Shift+Ctrl+1",
+     {{Qt::Key_Dollar, kQtShift | kQtCtrl, "$"}, {Qt::Key_Exclam, kQtShift | kQtCtrl, "!"}},
+     {}},
+    {"keypad Ctrl+4 Ctrl+1",
+     {{Qt::Key_4, kQtCtrl | Qt::KeypadModifier, "4"}, {Qt::Key_1, kQtCtrl | Qt::KeypadModifier, "1"}},
+     {}},
+    {"keypad digit without Ctrl", {{Qt::Key_4, Qt::KeypadModifier, "4"}}, Accepted('4')},
+    {"AltGr at sign", {{Qt::Key_At, Qt::GroupSwitchModifier, "@"}}, kBeep},
+    {"AltGr hex letter", {{Qt::Key_B, Qt::GroupSwitchModifier, "b"}}, {}},
+    {"Alt+x types nothing", {{Qt::Key_X, Qt::AltModifier, "x"}}, {}},
+    {"Backspace Tab Escape",
+     {{Qt::Key_Backspace, {}, "\b"}, {Qt::Key_Tab, {}, "\t"}, {Qt::Key_Escape, {}, "\x1B"}},
+     Concat({kBeep, kBeep, kBeep})},
+    {"Enter", {{Qt::Key_Return, {}, "\r"}}, kEnter},
+    {"keypad Enter", {{Qt::Key_Enter, Qt::KeypadModifier, "\r"}}, kEnter},
+    {"Delete, Shift+Insert and arrows do nothing",
+     {{Qt::Key_Delete, {}, "\x7F"}, {Qt::Key_Insert, kQtShift, ""}, {Qt::Key_Left, {}, ""}},
+     {}},
+    {"code page 1252 characters", {{Qt::Key_Adiaeresis, {}, QString::fromUtf8("ä")}, {Qt::Key_E, Qt::GroupSwitchModifier, QString::fromUtf8("€")}},
+     Concat({Accepted(0xE4), kBeep})},
+    {"character outside code page 1252 beeps", {{0x0444, {}, QString::fromUtf8("ф")}}, kBeep},
+};
+
+class TransmitInputEventTest : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(TransmitInputEventTest, TranslatesAndHandles)
+{
+    const EventCase& c = GetParam();
+    Recorder recorder;
+    for (const QtKey& key : c.keys) {
+        const QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers, key.text);
+        TransmitKeyDown(recorder.input, event);
+        TransmitKeyPress(recorder.input, event);
+    }
+    EXPECT_EQ(recorder.log, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, TransmitInputEventTest, ::testing::ValuesIn(kEventCases));
+
+} // namespace
