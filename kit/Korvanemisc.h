@@ -1,0 +1,91 @@
+#pragma once
+// TIniEditor: typed access to one INI file through the private-profile file
+// functions. Every operation goes straight to the file (nothing is cached, no
+// opening or flushing); booleans are stored as "True" / "False", integers in
+// decimal, reals with 15 significant digits and "." as decimal separator.
+//
+// Texts are QString; the file holds them as Latin-1 (8 bits per character, a
+// character outside Latin-1 is stored as "?").
+//
+// Where the file lives (the Linux form of the rules this component has always
+// had; "/" is the folder separator, "\" an ordinary character):
+//   - the base folder is worked out each time FileLocation is assigned, also
+//     with its current value: ApplicationPath gives the folder of the running
+//     executable, WindowsPath the user's configuration folder
+//     ($XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config),
+//     PathInFileName nothing. It ends in "/" when not empty. A component
+//     created in code has an empty base folder until FileLocation is assigned,
+//     as a component loaded with its form would be.
+//   - the full path: FileName unchanged when the base folder is empty or
+//     FileName is absolute (begins with "/", where a drive letter stood on
+//     the old platform), else base folder + FileName; ".INI" appended when the
+//     path contains no "." anywhere. A path that still names no folder (no
+//     "/" in it) is looked for in the configuration folder, as the old
+//     platform looked for such names in its system folder.
+//
+// Limits: a value read is cut to 255 characters; a section or key longer than
+// 255 characters is not passed on at all (reads give Default, writes and
+// deletions do nothing), since cutting it would name another entry. Lists hold
+// what fits into 32000 characters.
+//
+// Threads: the user-interface thread only. Errors are never reported: reads
+// fall back to Default, failed writes are lost, lists stay empty.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+enum TFileLocation { ApplicationPath, WindowsPath, PathInFileName };
+
+class TIniEditor : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TIniEditor(QObject* owner = nullptr);
+
+    QString FileName() const { return fFileName; }
+    void SetFileName(const QString& value);
+    TFileLocation FileLocation() const { return fFileLocation; }
+    void SetFileLocation(TFileLocation value);
+
+    void WriteBool(const QString& Section, const QString& Key, bool Value);
+    void WriteChar(const QString& Section, const QString& Key, QChar Value);
+    void WriteInt(const QString& Section, const QString& Key, qint32 Value);
+    void WriteReal(const QString& Section, const QString& Key, long double Value);
+    void WriteStr(const QString& Section, const QString& Key, const QString& Value);
+    bool ReadBool(const QString& Section, const QString& Key, bool Default);
+    QChar ReadChar(const QString& Section, const QString& Key, QChar Default);
+    qint32 ReadInt(const QString& Section, const QString& Key, qint32 Default);
+    long double ReadReal(const QString& Section, const QString& Key, long double Default);
+    QString ReadStr(const QString& Section, const QString& Key, const QString& Default);
+    void ReadSection(const QString& Section, QStringList& Strings);
+    void ReadValues(const QString& Section, QStringList& Strings);
+    void ReadAllSections(QStringList& Strings);
+    void InitEntry(const QString& Section, const QString& Key);
+    void InitSection(const QString& Section);
+    void EraseSection(const QString& Section);
+    void EraseEntry(const QString& Section, const QString& Key);
+
+    // The folder put before a relative FileName ("" or ending in "/").
+    QString BaseFolder() const { return fBaseFolder; }
+    // The file the next operation works on.
+    QString IniFilePath() const;
+
+private:
+    void ReadNameList(const QString& Section, QStringList& Strings);
+
+    QString fFileName;
+    TFileLocation fFileLocation = ApplicationPath;
+    QString fBaseFolder;
+    QStringList fKeyList;
+};
+
+// The text conversions of the typed operations, shared with their tests.
+// WriteReal's text: 15 significant digits, fixed point for decimal exponents
+// -3 to 15 (value = 0.d1d2... x 10^e), else scientific with "E".
+QString FormatIniReal(long double value);
+// ReadReal's syntax: blanks, sign, digits with "." and fraction, exponent,
+// blanks, nothing else. False when the text is no number.
+bool ParseIniReal(const QString& text, long double* value);
+// ReadInt's second way: leading blanks, then a signed decimal or hexadecimal
+// digits after "$", "x", "X", "0x" or "0X"; the value must fit into 32 bits.
+bool ParseIniInt(const QString& text, qint32* value);

@@ -1,0 +1,371 @@
+// TIniEditor: where the file lives, the typed conversions, lists, and the
+// guards on empty or oversized names, against real files in a temporary folder.
+#include "kit/Korvanemisc.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Content(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Write(const QString& path, const std::string& content)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << content;
+}
+
+// Restores an environment variable when the test ends.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : fName(name), fWasSet(qEnvironmentVariableIsSet(name))
+    {
+        fOld = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (fWasSet)
+            qputenv(fName, fOld);
+        else
+            qunsetenv(fName);
+    }
+
+private:
+    const char* fName;
+    bool fWasSet;
+    QByteArray fOld;
+};
+
+class IniEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fPath = fDir.filePath("t.ini");
+        fIni.SetFileName(fPath);
+        fIni.SetFileLocation(PathInFileName);
+    }
+
+    QTemporaryDir fDir;
+    QString fPath;
+    TIniEditor fIni;
+};
+
+TEST(IniEditorLocation, CreatedInCodeUsesFileNameUntilLocationIsAssigned)
+{
+    TIniEditor ini;
+    EXPECT_EQ(ini.FileName(), QString());
+    EXPECT_EQ(ini.FileLocation(), ApplicationPath);
+    EXPECT_EQ(ini.BaseFolder(), QString());
+    ini.SetFileName("/tmp/a.ini");
+    EXPECT_EQ(ini.IniFilePath(), "/tmp/a.ini");
+    ini.SetFileName("Zandrel.ini");
+    ini.SetFileLocation(ApplicationPath);
+    EXPECT_EQ(ini.BaseFolder(), QCoreApplication::applicationDirPath() + "/");
+    EXPECT_EQ(ini.IniFilePath(), QCoreApplication::applicationDirPath() + "/Zandrel.ini");
+}
+
+TEST(IniEditorLocation, AssigningTheSameLocationRecomputesTheBaseFolder)
+{
+    TIniEditor ini;
+    ScopedEnv config("XDG_CONFIG_HOME", "/first");
+    ini.SetFileLocation(WindowsPath);
+    EXPECT_EQ(ini.BaseFolder(), "/first/");
+    qputenv("XDG_CONFIG_HOME", "/second/");
+    EXPECT_EQ(ini.BaseFolder(), "/first/");
+    ini.SetFileLocation(WindowsPath);
+    EXPECT_EQ(ini.BaseFolder(), "/second/");
+    ini.SetFileLocation(PathInFileName);
+    EXPECT_EQ(ini.BaseFolder(), QString());
+}
+
+TEST(IniEditorLocation, RelativeConfigurationHomeFallsBackToHome)
+{
+    TIniEditor ini;
+    ScopedEnv config("XDG_CONFIG_HOME", "relative/conf");
+    ScopedEnv home("HOME", "/home/user");
+    ini.SetFileLocation(WindowsPath);
+    EXPECT_EQ(ini.BaseFolder(), "/home/user/.config/");
+}
+
+struct PathCase {
+    const char* configHome;
+    TFileLocation location;
+    const char* fileName;
+    const char* expected;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.fileName << " -> " << c.expected;
+}
+
+class IniEditorPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(IniEditorPath, FullPath)
+{
+    const PathCase& c = GetParam();
+    ScopedEnv config("XDG_CONFIG_HOME", c.configHome);
+    TIniEditor ini;
+    ini.SetFileName(c.fileName);
+    ini.SetFileLocation(c.location);
+    EXPECT_EQ(ini.IniFilePath(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniEditorPath,
+    ::testing::Values(PathCase{"/opt/Tools", WindowsPath, "Zandrel.ini", "/opt/Tools/Zandrel.ini"},
+                      PathCase{"/opt/Tools", WindowsPath, "conf/x", "/opt/Tools/conf/x.INI"},
+                      PathCase{"/opt/Tools", WindowsPath, "sub\\y.ini", "/opt/Tools/sub\\y.ini"},
+                      PathCase{"/opt/Tools", WindowsPath, "/data/z.ini", "/data/z.ini"},
+                      PathCase{"/opt/Tools", WindowsPath, "/data/z", "/data/z.INI"},
+                      PathCase{"/opt/My.Tools", WindowsPath, "x", "/opt/My.Tools/x"},
+                      PathCase{"/opt/Tools", PathInFileName, "x", "/opt/Tools/x.INI"},
+                      PathCase{"/opt/Tools", PathInFileName, "rel/x", "rel/x.INI"},
+                      PathCase{"/opt/Tools", PathInFileName, "/abs/x.ini", "/abs/x.ini"}));
+
+TEST_F(IniEditorTest, BooleansRoundTripAsTrueAndFalse)
+{
+    fIni.WriteBool("S", "On", true);
+    fIni.WriteBool("S", "Off", false);
+    EXPECT_EQ(Content(fPath), "[S]\nOn=True\nOff=False\n");
+    EXPECT_TRUE(fIni.ReadBool("S", "On", false));
+    EXPECT_FALSE(fIni.ReadBool("S", "Off", true));
+    EXPECT_TRUE(fIni.ReadBool("S", "missing", true));
+    EXPECT_FALSE(fIni.ReadBool("S", "missing", false));
+}
+
+struct BoolCase {
+    const char* stored;
+    bool expected;
+};
+
+void PrintTo(const BoolCase& c, std::ostream* os)
+{
+    *os << '"' << c.stored << '"';
+}
+
+class IniEditorBool : public IniEditorTest, public ::testing::WithParamInterface<BoolCase> {};
+
+TEST_P(IniEditorBool, DecodesStoredText)
+{
+    Write(fPath, std::string("[S]\nK=") + GetParam().stored + "\n");
+    EXPECT_EQ(fIni.ReadBool("S", "K", true), GetParam().expected);
+    EXPECT_EQ(fIni.ReadBool("S", "K", false), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniEditorBool,
+                         ::testing::Values(BoolCase{"true", true}, BoolCase{"TRUE", true}, BoolCase{"Yes", true},
+                                           BoolCase{"1", true}, BoolCase{"0", false}, BoolCase{"no", false},
+                                           BoolCase{"on", false}, BoolCase{"", false}, BoolCase{"01", false},
+                                           BoolCase{"truee", false}, BoolCase{"-1", false}));
+
+struct IntCase {
+    const char* stored;
+    qint32 expected;
+};
+
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << '"' << c.stored << '"';
+}
+
+class IniEditorInt : public IniEditorTest, public ::testing::WithParamInterface<IntCase> {};
+
+constexpr qint32 kIntDefault = -77;
+
+TEST_P(IniEditorInt, ReadsInThreeWays)
+{
+    Write(fPath, std::string("[S]\nK=") + GetParam().stored + "\n");
+    EXPECT_EQ(fIni.ReadInt("S", "K", kIntDefault), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniEditorInt,
+    ::testing::Values(IntCase{"12", 12}, IntCase{"42.9", 42}, IntCase{"-42.9", -42}, IntCase{"1E3", 1000},
+                      IntCase{"+5", 5}, IntCase{".5", 0}, IntCase{"5.", 5}, IntCase{"$1F", 31},
+                      IntCase{"$FF", 255}, IntCase{"0x10", 16}, IntCase{"0X1f", 31}, IntCase{"x1F", 31},
+                      IntCase{"X10", 16}, IntCase{"$FFFFFFFF", -1}, IntCase{"2147483647", 2147483647},
+                      IntCase{"-2147483648", -2147483647 - 1}, IntCase{"2147483648", kIntDefault},
+                      IntCase{"$100000000", kIntDefault}, IntCase{"1E10", kIntDefault},
+                      IntCase{"-", kIntDefault}, IntCase{"abc", kIntDefault}, IntCase{"", kIntDefault},
+                      IntCase{"$", kIntDefault}, IntCase{"0x", kIntDefault}, IntCase{"-$1", kIntDefault},
+                      IntCase{"12abc", kIntDefault}, IntCase{"1e", kIntDefault}, IntCase{"1,5", kIntDefault}));
+
+TEST_F(IniEditorTest, IntegersAreWrittenInDecimal)
+{
+    fIni.WriteInt("S", "a", -5);
+    fIni.WriteInt("S", "b", 0);
+    fIni.WriteInt("S", "c", -2147483647 - 1);
+    EXPECT_EQ(Content(fPath), "[S]\na=-5\nb=0\nc=-2147483648\n");
+    EXPECT_EQ(fIni.ReadInt("S", "missing", 6), 6);
+    EXPECT_EQ(fIni.ReadInt("S", "c", 6), -2147483647 - 1);
+}
+
+struct RealCase {
+    long double value;
+    const char* text;
+};
+
+void PrintTo(const RealCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
+class IniEditorRealFormat : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(IniEditorRealFormat, FifteenSignificantDigits)
+{
+    EXPECT_EQ(FormatIniReal(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniEditorRealFormat,
+    ::testing::Values(RealCase{0.0L, "0"}, RealCase{2.5L, "2.5"}, RealCase{-2.5L, "-2.5"}, RealCase{100.0L, "100"},
+                      RealCase{0.0001234L, "0.0001234"}, RealCase{0.00001234L, "1.234E-5"},
+                      RealCase{1E15L, "1E15"}, RealCase{1E14L, "100000000000000"},
+                      RealCase{999999999999999.0L, "999999999999999"}, RealCase{999999999999999.9L, "1E15"},
+                      RealCase{0.0001L, "0.0001"}, RealCase{0.00001L, "1E-5"}, RealCase{0.1L, "0.1"},
+                      RealCase{1.0L / 3, "0.333333333333333"}, RealCase{-2.0L / 3, "-0.666666666666667"},
+                      RealCase{123456789012345678.0L, "1.23456789012346E17"}, RealCase{-1E-20L, "-1E-20"},
+                      RealCase{1.5E300L, "1.5E300"}));
+
+TEST_F(IniEditorTest, RealsRoundTripAndBadTextGivesDefault)
+{
+    fIni.WriteReal("S", "r", 0.00001234L);
+    EXPECT_EQ(Content(fPath), "[S]\nr=1.234E-5\n");
+    EXPECT_NEAR(static_cast<double>(fIni.ReadReal("S", "r", 9)), 0.00001234, 1e-18);
+    const std::pair<const char*, long double> cases[] = {
+        {"1.5e3", 1500.0L}, {" -2.5 ", -2.5L}, {"+.5", 0.5L}, {"7", 7.0L}, {"1E+2", 100.0L}, {"1,5", 9.0L},
+        {"1.5x", 9.0L},     {"e5", 9.0L},      {".", 9.0L},   {"", 9.0L},  {"1e", 9.0L},    {"1e99999", 9.0L},
+        {"- 1", 9.0L}};
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored);
+        fIni.WriteStr("S", "t", stored);
+        EXPECT_EQ(fIni.ReadReal("S", "t", 9.0L), expected);
+    }
+    EXPECT_EQ(fIni.ReadReal("S", "missing", 2.5L), 2.5L);
+}
+
+TEST_F(IniEditorTest, CharactersTakeTheFirstOrTheDefault)
+{
+    fIni.WriteChar("S", "c", QChar('z'));
+    fIni.WriteStr("S", "word", "abc");
+    fIni.InitEntry("S", "empty");
+    EXPECT_EQ(Content(fPath), "[S]\nc=z\nword=abc\nempty=\n");
+    EXPECT_EQ(fIni.ReadChar("S", "c", 'q'), QChar('z'));
+    EXPECT_EQ(fIni.ReadChar("S", "word", 'q'), QChar('a'));
+    EXPECT_EQ(fIni.ReadChar("S", "empty", 'q'), QChar('q'));
+    EXPECT_EQ(fIni.ReadChar("S", "missing", 'q'), QChar('q'));
+}
+
+TEST_F(IniEditorTest, EmptyOrOversizedNamesNeverReachTheFile)
+{
+    const std::string original = "[]\nK=section\n[S]\n=key\nK=v\n";
+    Write(fPath, original);
+    const QString longName(256, 'n');
+    EXPECT_EQ(fIni.ReadStr("", "K", "d"), "d");
+    EXPECT_EQ(fIni.ReadStr("S", "", "d"), "d");
+    EXPECT_EQ(fIni.ReadInt("", "K", 3), 3);
+    fIni.WriteStr("S", "", "x");
+    fIni.WriteStr("", "K", "x");
+    fIni.WriteStr("S", longName, "x");
+    fIni.WriteStr(longName, "K", "x");
+    fIni.InitEntry("S", "");
+    fIni.EraseSection("");
+    fIni.InitSection("");
+    EXPECT_EQ(Content(fPath), original);
+
+    Write(fPath, "[S]\n" + longName.toStdString() + "=v\n" + QString(255, 'n').toStdString() + "=w\n");
+    EXPECT_EQ(fIni.ReadStr("S", longName, "d"), "d");
+    EXPECT_EQ(fIni.ReadStr("S", QString(255, 'n'), "d"), "w");
+
+    TIniEditor unnamed;
+    unnamed.SetFileLocation(PathInFileName);
+    EXPECT_EQ(unnamed.ReadStr("S", "K", "d"), "d");
+    QStringList list{"stale"};
+    unnamed.ReadAllSections(list);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(IniEditorTest, WriteWithEmptyKeyCreatesNoFile)
+{
+    fIni.WriteStr("S", "", "v");
+    fIni.WriteBool("", "K", true);
+    EXPECT_FALSE(std::filesystem::exists(fPath.toStdString()));
+}
+
+TEST_F(IniEditorTest, ValuesAreCutTo255AndKeptAsLatin1)
+{
+    fIni.WriteStr("S", "long", QString(300, 'v'));
+    EXPECT_EQ(fIni.ReadStr("S", "long", ""), QString(255, 'v'));
+    fIni.WriteStr("S", "text", QString::fromUtf8("Gr\u00fc\u00dfe"));
+    EXPECT_NE(Content(fPath).find("text=Gr\xFC\xDF" "e\n"), std::string::npos);
+    EXPECT_EQ(fIni.ReadStr("S", "text", ""), QString::fromUtf8("Gr\u00fc\u00dfe"));
+}
+
+TEST_F(IniEditorTest, ListsInFileOrder)
+{
+    Write(fPath, "[Zeta]\nb=2\na=1\n[alpha]\n[Mid]\nx=1\n");
+    QStringList list{"stale"};
+    fIni.ReadSection("zeta", list);
+    EXPECT_EQ(list, (QStringList{"b", "a"}));
+    fIni.ReadSection("missing", list);
+    EXPECT_TRUE(list.isEmpty());
+    fIni.ReadAllSections(list);
+    EXPECT_EQ(list, (QStringList{"Zeta", "alpha", "Mid"}));
+    fIni.ReadValues("ZETA", list);
+    EXPECT_EQ(list, (QStringList{"2", "1"}));
+}
+
+TEST_F(IniEditorTest, ListEndsAtTheFirstEmptyName)
+{
+    Write(fPath, "[S]\na=1\n=2\nb=3\n");
+    QStringList list;
+    fIni.ReadSection("S", list);
+    EXPECT_EQ(list, QStringList{"a"});
+    fIni.ReadValues("S", list);
+    EXPECT_EQ(list, QStringList{"1"});
+}
+
+TEST_F(IniEditorTest, EraseAndInit)
+{
+    const std::string original = "; keep\n[A]\na=1\nb=2\n[B]\nc=3\n";
+    Write(fPath, original);
+    fIni.EraseEntry("A", "missing");
+    fIni.EraseEntry("missing", "a");
+    EXPECT_EQ(Content(fPath), original);
+
+    fIni.InitEntry("a", "A");
+    EXPECT_EQ(fIni.ReadStr("A", "a", "d"), "");
+    fIni.EraseEntry("A", "b");
+    EXPECT_EQ(Content(fPath), "; keep\n[A]\na=\n[B]\nc=3\n");
+
+    fIni.EraseSection("b");
+    QStringList list;
+    fIni.ReadSection("B", list);
+    EXPECT_TRUE(list.isEmpty());
+    fIni.InitSection("A");
+    EXPECT_EQ(Content(fPath), "; keep\n");
+    fIni.ReadAllSections(list);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(IniEditorTest, EraseEntryPassesAnEmptyKeyOn)
+{
+    Write(fPath, "[S]\n=x\nK=1\n");
+    fIni.EraseEntry("S", "");
+    EXPECT_EQ(Content(fPath), "[S]\nK=1\n");
+}
+
+} // namespace
