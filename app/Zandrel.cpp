@@ -1,15 +1,44 @@
 #include "app/Zandrel.h"
 
-#include <QApplication>
-#include <QWidget>
+#include "app/InfoDlg.h"
+#include "app/Main.h"
+#include "app/ZandrelApplication.h"
+#include "kit/Korvane.h"
+
+#include <memory>
+
+namespace {
+
+const QString kApplicationTitle = QStringLiteral("Norvik Dual Terminal");
+
+} // namespace
 
 int RunZandrel(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    application.setApplicationDisplayName("Norvik Dual Terminal");
-    QWidget window;
-    window.setWindowTitle("Norvik Dual Terminal");
-    window.resize(903, 636);
-    window.show();
-    return application.exec();
+    ZandrelApplication application(argc, argv);
+    // The kit's start-up needs the application object for its timer, and
+    // runs before any window exists.
+    KitStartup();
+    application.setApplicationName(QStringLiteral("Zandrel"));
+    application.setApplicationDisplayName(kApplicationTitle);
+
+    // The windows in their order; the first is the main window, visible from
+    // its creation on, the others stay hidden until they are shown modally.
+    auto termMain = std::make_unique<TTermMain>();
+    TermMain = termMain.get();
+    termMain->show();
+    // The channel port module (SerForm) is created here.
+    // The new-session dialog (SessNameDlg) is created here.
+    // The select-session dialog (SelSession) is created here.
+    auto aboutBox = std::make_unique<TAboutBox>();
+    AboutBox = aboutBox.get();
+
+    const int result = application.exec();
+
+    AboutBox = nullptr;
+    aboutBox.reset();
+    TermMain = nullptr;
+    termMain.reset();
+    KitShutdown();
+    return result;
 }

@@ -1,0 +1,93 @@
+#pragma once
+// One channel half of the main window (Panel3 for channel 1, Panel5 for
+// channel 2): the settings panel with its labels, combo boxes, latching
+// buttons and LEDs, the receive display, the clear and print buttons, the
+// display-mode radio buttons and the transmit field. The controls carry their
+// names with the channel's suffix ("PortCombo1", "Label10"...). The channel's
+// display mode and buffers live here as well, with the handlers of the mode
+// buttons and the clear buttons. UI thread only.
+#include "app/ChannelData.h"
+
+#include <QFrame>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class LatchButton;
+class LineDisplay;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TLedCheck;
+
+// The controls of one channel half; the widgets belong to the half.
+struct ChannelControls {
+    QFrame* SettingsPanel = nullptr;           // Panel1 / Panel2
+    std::array<QLabel*, 9> Labels{};           // Label1..Label9 / Label10..Label18
+    QComboBox* PortCombo = nullptr;
+    QComboBox* BaudCombo = nullptr;
+    QComboBox* DataBitsCombo = nullptr;
+    QComboBox* HskCombo = nullptr;
+    QComboBox* ParityCombo = nullptr;
+    QComboBox* StopBitCombo = nullptr;
+    LatchButton* ComPortBtn = nullptr;
+    LatchButton* RTSbtn = nullptr;
+    LatchButton* DTRbtn = nullptr;
+    TLedCheck* LEDcon = nullptr;
+    TLedCheck* CTSLED = nullptr;
+    TLedCheck* DSRLED = nullptr;
+    TLedCheck* BrkLed = nullptr;
+    LineDisplay* OutPutList = nullptr;         // receive display
+    LineDisplay* InputList = nullptr;          // transmit field
+    QPushButton* ClearInpBtn = nullptr;
+    QPushButton* ClearOutputBtn = nullptr;
+    QRadioButton* ASCIIcheck = nullptr;
+    QRadioButton* HEXcheck = nullptr;
+    QRadioButton* BothCheck = nullptr;
+    QButtonGroup* ModeGroup = nullptr;         // the three radio buttons
+    QToolButton* PrnBtn = nullptr;
+};
+
+class ChannelPanel : public QFrame {
+    Q_OBJECT
+public:
+    // channel is 1 (left half) or 2 (right half).
+    ChannelPanel(int channel, QWidget* parent);
+    ~ChannelPanel() override;
+
+    int Channel() const { return channel_; }
+    const ChannelControls& Controls() const { return controls_; }
+    ChannelData& Data() { return *data_; }
+    const ChannelData& Data() const { return *data_; }
+
+    // Display-mode radio buttons: run when the button becomes selected. Set
+    // the mode, redraw both displays from the buffers, focus the transmit
+    // field when it is enabled.
+    void ASCIIcheckClick();
+    void HEXcheckClick();
+    void BothCheckClick();
+
+    // "clear Rx" / "clear Tx": empty one display and its buffer.
+    void ClearInpBtnClick();
+    void ClearOutputBtnClick();
+
+    // Selects the radio button of `mode` (which runs its handler when it was
+    // not selected); a mode without a button deselects all three and only
+    // sets the mode.
+    void SelectMode(std::uint8_t mode);
+
+private:
+    void buildSettingsPanel();
+    void buildDisplays();
+    void setMode(std::uint8_t mode);
+    void focusTransmitField();
+    QString name(const char* base) const;
+
+    int channel_;
+    ChannelControls controls_;
+    std::unique_ptr<ChannelData> data_;
+};

@@ -1,0 +1,277 @@
+#include "app/Main.h"
+
+#include "app/ChannelPanel.h"
+#include "app/CommandLine.h"
+#include "app/Fonts.h"
+#include "app/Hints.h"
+#include "app/InfoDlg.h"
+#include "app/Pictures.h"
+#include "app/WindowPlacement.h"
+#include "platform/display/LineDisplay.h"
+#include "platform/gui/Colors.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStatusBar>
+
+TTermMain* TermMain = nullptr;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Norvik Dual Terminal");
+
+constexpr int kChannelHeight = 611;
+constexpr int kStatusBarHeight = 25;
+constexpr int kStatusWidths[3] = {370, 80, 370}; // the last panel takes the rest
+// The window's size constraints; the fixed client size lies within them.
+constexpr QSize kMinimumSize(366, 336);
+constexpr QSize kMaximumSize(1000, 1000);
+
+static_assert(TTermMain::kClientWidth >= kMinimumSize.width() && TTermMain::kClientWidth <= kMaximumSize.width());
+static_assert(TTermMain::kClientHeight >= kMinimumSize.height() && TTermMain::kClientHeight <= kMaximumSize.height());
+static_assert(kChannelHeight + kStatusBarHeight == TTermMain::kClientHeight);
+
+QString StatusDisplayText(const QString& text)
+{
+    // One line in the status bar: a carriage return shows as a blank.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return shown;
+}
+
+} // namespace
+
+TTermMain::TTermMain(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                              | Qt::MSWindowsFixedSizeDialogHint)
+{
+    InstallFontSubstitutions();
+    setObjectName(QStringLiteral("TermMain"));
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QPixmap::fromImage(ProgramIconPicture())));
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, ToQColor(clBtnFace));
+    face.setColor(QPalette::Button, ToQColor(clBtnFace));
+    setPalette(face);
+
+    buildMenu();
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    client->setFixedSize(kClientWidth, kChannelHeight);
+    setCentralWidget(client);
+    channels_[0] = new ChannelPanel(1, client);
+    channels_[1] = new ChannelPanel(2, client);
+
+    buildStatusBar();
+
+    ApplicationEvents = new TApplicationEvents(this);
+    ApplicationEvents->SetOnShowHint([this](const QString& hintStr, QWidget*) { ApplicationEventsShowHint(hintStr); });
+    ApplicationEvents->SetHintsEnabled(
+        [this](const QWidget* control) { return control->window() != this || showHints_; });
+
+    const int menuHeight = menuBar()->sizeHint().height();
+    setFixedSize(kClientWidth, menuHeight + kClientHeight);
+
+    commandLine_ = QCoreApplication::arguments().mid(1);
+    FormCreate();
+}
+
+TTermMain::~TTermMain() = default;
+
+void TTermMain::buildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    File1 = bar->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    openSessionItem = File1->addAction(QStringLiteral("open Session"));
+    openSessionItem->setObjectName(QStringLiteral("openSessionItem"));
+    newSession1 = File1->addAction(QStringLiteral("new Session"));
+    newSession1->setObjectName(QStringLiteral("newSession1"));
+
+    Info1 = bar->addMenu(QStringLiteral("Info"));
+    Info1->setObjectName(QStringLiteral("Info1"));
+    showHintsItem = Info1->addAction(QStringLiteral("show Hints"));
+    showHintsItem->setObjectName(QStringLiteral("showHintsItem"));
+    showHintsItem->setCheckable(true);
+    showHintsItem->setChecked(true);
+    AboutItem = Info1->addAction(QStringLiteral("About"));
+    AboutItem->setObjectName(QStringLiteral("AboutItem"));
+
+    connect(openSessionItem, &QAction::triggered, this, &TTermMain::OpenItemClick);
+    connect(newSession1, &QAction::triggered, this, &TTermMain::newSession1Click);
+    connect(showHintsItem, &QAction::triggered, this, &TTermMain::showHintsItemClick);
+    connect(AboutItem, &QAction::triggered, this, &TTermMain::AboutItemClick);
+}
+
+void TTermMain::buildStatusBar()
+{
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->setFixedHeight(kStatusBarHeight);
+    const Qt::Alignment alignments[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(statusBar_);
+        label->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(alignments[i] | Qt::AlignVCenter);
+        label->setTextFormat(Qt::PlainText);
+        if (i < 3)
+            label->setFixedWidth(kStatusWidths[i]);
+        statusBar_->addWidget(label, i < 3 ? 0 : 1);
+        statusPanels_[static_cast<std::size_t>(i)] = label;
+    }
+    setStatusBar(statusBar_);
+    SetStatusText(1, QStringLiteral("disconnected"));
+    SetStatusText(3, QStringLiteral("disconnected"));
+}
+
+ChannelPanel& TTermMain::Channel(int channel)
+{
+    return *channels_[channel == 2 ? 1 : 0];
+}
+
+void TTermMain::SetSessionName(const QString& name)
+{
+    sessionName_ = name;
+}
+
+void TTermMain::SetCommandLine(const QStringList& arguments)
+{
+    commandLine_ = arguments;
+}
+
+void TTermMain::SetShowHints(bool on)
+{
+    showHintsItem->setChecked(on);
+    if (showHints_ == on)
+        return;
+    showHints_ = on;
+}
+
+QString TTermMain::StatusText(int panel) const
+{
+    if (panel < 0 || panel > 3)
+        return {};
+    return statusTexts_[static_cast<std::size_t>(panel)];
+}
+
+void TTermMain::SetStatusText(int panel, const QString& text)
+{
+    if (panel < 0 || panel > 3)
+        return;
+    const auto index = static_cast<std::size_t>(panel);
+    if (statusTexts_[index] == text)
+        return;
+    statusTexts_[index] = text;
+    statusPanels_[index]->setText(StatusDisplayText(text));
+}
+
+QLabel* TTermMain::StatusPanel(int panel) const
+{
+    if (panel < 0 || panel > 3)
+        return nullptr;
+    return statusPanels_[static_cast<std::size_t>(panel)];
+}
+
+void TTermMain::AppendReceived(int channel, std::uint8_t b)
+{
+    Channel(channel).Data().AppendReceived(b);
+}
+
+void TTermMain::FormCreate()
+{
+    firstPaint_ = true;
+    sessionName_ = QStringLiteral("noname");
+}
+
+void TTermMain::FormPaint()
+{
+    if (!firstPaint_)
+        return;
+    sessionName_ = SessionNameFromArguments(commandLine_, sessionName_);
+    ApplySession();
+    firstPaint_ = false;
+}
+
+void TTermMain::FormClose()
+{
+    // Closing the ports of channel 1 and channel 2 comes first, once the
+    // channel port module is linked in: SerForm->ClosePort(1), ClosePort(2).
+    SaveSession();
+}
+
+void TTermMain::showHintsItemClick()
+{
+    // The menu has already toggled its tick; the window's setting is the
+    // state before the click.
+    SetShowHints(!showHints_);
+}
+
+void TTermMain::AboutItemClick()
+{
+    if (!AboutBox)
+        return;
+    AboutBox->exec();
+}
+
+void TTermMain::ApplicationEventsShowHint(const QString& hintStr)
+{
+    SetStatusText(0, hintStr);
+}
+
+void TTermMain::OpenItemClick()
+{
+    // Runs the select-session dialog once it is linked in.
+}
+
+void TTermMain::newSession1Click()
+{
+    // Runs the new-session dialog once it is linked in.
+}
+
+void TTermMain::ApplySession()
+{
+    setWindowTitle(kTitle + QStringLiteral(" [") + sessionName_ + QStringLiteral("]"));
+    // Reading the session's settings from the INI file, the port reset and
+    // the LEDs follow with the session store; until then both channels only
+    // lose their displays and buffers.
+    for (ChannelPanel* channel : channels_)
+        channel->Data().ResetAll();
+}
+
+void TTermMain::SaveSession()
+{
+    // Writes the session with the session store once it is linked in.
+}
+
+void TTermMain::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    FormPaint();
+}
+
+void TTermMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TTermMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    CentreOnScreen(this);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// TTermMain: the program's only top-level window. Two channel halves side by
+// side (channel 1 left, channel 2 right), the main menu, a status bar of four
+// panels and the application-wide tooltip hook that mirrors each tooltip in
+// status panel 0. The first paint takes the session name from the command
+// line and applies the session once; closing the window closes both ports
+// and saves the session.
+//
+// Threads: UI thread only; serial events reach it on the same thread.
+// Errors: none of its handlers reports one.
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+class ChannelPanel;
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class TApplicationEvents;
+
+class TTermMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 903;
+    static constexpr int kClientHeight = 636;
+
+    explicit TTermMain(QWidget* parent = nullptr);
+    ~TTermMain() override;
+
+    // Channel half 1 (Panel3) or 2 (Panel5); any other number gives channel 1.
+    ChannelPanel& Channel(int channel);
+
+    const QString& SessionName() const { return sessionName_; }
+    void SetSessionName(const QString& name);
+
+    // The arguments the first paint reads, without the program name; taken
+    // from the application at creation.
+    void SetCommandLine(const QStringList& arguments);
+
+    bool FirstPaint() const { return firstPaint_; }
+
+    // The window's show-tooltips setting; the "show Hints" tick follows it.
+    bool ShowHints() const { return showHints_; }
+    void SetShowHints(bool on);
+
+    // Status panels 0..3: the text as set (panel 0 keeps carriage returns of
+    // the tooltip it mirrors) and the label that shows it.
+    QString StatusText(int panel) const;
+    void SetStatusText(int panel, const QString& text);
+    QLabel* StatusPanel(int panel) const;
+
+    QStatusBar* StatusBar() const { return statusBar_; }
+    QMenu* File1 = nullptr;
+    QAction* openSessionItem = nullptr;
+    QAction* newSession1 = nullptr;
+    QMenu* Info1 = nullptr;
+    QAction* showHintsItem = nullptr;
+    QAction* AboutItem = nullptr;
+
+    // Entry for every received byte of a channel.
+    void AppendReceived(int channel, std::uint8_t b);
+
+    // Handlers.
+    void FormCreate();
+    void FormPaint();
+    void FormClose();
+    void showHintsItemClick();
+    void AboutItemClick();
+    void ApplicationEventsShowHint(const QString& hintStr);
+    void OpenItemClick();
+    void newSession1Click();
+
+    // Session operations.
+    void ApplySession();
+    void SaveSession();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildStatusBar();
+
+    ChannelPanel* channels_[2] = {nullptr, nullptr};
+    QStatusBar* statusBar_ = nullptr;
+    std::array<QLabel*, 4> statusPanels_{};
+    std::array<QString, 4> statusTexts_{};
+    TApplicationEvents* ApplicationEvents = nullptr;
+    QStringList commandLine_;
+    QString sessionName_;
+    bool firstPaint_ = true;
+    bool showHints_ = true;
+    bool centred_ = false;
+};
+
+// The main window, set at start-up (null before and after the run).
+extern TTermMain* TermMain;
