@@ -30,6 +30,7 @@ public:
     ~TCustomControl() override;
 
     TCanvas& Canvas() { return m_canvas; }
+    const TCanvas& Canvas() const { return m_canvas; }
     const QImage& Image() const { return m_image; }
 
     int Width() const { return width(); }
