@@ -1,0 +1,46 @@
+#include "platform/display/Cp1252.h"
+
+namespace {
+
+constexpr char16_t kUnassigned = u'\uFFFD';
+
+// 0x80..0x9F.
+constexpr char16_t kHighControls[32] = {
+    u'\u20AC', kUnassigned, u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', kUnassigned, u'\u017D', kUnassigned,
+    kUnassigned, u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', kUnassigned, u'\u017E', u'\u0178',
+};
+
+QString Decode(std::string_view bytes, bool forDisplay)
+{
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* data = out.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        char16_t c = Cp1252ToUnicode(byte);
+        if (forDisplay && (byte < 32 || byte == 127))
+            c = kUnassigned;
+        data[i] = QChar(c);
+    }
+    return out;
+}
+
+} // namespace
+
+char16_t Cp1252ToUnicode(std::uint8_t byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return kHighControls[byte - 0x80];
+    return static_cast<char16_t>(byte);
+}
+
+QString DecodeCp1252(std::string_view bytes)
+{
+    return Decode(bytes, false);
+}
+
+QString DecodeCp1252ForDisplay(std::string_view bytes)
+{
+    return Decode(bytes, true);
+}

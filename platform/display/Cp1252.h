@@ -1,0 +1,18 @@
+#pragma once
+// Code page 1252 (the Western Windows 8-bit character set) to Unicode.
+// 0x00..0x7F are ASCII, 0xA0..0xFF Latin-1, 0x80..0x9F the code page's own
+// characters; its five unassigned codes (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to
+// U+FFFD. Pure functions, any thread.
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+
+char16_t Cp1252ToUnicode(std::uint8_t byte);
+
+// Text for the clipboard: every byte through the table.
+QString DecodeCp1252(std::string_view bytes);
+
+// Text for painting: like DecodeCp1252, but control codes (below 32 and 127)
+// become U+FFFD so that every byte takes a visible cell.
+QString DecodeCp1252ForDisplay(std::string_view bytes);

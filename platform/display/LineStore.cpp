@@ -1,0 +1,310 @@
+#include "platform/display/LineStore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::uint64_t kBlock = LineStore::kTextBlockBytes;
+
+} // namespace
+
+// The index of kIndexBlockLines lines: each line's start as an offset from the
+// text position at which the block was created, and its length (kLongLine
+// marks a line kept in longLines_). Arrays are left uninitialised so pages
+// are only touched as lines are added.
+struct LineStore::IndexBlock {
+    std::uint64_t base;
+    std::uint32_t offset[kIndexBlockLines];
+    std::uint8_t length[kIndexBlockLines];
+};
+
+LineStore::LineStore() = default;
+LineStore::~LineStore() = default;
+
+LineStore::Slot LineStore::SlotOf(int i) const
+{
+    return {index_[static_cast<std::size_t>(i) / kIndexBlockLines].get(),
+            static_cast<int>(static_cast<unsigned>(i) % kIndexBlockLines)};
+}
+
+const char* LineStore::TextAt(std::uint64_t pos) const
+{
+    return textBlocks_[pos / kBlock].get() + pos % kBlock;
+}
+
+char* LineStore::TextAt(std::uint64_t pos)
+{
+    return textBlocks_[pos / kBlock].get() + pos % kBlock;
+}
+
+std::uint64_t LineStore::LineStart(int i) const
+{
+    const Slot s = SlotOf(i);
+    return s.block->base + s.block->offset[s.at];
+}
+
+int LineStore::LineLength(int i) const
+{
+    const Slot s = SlotOf(i);
+    const int length = s.block->length[s.at];
+    if (length != kLongLine)
+        return length;
+    return static_cast<int>(longLines_.at(i).size());
+}
+
+std::string_view LineStore::Line(int i) const
+{
+    assert(i >= 0 && i < count_);
+    if (i < 0 || i >= count_)
+        return {};
+    const Slot s = SlotOf(i);
+    const int length = s.block->length[s.at];
+    if (length == 0)
+        return {};
+    if (length == kLongLine)
+        return longLines_.at(i);
+    return {TextAt(s.block->base + s.block->offset[s.at]), static_cast<std::size_t>(length)};
+}
+
+void LineStore::SetLine(int i, std::uint64_t start, int length)
+{
+    const Slot s = SlotOf(i);
+    const std::uint64_t rel = start - s.block->base;
+    if (start < s.block->base || rel > UINT32_MAX) {
+        // Far from its index block's base (a line of an old block rewritten
+        // after gigabytes of text): keep it apart instead.
+        longLines_[i] = length > 0 ? std::string(TextAt(start), static_cast<std::size_t>(length)) : std::string();
+        s.block->length[s.at] = kLongLine;
+        return;
+    }
+    s.block->offset[s.at] = static_cast<std::uint32_t>(rel);
+    s.block->length[s.at] = static_cast<std::uint8_t>(length);
+}
+
+std::uint64_t LineStore::Reserve(int length)
+{
+    if (textEnd_ % kBlock + static_cast<std::uint64_t>(length) > kBlock)
+        textEnd_ = (textEnd_ / kBlock + 1) * kBlock;
+    const std::uint64_t start = textEnd_;
+    textEnd_ += static_cast<std::uint64_t>(length);
+    if (length > 0) {
+        while (textBlocks_.size() <= start / kBlock)
+            textBlocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+    }
+    return start;
+}
+
+// Stores a text shorter than kLongLine as line i, which is short too. text
+// may point into this store.
+void LineStore::StoreShort(int i, std::string_view text)
+{
+    const std::uint64_t start = LineStart(i);
+    const int oldLength = LineLength(i);
+    const int length = static_cast<int>(text.size());
+    const bool atEnd = start + static_cast<std::uint64_t>(oldLength) == textEnd_;
+    if (atEnd && start % kBlock + static_cast<std::uint64_t>(length) <= kBlock) {
+        if (length > 0) {
+            while (textBlocks_.size() <= start / kBlock)
+                textBlocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+            std::memmove(TextAt(start), text.data(), text.size());
+        }
+        textEnd_ = start + static_cast<std::uint64_t>(length);
+        SlotOf(i).block->length[SlotOf(i).at] = static_cast<std::uint8_t>(length);
+        return;
+    }
+    if (length <= oldLength) {
+        if (length > 0)
+            std::memmove(TextAt(start), text.data(), text.size());
+        SlotOf(i).block->length[SlotOf(i).at] = static_cast<std::uint8_t>(length);
+        return;
+    }
+    // The old bytes stay allocated (text may still point at them); the line
+    // moves to fresh space at the text end.
+    if (atEnd)
+        textEnd_ = start;
+    const std::uint64_t newStart = Reserve(length);
+    std::memcpy(TextAt(newStart), text.data(), text.size());
+    SetLine(i, newStart, length);
+}
+
+void LineStore::Replace(int i, std::string_view text)
+{
+    assert(i >= 0 && i < count_);
+    if (i < 0 || i >= count_)
+        return;
+    const Slot s = SlotOf(i);
+    if (text.size() >= kLongLine) {
+        std::string copy(text);
+        longLines_[i] = std::move(copy);
+        s.block->length[s.at] = kLongLine;
+    } else if (s.block->length[s.at] == kLongLine) {
+        const std::string copy(text);
+        longLines_.erase(i);
+        const std::uint64_t start = Reserve(static_cast<int>(copy.size()));
+        if (!copy.empty())
+            std::memcpy(TextAt(start), copy.data(), copy.size());
+        SetLine(i, start, static_cast<int>(copy.size()));
+    } else {
+        StoreShort(i, text);
+    }
+    const int length = LineLength(i);
+    if (caret_.line == i)
+        caret_.column = std::min(caret_.column, length);
+    if (anchor_.line == i)
+        anchor_.column = std::min(anchor_.column, length);
+    Changed();
+}
+
+void LineStore::Append(int i, std::string_view tail)
+{
+    assert(i >= 0 && i < count_);
+    if (i < 0 || i >= count_ || tail.empty())
+        return;
+    const Slot s = SlotOf(i);
+    const int oldLength = s.block->length[s.at];
+    const std::size_t length = static_cast<std::size_t>(oldLength) + tail.size();
+    if (oldLength == kLongLine || length >= kLongLine) {
+        std::string text(Line(i));
+        text.append(tail);
+        Replace(i, text);
+        return;
+    }
+    const std::uint64_t start = s.block->base + s.block->offset[s.at];
+    if (start + static_cast<std::uint64_t>(oldLength) == textEnd_ && start % kBlock + length <= kBlock) {
+        while (textBlocks_.size() <= start / kBlock)
+            textBlocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+        std::memmove(TextAt(start + static_cast<std::uint64_t>(oldLength)), tail.data(), tail.size());
+        textEnd_ = start + length;
+        s.block->length[s.at] = static_cast<std::uint8_t>(length);
+    } else {
+        char joined[kLongLine];
+        const std::string_view old = Line(i);
+        std::memcpy(joined, old.data(), old.size());
+        std::memcpy(joined + old.size(), tail.data(), tail.size());
+        StoreShort(i, std::string_view(joined, length));
+    }
+    Changed();
+}
+
+void LineStore::Add(std::string_view text)
+{
+    if (count_ == INT_MAX)
+        throw std::length_error("LineStore: too many lines");
+    if (static_cast<unsigned>(count_) % kIndexBlockLines == 0) {
+        index_.push_back(std::unique_ptr<IndexBlock>(new IndexBlock));
+        index_.back()->base = textEnd_;
+    }
+    ++count_;
+    SetLine(count_ - 1, textEnd_, 0);
+    if (!text.empty())
+        Replace(count_ - 1, text);
+    Changed();
+}
+
+void LineStore::Clear()
+{
+    textBlocks_.clear();
+    textBlocks_.shrink_to_fit();
+    index_.clear();
+    index_.shrink_to_fit();
+    longLines_.clear();
+    count_ = 0;
+    textEnd_ = 0;
+    caret_ = {};
+    anchor_ = {};
+    Changed();
+}
+
+TextPos LineStore::Clamp(TextPos pos) const
+{
+    if (count_ == 0)
+        return {};
+    pos.line = std::clamp(pos.line, 0, count_ - 1);
+    pos.column = std::clamp(pos.column, 0, LineLength(pos.line));
+    return pos;
+}
+
+TextPos LineStore::End() const
+{
+    if (count_ == 0)
+        return {};
+    return {count_ - 1, LineLength(count_ - 1)};
+}
+
+void LineStore::SetCaret(int line, int column)
+{
+    const TextPos pos = Clamp({line, column});
+    if (caret_ == pos && anchor_ == pos)
+        return;
+    caret_ = pos;
+    anchor_ = pos;
+    Changed();
+}
+
+void LineStore::MoveCaretKeepAnchor(TextPos pos)
+{
+    pos = Clamp(pos);
+    if (caret_ == pos)
+        return;
+    caret_ = pos;
+    Changed();
+}
+
+void LineStore::CaretToEnd()
+{
+    SetCaret(End());
+}
+
+void LineStore::CollapseSelection()
+{
+    if (anchor_ == caret_)
+        return;
+    anchor_ = caret_;
+    Changed();
+}
+
+void LineStore::SelectAll()
+{
+    const TextPos end = End();
+    if (anchor_ == TextPos{} && caret_ == end)
+        return;
+    anchor_ = {};
+    caret_ = end;
+    Changed();
+}
+
+std::string LineStore::SelectedText() const
+{
+    const TextPos from = Clamp(SelectionStart());
+    const TextPos to = Clamp(SelectionEnd());
+    std::string out;
+    if (count_ == 0 || from == to)
+        return out;
+    for (int i = from.line; i <= to.line; ++i) {
+        const std::string_view line = Line(i);
+        const std::size_t begin = i == from.line ? static_cast<std::size_t>(from.column) : 0;
+        const std::size_t end = i == to.line ? static_cast<std::size_t>(to.column) : line.size();
+        out.append(line.substr(begin, end - begin));
+        if (i != to.line)
+            out.push_back('\n');
+    }
+    return out;
+}
+
+void LineStore::ScrollCaretIntoView()
+{
+    scrollRequested_ = true;
+    Changed();
+}
+
+void LineStore::SetReadOnly(bool readOnly)
+{
+    if (readOnly_ == readOnly)
+        return;
+    readOnly_ = readOnly;
+    Changed();
+}
