@@ -1,0 +1,54 @@
+#pragma once
+// TextPrinter: a print job written like a text file. Each line goes below the
+// previous one in the job's font, starting at the top left corner of the
+// printable area; a line that does not fit below the last one starts a new
+// page. Lines are printed as given: no wrapping, no header, footer or page
+// numbers.
+//
+// Lifetime: constructing the object starts the job on the printer, Close ends
+// it and hands it to the printer. A job destroyed without Close (after an
+// error, or an exception of the caller) is aborted where the printer allows
+// it; pages already out may stay so.
+//
+// Threads: UI thread (QPainter on a QPrinter). Errors: a job the printer
+// cannot start, a page it cannot begin and a job it cannot finish throw
+// PrintOutputError; the job is then unusable.
+#include <QPainter>
+
+#include <stdexcept>
+
+class QFont;
+class QPrinter;
+class QString;
+
+class PrintOutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TextPrinter {
+public:
+    TextPrinter(QPrinter& printer, const QFont& font);
+    ~TextPrinter();
+    TextPrinter(const TextPrinter&) = delete;
+    TextPrinter& operator=(const TextPrinter&) = delete;
+
+    void WriteLine(const QString& line);
+    void Close();
+
+    // Pages begun so far (1 once the job is open).
+    int PageCount() const { return pages_; }
+
+private:
+    [[noreturn]] void Fail(const char* what);
+
+    QPrinter& printer_;
+    QPainter painter_;
+    int lineSpacing_ = 0;
+    int lineHeight_ = 0;
+    int ascent_ = 0;
+    int pageHeight_ = 0;
+    int y_ = 0;
+    int pages_ = 0;
+    bool open_ = false;
+};

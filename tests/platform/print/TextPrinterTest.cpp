@@ -1,0 +1,158 @@
+#include "platform/print/TextPrinter.h"
+
+#include "tests/support/PdfText.h"
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Courier-metric fonts advance 0.6 em per character.
+constexpr double kAdvancePerPoint = 0.6;
+
+class TextPrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PdfToolsAvailable())
+            GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo, pdffonts) not installed";
+        ASSERT_TRUE(dir_.isValid());
+        file_ = dir_.filePath(QStringLiteral("job.pdf"));
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setOutputFileName(file_);
+        printer_.setPageSize(QPageSize(QPageSize::A4));
+        printer_.setPageMargins(QMarginsF(20, 30, 20, 30), QPageLayout::Point);
+    }
+
+    static QFont Mono(int points)
+    {
+        QFont font;
+        font.setPointSize(points);
+        font.setFamily(QStringLiteral("Courier New"));
+        return font;
+    }
+
+    // Prints the lines and returns the number of pages the job began.
+    int Print(const std::vector<std::string>& lines, int points = 9)
+    {
+        TextPrinter job(printer_, Mono(points));
+        for (const std::string& line : lines)
+            job.WriteLine(QString::fromStdString(line));
+        job.Close();
+        return job.PageCount();
+    }
+
+    QRectF PrintableArea() const { return printer_.pageLayout().paintRect(QPageLayout::Point); }
+
+    QTemporaryDir dir_;
+    QString file_;
+    QPrinter printer_{QPrinter::HighResolution};
+};
+
+std::vector<std::string> Numbered(int count)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back("line " + std::to_string(1000 + i) + " of the test");
+    return lines;
+}
+
+TEST_F(TextPrinterTest, OneLineGivesOnePageWithThatLine)
+{
+    EXPECT_EQ(Print({"41 42 0D"}), 1);
+    EXPECT_EQ(PdfPageCount(file_), 1);
+    const auto pages = PdfPageLines(file_);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], (std::vector<std::string>{"41 42 0D"}));
+}
+
+TEST_F(TextPrinterTest, FirstLineStartsAtTopLeftOfPrintableArea)
+{
+    Print({"TOPLEFT"});
+    const auto words = PdfWords(file_);
+    ASSERT_EQ(words.size(), 1u);
+    const QRectF area = PrintableArea();
+    EXPECT_NEAR(words[0].xMin, area.left(), 1.0);
+    EXPECT_NEAR(words[0].yMin, area.top(), 1.5);
+}
+
+TEST_F(TextPrinterTest, LinesContinueOnFurtherPagesInOrder)
+{
+    const std::vector<std::string> lines = Numbered(250);
+    const int pagesBegun = Print(lines);
+    ASSERT_GT(pagesBegun, 2);
+    EXPECT_EQ(PdfPageCount(file_), pagesBegun);
+
+    const auto pages = PdfPageLines(file_);
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(pagesBegun));
+    std::vector<std::string> printed;
+    for (const auto& page : pages) {
+        EXPECT_FALSE(page.empty());
+        printed.insert(printed.end(), page.begin(), page.end());
+    }
+    EXPECT_EQ(printed, lines) << "no line lost, repeated or moved at a page break";
+
+    // Full pages hold as many lines of 9 points as fit at a spacing between
+    // 1.0 and 1.3 times the font size.
+    const double height = PrintableArea().height();
+    for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+        EXPECT_LE(static_cast<double>(pages[p].size()), height / 9.0 + 1) << "page " << p + 1;
+        EXPECT_GE(static_cast<double>(pages[p].size()), height / (9.0 * 1.3)) << "page " << p + 1;
+    }
+    // Every page starts at the top of the printable area.
+    for (const PdfWord& word : PdfWords(file_)) {
+        if (word.text != "line")
+            continue;
+        EXPECT_GE(word.yMin, PrintableArea().top() - 1.5);
+        EXPECT_LE(word.yMax, PrintableArea().bottom() + 0.5) << "a line ran off the page";
+    }
+}
+
+class TextPrinterFontTest : public TextPrinterTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TextPrinterFontTest, WritesInTheGivenFontOneLineBelowTheOther)
+{
+    const int points = GetParam();
+    Print({"ABCDEFGHIJ", "", "KLMNOPQRST"}, points);
+    const auto words = PdfWords(file_);
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_NEAR(words[0].xMax - words[0].xMin, 10 * kAdvancePerPoint * points, 0.5);
+    EXPECT_NEAR(words[1].xMin, words[0].xMin, 0.1) << "lines start at the same left edge";
+    // The empty line keeps its place: the third line is two line spacings down.
+    const double spacing = (words[1].yMin - words[0].yMin) / 2;
+    EXPECT_GE(spacing, points * 1.0);
+    EXPECT_LE(spacing, points * 1.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextPrinterFontTest, ::testing::Values(9, 18));
+
+TEST_F(TextPrinterTest, JobThatCannotStartThrows)
+{
+    printer_.setOutputFileName(dir_.filePath(QStringLiteral("missing/folder/job.pdf")));
+    try {
+        TextPrinter job(printer_, Mono(9));
+        FAIL() << "no error for an output that cannot be opened";
+    } catch (const PrintOutputError& error) {
+        EXPECT_NE(std::string(error.what()).find("missing/folder/job.pdf"), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(TextPrinterTest, EmptyJobClosesOnceWithItsOnePage)
+{
+    TextPrinter job(printer_, Mono(9));
+    EXPECT_EQ(job.PageCount(), 1);
+    job.Close();
+    EXPECT_NO_THROW(job.Close());
+    EXPECT_EQ(PdfPageCount(file_), 1);
+}
+
+} // namespace
