@@ -219,6 +219,10 @@ std::size_t TComPortN::Read(void* buffer, std::size_t count)
     return fThread->Read(static_cast<std::uint8_t*>(buffer), count);
 }
 
+bool TComPortN::Watching() const { return fThread && !fThread->Ended(); }
+
+bool TComPortN::EventsPending() const { return fThread && fThread->HandOverPending(); }
+
 void TComPortN::Dispatch(const TComEvents& events)
 {
     const unsigned session = fSession;

@@ -83,6 +83,10 @@ public:
 
     void SetDTR(bool on);
     void SetRTS(bool on);
+    // Whether the event thread watches the device (false once it was lost).
+    bool Watching() const;
+    // Whether a batch of events waits for the UI thread.
+    bool EventsPending() const;
     bool CTS() const { return fLines.Cts; }
     bool DSR() const { return fLines.Dsr; }
 

@@ -60,6 +60,12 @@ bool TComThread::Ended() const
     return fEnded;
 }
 
+bool TComThread::HandOverPending() const
+{
+    std::lock_guard lock(fMutex);
+    return fState == TState::Posted;
+}
+
 std::size_t TComThread::Read(std::uint8_t* buffer, std::size_t count)
 {
     std::lock_guard lock(fMutex);

@@ -63,6 +63,8 @@ public:
 
     // Whether the thread has ended by itself (the device was lost).
     bool Ended() const;
+    // Whether a batch waits for the UI thread to serve it.
+    bool HandOverPending() const;
 
 private:
     enum class TState { Idle, Posted, Running };

@@ -146,6 +146,9 @@ TSysResult TSimulatedDevice::Apply(const TRawLine& line)
     if (fApplyError != 0)
         return SysFailure("ioctl(TCSETS2)", fApplyError);
     fApplied = line;
+    // Like drivers that raise the control lines when the settings change.
+    if (fHasLines)
+        fDtr = fRts = true;
     return {};
 }
 

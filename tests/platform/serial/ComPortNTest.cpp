@@ -1,0 +1,334 @@
+// The component on the simulated device: line events, breaks, hand-over and
+// close, write time-outs, faults.
+#include "platform/serial/ComPortN.h"
+#include "platform/serial/EComPort.h"
+#include "platform/serial/SimulatedDevice.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kWaitMs = 5000;
+
+// Waits without running the event loop, as a busy UI thread would.
+bool WaitBlocked(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class ComPortSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto device = std::make_unique<TSimulatedDevice>();
+        sim = device.get();
+        port = std::make_unique<TComPortN>(std::move(device));
+        TComPortN* self = port.get();
+        port->SetPort("/dev/simulated");
+        port->OnCTSChange = [this](bool on) { log.push_back(on ? "CTS 1" : "CTS 0"); };
+        port->OnDSRChange = [this](bool on) { log.push_back(on ? "DSR 1" : "DSR 0"); };
+        port->OnBreak = [this] { log.push_back("Break"); };
+        port->OnDeviceLost = [this] { log.push_back("Lost"); };
+        port->OnRxChar = [this, self](std::size_t) {
+            log.push_back("Rx");
+            std::uint8_t b;
+            while (self->Read(&b, 1) == 1)
+                received.push_back(b);
+            if (onRx)
+                onRx();
+        };
+    }
+
+    // The port's close calls handlers that use the members below.
+    void TearDown() override { port.reset(); }
+
+    std::size_t Count(const std::string& entry) const
+    {
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), entry));
+    }
+
+    std::vector<std::string> Tail(std::size_t n) const
+    {
+        return {log.end() - static_cast<std::ptrdiff_t>(std::min(n, log.size())), log.end()};
+    }
+
+    TSimulatedDevice* sim = nullptr;   // owned by port
+    std::unique_ptr<TComPortN> port;
+    std::vector<std::string> log;
+    Bytes received;
+    std::function<void()> onRx;
+};
+
+TEST_F(ComPortSim, LineHandlersAtOpenOnChangeAndBeforeClose)
+{
+    sim->SetInputs({true, false});
+    port->Open();
+    EXPECT_EQ(log, (std::vector<std::string>{"CTS 1", "DSR 0"}));
+    EXPECT_TRUE(port->CTS());
+
+    sim->SetInputs({true, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count("DSR 1") == 1; }, kWaitMs));
+    sim->SetInputs({false, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count("CTS 0") == 1; }, kWaitMs));
+    EXPECT_FALSE(port->CTS());
+    EXPECT_TRUE(port->DSR());
+
+    port->Close();
+    EXPECT_EQ(Tail(2), (std::vector<std::string>{"CTS 0", "DSR 0"}));
+    EXPECT_FALSE(port->Connected());
+    EXPECT_EQ(Count("CTS 1"), 1u);
+}
+
+TEST_F(ComPortSim, DeviceWithoutModemLinesReadsThemOff)
+{
+    sim->SetHasModemLines(false);
+    sim->SetInputs({true, true});
+    port->Open();
+    EXPECT_EQ(log, (std::vector<std::string>{"CTS 0", "DSR 0"}));
+    EXPECT_NO_THROW(port->SetDTR(true));
+    EXPECT_NO_THROW(port->SetRTS(true));
+}
+
+TEST_F(ComPortSim, BreakIsReportedOnceAndIsNotData)
+{
+    port->Open();
+    sim->Receive({0x31});
+    sim->ReceiveBreak();
+    sim->Receive({0x32, 0xFF, 0x00});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 4 && Count("Break") == 1; }, kWaitMs));
+    EXPECT_EQ(received, (Bytes{0x31, 0x32, 0xFF, 0x00}));
+    QTest::qWait(50);
+    EXPECT_EQ(Count("Break"), 1u);
+}
+
+TEST_F(ComPortSim, OneBatchRunsHandlersInOrder)
+{
+    port->Open();
+    bool first = true;
+    // While the first batch is being handled the event thread waits, so
+    // everything that happens meanwhile arrives as one batch.
+    onRx = [&] {
+        if (!first)
+            return;
+        first = false;
+        sim->Receive({2});
+        sim->ReceiveBreak();
+        sim->SetInputs({true, true});
+    };
+    log.clear();
+    sim->Receive({1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count("DSR 1") == 1; }, kWaitMs));
+    EXPECT_EQ(log, (std::vector<std::string>{"Rx", "Rx", "Break", "CTS 1", "DSR 1"}));
+    EXPECT_EQ(received, (Bytes{1, 2}));
+}
+
+TEST_F(ComPortSim, CloseServesAWaitingHandOver)
+{
+    port->Open();
+    log.clear();
+    sim->Receive({7, 0, 8});
+    ASSERT_TRUE(WaitBlocked([&] { return port->EventsPending(); }));
+    port->Close();
+    EXPECT_EQ(log, (std::vector<std::string>{"CTS 0", "DSR 0", "Rx"}));
+    EXPECT_EQ(received, (Bytes{7, 0, 8}));
+    QTest::qWait(20);   // the queued hand-over, if run now, finds nothing
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(ComPortSim, LineChangesWaitingAtCloseDoNotUndoTheOffState)
+{
+    port->Open();
+    log.clear();
+    sim->SetInputs({true, true});
+    ASSERT_TRUE(WaitBlocked([&] { return port->EventsPending(); }));
+    port->Close();
+    EXPECT_EQ(log, (std::vector<std::string>{"CTS 0", "DSR 0"}));
+}
+
+TEST_F(ComPortSim, HandlerClosingThePortEndsTheBatch)
+{
+    port->Open();
+    onRx = [&] { port->Close(); };
+    sim->Receive({1, 2, 3});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port->Connected(); }, kWaitMs));
+    EXPECT_EQ(received, (Bytes{1, 2, 3}));
+    sim->ReceiveBreak();
+    QTest::qWait(50);
+    EXPECT_EQ(Count("Break"), 0u);
+    EXPECT_NO_THROW(port->Open());   // and the port opens again
+}
+
+TEST_F(ComPortSim, HangUpIsReportedOnceAndEndsTheThread)
+{
+    port->Open();
+    sim->HangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count("Lost") == 1 && !port->Watching(); }, kWaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(Count("Lost"), 1u);
+    EXPECT_TRUE(port->Connected());
+    const std::uint8_t b = 0x41;
+    try {
+        port->Write(&b, 1);
+        ADD_FAILURE() << "write to a lost device succeeded";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Code(), EIO);
+        EXPECT_STREQ(e.what(), "WriteFile function failed (win error code: 5)");
+    }
+    EXPECT_NO_THROW(port->Close());
+}
+
+TEST_F(ComPortSim, WriteTimesOutWithFewerBytesThenGoesThrough)
+{
+    port->SetTimeouts({1, 30});
+    port->Open();
+    const Bytes data = {0x11, 0x13, 0x00};
+    sim->SetAcceptWrites(false);
+    EXPECT_EQ(port->Write(data.data(), data.size()), 0u);
+    sim->SetAcceptWrites(true);
+    EXPECT_EQ(port->Write(data.data(), data.size()), 3u);
+    EXPECT_EQ(sim->Sent(), data);
+}
+
+struct ClosedCase {
+    const char* Name;
+    std::function<void(TComPortN&)> Call;
+    const char* Message;
+};
+
+TEST_F(ComPortSim, OperationsOnAClosedPortRaise)
+{
+    const ClosedCase cases[] = {
+        {"write", [](TComPortN& p) { std::uint8_t b = 0; p.Write(&b, 1); },
+         "WriteFile function failed (win error code: 9)"},
+        {"read", [](TComPortN& p) { std::uint8_t b = 0; p.Read(&b, 1); },
+         "ReadFile function failed (win error code: 9)"},
+        {"dtr", [](TComPortN& p) { p.SetDTR(true); },
+         "EscapeCommFunction function failed (win error code: 9)"},
+        {"rts", [](TComPortN& p) { p.SetRTS(false); },
+         "EscapeCommFunction function failed (win error code: 9)"},
+    };
+    for (const ClosedCase& c : cases) {
+        try {
+            c.Call(*port);
+            ADD_FAILURE() << c.Name << " did not raise";
+        } catch (const EComPort& e) {
+            EXPECT_STREQ(e.what(), c.Message) << c.Name;
+        }
+    }
+    EXPECT_NO_THROW(port->Close());
+}
+
+TEST_F(ComPortSim, OutputLinesFollowOnlyTheProgram)
+{
+    port->Open();
+    // The open raised both lines; the component lowered them again.
+    EXPECT_FALSE(sim->Output(TOutputLine::Dtr));
+    EXPECT_FALSE(sim->Output(TOutputLine::Rts));
+    port->SetRTS(true);
+    EXPECT_TRUE(sim->Output(TOutputLine::Rts));
+    EXPECT_FALSE(sim->Output(TOutputLine::Dtr));
+    port->SetBaudRate(br19200);   // the device raises both lines on a change
+    EXPECT_TRUE(sim->Output(TOutputLine::Rts));
+    EXPECT_FALSE(sim->Output(TOutputLine::Dtr));
+}
+
+TEST_F(ComPortSim, SettingsStoredWhileClosedApplyAtOpenAndAtOnceWhileOpen)
+{
+    port->SetBaudRate(br56000);
+    port->SetStopBits(sbOneStopBit);
+    EXPECT_EQ(sim->Applied().Speed, 0u);   // nothing applied while closed
+    port->Open();
+    EXPECT_EQ(sim->Applied().Speed, 56000u);
+    port->SetBaudRate(br128000);
+    EXPECT_EQ(sim->Applied().Speed, 128000u);
+}
+
+TEST_F(ComPortSim, RefusedCombinationFailsTheOpenAndLeavesThePortClosed)
+{
+    port->SetDataBits(dbFive);   // with the default two stop bits
+    try {
+        port->Open();
+        ADD_FAILURE() << "open succeeded";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Text(), "SetCommState function failed");
+    }
+    EXPECT_FALSE(port->Connected());
+    EXPECT_FALSE(sim->IsOpen());
+    port->SetStopBits(sbOne5StopBits);
+    EXPECT_NO_THROW(port->Open());
+}
+
+TEST_F(ComPortSim, RefusedSettingWhileOpenRaisesAndIsKept)
+{
+    port->Open();
+    EXPECT_THROW(port->SetStopBits(sbOne5StopBits), EComPort);
+    EXPECT_EQ(port->StopBits(), sbOne5StopBits);
+    EXPECT_NO_THROW(port->SetStopBits(sbOneStopBit));
+    sim->SetApplyError(EIO);
+    try {
+        port->SetBaudRate(br300);
+        ADD_FAILURE() << "setting went through";
+    } catch (const EComPort& e) {
+        EXPECT_STREQ(e.what(), "SetCommState function failed (win error code: 5)");
+    }
+    EXPECT_EQ(port->BaudRate(), br300);
+    EXPECT_TRUE(port->Connected());
+}
+
+TEST_F(ComPortSim, OpenFailureRaisesWithTheSystemError)
+{
+    sim->SetOpenError(EACCES);
+    try {
+        port->Open();
+        ADD_FAILURE() << "open succeeded";
+    } catch (const EComPort& e) {
+        EXPECT_STREQ(e.what(), "Unable to open com port (win error code: 13)");
+    }
+    EXPECT_EQ(port->LastOpenFailure().Error, EACCES);
+    EXPECT_FALSE(port->Connected());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ComPortSim, PortNameIsResolvedAtEveryOpen)
+{
+    std::string mapped = "/dev/ttyUSB1";
+    port->SetPortLookup([&](std::string_view name) -> std::optional<std::string> {
+        if (name == "COM3")
+            return mapped;
+        return std::nullopt;
+    });
+    port->SetPort("COM3");
+    port->Open();
+    EXPECT_EQ(sim->OpenedPath(), "/dev/ttyUSB1");
+    port->Close();
+    mapped = "/dev/ttyACM0";
+    port->Open();
+    EXPECT_EQ(sim->OpenedPath(), "/dev/ttyACM0");
+    EXPECT_EQ(port->DevicePath(), "/dev/ttyACM0");
+}
+
+TEST_F(ComPortSim, DestroyingAnOpenPortWithAWaitingBatchIsSafe)
+{
+    port->Open();
+    sim->Receive({1});
+    ASSERT_TRUE(WaitBlocked([&] { return port->EventsPending(); }));
+    port.reset();
+    QTest::qWait(20);   // the queued hand-over died with the port
+    EXPECT_EQ(received, (Bytes{1}));
+}
+
+}
