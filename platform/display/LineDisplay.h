@@ -55,6 +55,8 @@ public:
     int VisibleLineCount() const;
     // Text position under a viewport point (clamped to the text).
     TextPos PositionAt(QPoint viewportPoint) const;
+    // The context menu ("Copy", "Select All"), owned by parent.
+    QMenu* CreateContextMenu(QWidget* parent);
 
     QSize sizeHint() const override;
 
@@ -70,6 +72,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void LinesChanged() override;
@@ -78,6 +81,8 @@ private:
     bool HandleNavigation(QKeyEvent& event);
     int LineHeight() const;
     int ColumnX(std::string_view line, int column) const;
+    void MoveCaret(TextPos pos, bool extend);
+    void SelectWordAt(TextPos pos);
 
     LineStore lines_;
     KeyHandler keyDown_;

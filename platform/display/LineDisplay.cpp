@@ -1,0 +1,394 @@
+#include "platform/display/LineDisplay.h"
+
+#include "platform/display/Cp1252.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMargin = 2;
+
+bool IsTab(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ';
+}
+
+} // namespace
+
+LineDisplay::LineDisplay(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(1);
+    lines_.SetObserver(this);
+    UpdateScrollRange();
+}
+
+LineDisplay::~LineDisplay()
+{
+    lines_.SetObserver(nullptr);
+}
+
+void LineDisplay::SetKeyHandlers(KeyHandler keyDown, KeyHandler keyPress)
+{
+    keyDown_ = std::move(keyDown);
+    keyPress_ = std::move(keyPress);
+}
+
+void LineDisplay::LinesChanged()
+{
+    if (flushQueued_)
+        return;
+    flushQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+}
+
+void LineDisplay::Flush()
+{
+    flushQueued_ = false;
+    const bool scroll = lines_.ScrollRequested();
+    lines_.AcknowledgeChanges();
+    UpdateScrollRange();
+    if (scroll)
+        EnsureCaretVisible();
+    viewport()->update();
+}
+
+int LineDisplay::LineHeight() const
+{
+    return std::max(1, fontMetrics().lineSpacing());
+}
+
+int LineDisplay::VisibleLineCount() const
+{
+    return std::max(1, viewport()->height() / LineHeight());
+}
+
+int LineDisplay::FirstVisibleLine() const
+{
+    return verticalScrollBar()->value();
+}
+
+void LineDisplay::UpdateScrollRange()
+{
+    const int visible = VisibleLineCount();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(visible);
+    bar->setRange(0, std::max(0, lines_.Count() - visible));
+}
+
+void LineDisplay::EnsureCaretVisible()
+{
+    const int line = lines_.Caret().line;
+    const int first = FirstVisibleLine();
+    const int visible = VisibleLineCount();
+    if (line < first)
+        verticalScrollBar()->setValue(line);
+    else if (line >= first + visible)
+        verticalScrollBar()->setValue(line - visible + 1);
+}
+
+int LineDisplay::ColumnX(std::string_view line, int column) const
+{
+    const auto n = static_cast<std::size_t>(std::clamp(column, 0, static_cast<int>(line.size())));
+    return kMargin + fontMetrics().horizontalAdvance(DecodeCp1252ForDisplay(line.substr(0, n)));
+}
+
+TextPos LineDisplay::PositionAt(QPoint point) const
+{
+    if (lines_.Count() == 0)
+        return {};
+    const int height = LineHeight();
+    const int row = point.y() >= 0 ? point.y() / height : -((-point.y() + height - 1) / height);
+    const int line = std::clamp(FirstVisibleLine() + row, 0, lines_.Count() - 1);
+    const QString text = DecodeCp1252ForDisplay(lines_.Line(line));
+    const QFontMetrics metrics = fontMetrics();
+    int x = kMargin;
+    for (int column = 0; column < text.size(); ++column) {
+        const int advance = metrics.horizontalAdvance(text.at(column));
+        if (point.x() < x + advance / 2)
+            return {line, column};
+        x += advance;
+    }
+    return {line, static_cast<int>(text.size())};
+}
+
+void LineDisplay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QPalette& pal = palette();
+    painter.fillRect(viewport()->rect(), pal.color(group, QPalette::Base));
+    painter.setFont(font());
+
+    const int height = LineHeight();
+    const int ascent = fontMetrics().ascent();
+    const int first = FirstVisibleLine();
+    const int last = std::min(lines_.Count() - 1, first + VisibleLineCount());
+    const bool selection = lines_.HasSelection();
+    const TextPos from = lines_.SelectionStart();
+    const TextPos to = lines_.SelectionEnd();
+    const int blankWidth = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+
+    for (int i = first; i <= last; ++i) {
+        const std::string_view line = lines_.Line(i);
+        const int y = (i - first) * height;
+        painter.setPen(pal.color(group, QPalette::Text));
+        painter.drawText(kMargin, y + ascent, DecodeCp1252ForDisplay(line));
+        if (!selection || i < from.line || i > to.line)
+            continue;
+        const int begin = i == from.line ? from.column : 0;
+        const int end = i == to.line ? to.column : static_cast<int>(line.size());
+        const int x0 = ColumnX(line, begin);
+        const int x1 = ColumnX(line, end) + (i == to.line ? 0 : blankWidth);
+        painter.fillRect(QRect(x0, y, x1 - x0, height), pal.color(group, QPalette::Highlight));
+        painter.setPen(pal.color(group, QPalette::HighlightedText));
+        const auto b = static_cast<std::size_t>(std::clamp(begin, 0, static_cast<int>(line.size())));
+        const auto e = static_cast<std::size_t>(std::clamp(end, 0, static_cast<int>(line.size())));
+        painter.drawText(x0, y + ascent, DecodeCp1252ForDisplay(line.substr(b, e - b)));
+    }
+
+    if (!hasFocus() || !isEnabled())
+        return;
+    const TextPos caret = lines_.Caret();
+    if (caret.line < first || caret.line > last)
+        return;
+    const int x = lines_.Count() == 0 ? kMargin : ColumnX(lines_.Line(caret.line), caret.column);
+    const int y = (caret.line - first) * height;
+    painter.fillRect(QRect(x, y, 1, height), pal.color(group, QPalette::Text));
+}
+
+void LineDisplay::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+void LineDisplay::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+bool LineDisplay::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsTab(*key)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool handlers = keyDown_ || keyPress_;
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)
+            || (handlers && !key->text().isEmpty())) {
+            key->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void LineDisplay::keyPressEvent(QKeyEvent* event)
+{
+    if (keyDown_) {
+        event->ignore();
+        keyDown_(*event);
+        if (event->isAccepted())
+            return;
+    }
+    if (keyPress_ && !event->text().isEmpty()) {
+        event->ignore();
+        keyPress_(*event);
+        if (event->isAccepted())
+            return;
+    }
+    if (HandleNavigation(*event)) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        Copy();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        event->accept();
+        return;
+    }
+    // Typed text is never inserted; it is taken so it does not travel on.
+    if (!event->text().isEmpty() || IsTab(*event)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void LineDisplay::MoveCaret(TextPos pos, bool extend)
+{
+    if (extend)
+        lines_.MoveCaretKeepAnchor(pos);
+    else
+        lines_.SetCaret(pos);
+    lines_.ScrollCaretIntoView();
+}
+
+bool LineDisplay::HandleNavigation(QKeyEvent& event)
+{
+    if (lines_.Count() == 0)
+        return false;
+    const bool extend = event.modifiers() & Qt::ShiftModifier;
+    const bool control = event.modifiers() & Qt::ControlModifier;
+    TextPos pos = lines_.Caret();
+    const int length = static_cast<int>(lines_.Line(pos.line).size());
+    switch (event.key()) {
+    case Qt::Key_Left:
+        if (pos.column > 0)
+            --pos.column;
+        else if (pos.line > 0)
+            pos = {pos.line - 1, static_cast<int>(lines_.Line(pos.line - 1).size())};
+        break;
+    case Qt::Key_Right:
+        if (pos.column < length)
+            ++pos.column;
+        else if (pos.line < lines_.Count() - 1)
+            pos = {pos.line + 1, 0};
+        break;
+    case Qt::Key_Up:
+        --pos.line;
+        break;
+    case Qt::Key_Down:
+        ++pos.line;
+        break;
+    case Qt::Key_PageUp:
+        pos.line -= VisibleLineCount();
+        break;
+    case Qt::Key_PageDown:
+        pos.line += VisibleLineCount();
+        break;
+    case Qt::Key_Home:
+        pos = control ? TextPos{} : TextPos{pos.line, 0};
+        break;
+    case Qt::Key_End:
+        pos = control ? lines_.End() : TextPos{pos.line, length};
+        break;
+    default:
+        return false;
+    }
+    MoveCaret(pos, extend);
+    return true;
+}
+
+void LineDisplay::SelectWordAt(TextPos pos)
+{
+    const std::string_view line = lines_.Line(pos.line);
+    int begin = std::min(pos.column, static_cast<int>(line.size()));
+    int end = begin;
+    while (begin > 0 && !IsBlank(line[static_cast<std::size_t>(begin - 1)]))
+        --begin;
+    while (end < static_cast<int>(line.size()) && !IsBlank(line[static_cast<std::size_t>(end)]))
+        ++end;
+    lines_.SetCaret(pos.line, begin);
+    lines_.MoveCaretKeepAnchor({pos.line, end});
+}
+
+void LineDisplay::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void LineDisplay::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    MoveCaret(PositionAt(event->position().toPoint()), true);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && lines_.HasSelection())
+        clipboard->setText(DecodeCp1252(lines_.SelectedText()), QClipboard::Selection);
+}
+
+void LineDisplay::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || lines_.Count() == 0)
+        return;
+    SelectWordAt(PositionAt(event->position().toPoint()));
+}
+
+QMenu* LineDisplay::CreateContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    QAction* copy = menu->addAction(QStringLiteral("Copy"), this, &LineDisplay::Copy);
+    copy->setEnabled(lines_.HasSelection());
+    QAction* all = menu->addAction(QStringLiteral("Select All"), this, &LineDisplay::SelectAll);
+    all->setEnabled(lines_.Count() > 0);
+    return menu;
+}
+
+void LineDisplay::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void LineDisplay::Copy()
+{
+    if (!lines_.HasSelection())
+        return;
+    QGuiApplication::clipboard()->setText(DecodeCp1252(lines_.SelectedText()));
+}
+
+void LineDisplay::SelectAll()
+{
+    lines_.SelectAll();
+}
+
+void LineDisplay::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void LineDisplay::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void LineDisplay::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateScrollRange();
+    viewport()->update();
+}
+
+QSize LineDisplay::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int width = 2 * kMargin + metrics.horizontalAdvance(QString(60, QLatin1Char('0')))
+                      + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    return {width, 20 * LineHeight() + 2 * frameWidth()};
+}

@@ -1,0 +1,269 @@
+// Line display widget, offscreen: selecting and copying, key forwarding to the
+// handlers (typed text is never inserted), Tab, scrolling to the caret and
+// coalesced repaints.
+#include "platform/display/LineDisplay.h"
+
+#include "platform/display/Cp1252.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class LineDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFont font(QStringLiteral("Courier New"));
+        font.setPixelSize(12);
+        display.setFont(font);
+        display.resize(450, 300);
+        display.show();
+        QApplication::clipboard()->clear();
+        QApplication::processEvents();
+    }
+
+    QPoint PointOf(int line, int column)
+    {
+        const QFontMetrics metrics(display.font());
+        const int first = display.FirstVisibleLine();
+        return {2 + metrics.horizontalAdvance(QLatin1Char('0')) * column,
+                (line - first) * metrics.lineSpacing() + metrics.lineSpacing() / 2};
+    }
+
+    LineStore& Lines() { return display.Lines(); }
+
+    LineDisplay display;
+};
+
+TEST_F(LineDisplayTest, MouseSelectionThenCtrlCCopies)
+{
+    Lines().Add("Hello world");
+    Lines().Add("second line");
+    Lines().Add("third");
+    display.Flush();
+    QWidget* viewport = display.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, PointOf(0, 6));
+    QTest::mouseMove(viewport, PointOf(1, 6));
+    QMouseEvent move(QEvent::MouseMove, PointOf(1, 6), viewport->mapToGlobal(PointOf(1, 6)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, PointOf(1, 6));
+    EXPECT_EQ(Lines().Anchor(), (TextPos{0, 6}));
+    EXPECT_EQ(Lines().Caret(), (TextPos{1, 6}));
+    QTest::keyClick(&display, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("world\nsecond"));
+}
+
+TEST_F(LineDisplayTest, CopyDecodesCodePage1252)
+{
+    Lines().Add(std::string_view("\x80\xE9\xFF\x9F z", 6));
+    Lines().SelectAll();
+    display.Copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\u20AC\u00E9\u00FF\u0178 z"));
+}
+
+TEST_F(LineDisplayTest, CopyWithoutSelectionKeepsClipboard)
+{
+    QApplication::clipboard()->setText(QStringLiteral("keep"));
+    Lines().Add("text");
+    display.Copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("keep"));
+}
+
+struct KeySelectionCase {
+    const char* name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    QString copied;
+};
+
+class KeySelection : public LineDisplayTest, public ::testing::WithParamInterface<KeySelectionCase> {};
+
+TEST_P(KeySelection, CopiesWhatTheKeysSelected)
+{
+    Lines().Add("abcdef");
+    Lines().Add("ghijkl");
+    Lines().Add("mnop");
+    Lines().SetCaret(0, 1);
+    for (const auto& [key, modifiers] : GetParam().keys)
+        QTest::keyClick(&display, key, modifiers);
+    QTest::keyClick(&display, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), GetParam().copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeySelection,
+    ::testing::Values(
+        KeySelectionCase{"ShiftRight", {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}}, "bc"},
+        KeySelectionCase{"ShiftDown", {{Qt::Key_Down, Qt::ShiftModifier}}, "bcdef\ng"},
+        KeySelectionCase{"ShiftEnd", {{Qt::Key_End, Qt::ShiftModifier}}, "bcdef"},
+        KeySelectionCase{"ShiftCtrlEnd", {{Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier}}, "bcdef\nghijkl\nmnop"},
+        KeySelectionCase{"MoveThenSelect", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Home, Qt::NoModifier}, {Qt::Key_Left, Qt::ShiftModifier}}, "\n"},
+        KeySelectionCase{"CtrlA", {{Qt::Key_A, Qt::ControlModifier}}, "abcdef\nghijkl\nmnop"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineDisplayTest, ContextMenuHasCopyAndSelectAll)
+{
+    Lines().Add("one");
+    Lines().Add("two");
+    std::unique_ptr<QMenu> menu(display.CreateContextMenu(nullptr));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Copy"));
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Select All"));
+    actions[1]->trigger();
+    EXPECT_EQ(Lines().SelectedText(), "one\ntwo");
+    std::unique_ptr<QMenu> again(display.CreateContextMenu(nullptr));
+    ASSERT_TRUE(again->actions()[0]->isEnabled());
+    again->actions()[0]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+}
+
+struct Recorded {
+    int key;
+    QString text;
+    Qt::KeyboardModifiers modifiers;
+};
+
+TEST_F(LineDisplayTest, TypedTextReachesHandlersAndIsNotInserted)
+{
+    std::vector<Recorded> downs;
+    std::vector<Recorded> presses;
+    display.SetKeyHandlers([&](QKeyEvent& e) { downs.push_back({e.key(), e.text(), e.modifiers()}); },
+                           [&](QKeyEvent& e) { presses.push_back({e.key(), e.text(), e.modifiers()}); });
+    Lines().Add("x");
+    QTest::keyClicks(&display, QStringLiteral("ab"));
+    QTest::keyClick(&display, Qt::Key_Return);
+    QTest::keyClick(&display, Qt::Key_Left);
+    ASSERT_EQ(downs.size(), 4u);
+    EXPECT_EQ(downs[0].key, Qt::Key_A);
+    EXPECT_EQ(downs[3].key, Qt::Key_Left);
+    ASSERT_EQ(presses.size(), 3u);
+    EXPECT_EQ(presses[0].text, QStringLiteral("a"));
+    EXPECT_EQ(presses[1].text, QStringLiteral("b"));
+    EXPECT_EQ(presses[2].text, QStringLiteral("\r"));
+    EXPECT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(Lines().Line(0), "x");
+}
+
+TEST_F(LineDisplayTest, WithoutHandlersTypingChangesNothing)
+{
+    Lines().Add("x");
+    QTest::keyClicks(&display, QStringLiteral("hello"));
+    QTest::keyClick(&display, Qt::Key_Backspace);
+    QTest::keyClick(&display, Qt::Key_Delete);
+    EXPECT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(Lines().Line(0), "x");
+}
+
+TEST_F(LineDisplayTest, HandlerThatAcceptsConsumesNavigation)
+{
+    Lines().Add("abc");
+    Lines().SetCaret(0, 0);
+    bool consume = true;
+    display.SetKeyHandlers([&](QKeyEvent& e) { e.setAccepted(consume); }, nullptr);
+    QTest::keyClick(&display, Qt::Key_Right);
+    EXPECT_EQ(Lines().Caret(), (TextPos{0, 0}));
+    consume = false;
+    QTest::keyClick(&display, Qt::Key_Right);
+    EXPECT_EQ(Lines().Caret(), (TextPos{0, 1}));
+}
+
+TEST_F(LineDisplayTest, TabGoesToHandlersNotToFocusChange)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new LineDisplay;
+    auto* second = new LineDisplay;
+    layout->addWidget(first);
+    layout->addWidget(second);
+    std::vector<int> keys;
+    first->SetKeyHandlers([&](QKeyEvent& e) { keys.push_back(e.key()); }, nullptr);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Tab}));
+}
+
+TEST_F(LineDisplayTest, ScrollsCaretIntoViewWhenAsked)
+{
+    for (int i = 0; i < 1000; ++i)
+        Lines().Add(std::to_string(i));
+    Lines().CaretToEnd();
+    Lines().ScrollCaretIntoView();
+    display.Flush();
+    const int visible = display.VisibleLineCount();
+    EXPECT_EQ(display.verticalScrollBar()->maximum(), 1000 - visible);
+    EXPECT_EQ(display.FirstVisibleLine(), 1000 - visible);
+    Lines().SetCaret(10, 0);
+    display.Flush();
+    EXPECT_EQ(display.FirstVisibleLine(), 1000 - visible);
+    Lines().ScrollCaretIntoView();
+    display.Flush();
+    EXPECT_EQ(display.FirstVisibleLine(), 10);
+    EXPECT_EQ(display.PositionAt(PointOf(12, 1)), (TextPos{12, 1}));
+    Lines().Clear();
+    display.Flush();
+    EXPECT_EQ(display.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(display.FirstVisibleLine(), 0);
+}
+
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(LineDisplayTest, ManyChangesCoalesceIntoOneRepaint)
+{
+    PaintCounter counter;
+    display.viewport()->installEventFilter(&counter);
+    QApplication::processEvents();
+    counter.paints = 0;
+    Lines().Add();
+    for (int i = 0; i < 5000; ++i) {
+        Lines().Append(Lines().Count() - 1, "x");
+        Lines().CaretToEnd();
+        Lines().ScrollCaretIntoView();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_FALSE(Lines().Dirty());
+}
+
+TEST(Cp1252, TableMatchesCodePage)
+{
+    const std::pair<int, char16_t> cases[] = {
+        {0x41, u'A'},      {0x7F, u'\u007F'}, {0x80, u'\u20AC'}, {0x81, u'\uFFFD'}, {0x8A, u'\u0160'},
+        {0x8D, u'\uFFFD'}, {0x8F, u'\uFFFD'}, {0x90, u'\uFFFD'}, {0x92, u'\u2019'}, {0x99, u'\u2122'},
+        {0x9D, u'\uFFFD'}, {0x9F, u'\u0178'}, {0xA0, u'\u00A0'}, {0xE4, u'\u00E4'}, {0xFF, u'\u00FF'},
+    };
+    for (const auto& [byte, expected] : cases)
+        EXPECT_EQ(Cp1252ToUnicode(static_cast<std::uint8_t>(byte)), expected) << byte;
+    EXPECT_EQ(DecodeCp1252ForDisplay(std::string_view("\x09\x7F" "a", 3)), QString::fromUtf8("\uFFFD\uFFFDa"));
+}
+
+} // namespace
