@@ -1,0 +1,245 @@
+// The component on pseudo-terminal pairs, through the real termios code.
+#include "platform/serial/ComPortN.h"
+#include "platform/serial/EComPort.h"
+#include "platform/serial/Termios2.h"
+#include "platform/serial/TermiosDevice.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <numeric>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kWaitMs = 5000;
+
+Bytes AllByteValues()
+{
+    Bytes all(256);
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+class PtyPort : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.Ok());
+        port = MakePort();
+        port->OnRxChar = [this](std::size_t) {
+            std::uint8_t b;
+            while (port->Read(&b, 1) == 1)
+                received.push_back(b);
+        };
+        port->OnCTSChange = [this](bool on) { lines.push_back(on ? "CTS 1" : "CTS 0"); };
+        port->OnDSRChange = [this](bool on) { lines.push_back(on ? "DSR 1" : "DSR 0"); };
+        port->OnDeviceLost = [this] { ++lost; };
+    }
+
+    void TearDown() override { port.reset(); }
+
+    std::unique_ptr<TComPortN> MakePort(const std::string& lockFolder = {})
+    {
+        auto p = std::make_unique<TComPortN>(
+            std::make_unique<TTermiosDevice>(lockFolder.empty() ? LockFolder() : lockFolder));
+        p->SetPort(pty.SlavePath());
+        return p;
+    }
+
+    std::string LockFolder() const { return locks.path().toStdString(); }
+
+    TRawLine SlaveLine() const
+    {
+        TRawLine line;
+        EXPECT_TRUE(GetRawLine(pty.Observer(), line).Ok());
+        return line;
+    }
+
+    QTemporaryDir locks;
+    TPtyPair pty;
+    std::unique_ptr<TComPortN> port;
+    Bytes received;
+    std::vector<std::string> lines;
+    int lost = 0;
+};
+
+TEST_F(PtyPort, AllByteValuesPassBothWaysInOrder)
+{
+    port->SetBaudRate(br115200);
+    port->SetStopBits(sbOneStopBit);
+    port->Open();
+    const Bytes all = AllByteValues();
+
+    EXPECT_EQ(port->Write(all.data(), all.size()), all.size());
+    EXPECT_EQ(pty.ReadMaster(all.size()), all);
+
+    ASSERT_TRUE(pty.WriteMaster(all));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= all.size(); }, kWaitMs));
+    EXPECT_EQ(received, all);
+}
+
+TEST_F(PtyPort, LargeTransferArrivesWhole)
+{
+    port->Open();
+    Bytes data(200000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    std::size_t sent = 0;
+    // Feed the master as it takes bytes while the event loop drains the port.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const ssize_t n = ::write(pty.Master(), data.data() + sent, data.size() - sent);
+            if (n > 0)
+                sent += static_cast<std::size_t>(n);
+            return sent == data.size();
+        },
+        kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= data.size(); }, kWaitMs));
+    EXPECT_EQ(received, data);
+}
+
+struct RateCase {
+    TBaudRate Rate;
+    unsigned Speed;
+    TBaudRate Next;
+    unsigned NextSpeed;
+};
+
+class PtyRates : public PtyPort, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(PtyRates, SettingsAreInForceAfterOpenAndAfterAChange)
+{
+    const RateCase c = GetParam();
+    port->SetBaudRate(c.Rate);
+    port->SetDataBits(dbSeven);
+    port->SetParityBits(prEven);
+    port->SetStopBits(sbTwoStopBits);
+    port->Open();
+    TRawLine line = SlaveLine();
+    EXPECT_EQ(line.Speed, c.Speed);
+    EXPECT_NE(line.CFlag & CSTOPB, 0u);
+    EXPECT_EQ(line.IFlag & (IXON | IXOFF | ICRNL | ISTRIP | IGNBRK | BRKINT), 0u);
+    EXPECT_EQ(line.IFlag & (PARMRK | INPCK), static_cast<std::uint32_t>(PARMRK | INPCK));
+    EXPECT_EQ(line.LFlag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(line.OFlag & OPOST, 0u);
+    EXPECT_EQ(line.VMin, 1);
+
+    port->SetBaudRate(c.Next);
+    port->SetStopBits(sbOneStopBit);
+    line = SlaveLine();
+    EXPECT_EQ(line.Speed, c.NextSpeed);
+    EXPECT_EQ(line.CFlag & CSTOPB, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllRates, PtyRates,
+    ::testing::Values(RateCase{br110, 110, br300, 300}, RateCase{br300, 300, br600, 600},
+                      RateCase{br600, 600, br1200, 1200}, RateCase{br1200, 1200, br2400, 2400},
+                      RateCase{br2400, 2400, br4800, 4800}, RateCase{br4800, 4800, br9600, 9600},
+                      RateCase{br9600, 9600, br14400, 14400},
+                      RateCase{br14400, 14400, br19200, 19200},
+                      RateCase{br19200, 19200, br38400, 38400},
+                      RateCase{br38400, 38400, br56000, 56000},
+                      RateCase{br56000, 56000, br57600, 57600},
+                      RateCase{br57600, 57600, br115200, 115200},
+                      RateCase{br115200, 115200, br128000, 128000},
+                      RateCase{br128000, 128000, br256000, 256000},
+                      RateCase{br256000, 256000, br110, 110}));
+
+TEST_F(PtyPort, FiveDataBitsWithOneAndAHalfStopBits)
+{
+    port->SetDataBits(dbFive);
+    port->SetStopBits(sbOne5StopBits);
+    port->Open();
+    EXPECT_NE(SlaveLine().CFlag & CSTOPB, 0u);
+}
+
+TEST_F(PtyPort, PseudoTerminalHasNoModemLines)
+{
+    port->Open();
+    EXPECT_EQ(lines, (std::vector<std::string>{"CTS 0", "DSR 0"}));
+    EXPECT_NO_THROW(port->SetDTR(true));
+    EXPECT_NO_THROW(port->SetRTS(true));
+    port->Close();
+    EXPECT_EQ(lines.size(), 4u);
+}
+
+TEST_F(PtyPort, SecondOpenFailsAndTheHolderKeepsWorking)
+{
+    port->Open();
+    struct Case {
+        const char* Name;
+        std::string LockFolder;   // a folder that does not exist: flock alone refuses
+    };
+    const Case cases[] = {{"lock file", LockFolder()}, {"flock", "/nonexistent-lock-folder"}};
+    for (const Case& c : cases) {
+        auto second = MakePort(c.LockFolder);
+        try {
+            second->Open();
+            ADD_FAILURE() << c.Name << ": second open succeeded";
+        } catch (const EComPort& e) {
+            EXPECT_EQ(e.Text(), "Unable to open com port") << c.Name;
+            EXPECT_EQ(e.Code(), EBUSY) << c.Name;
+        }
+        EXPECT_FALSE(second->Connected()) << c.Name;
+        EXPECT_EQ(second->OpenFailureHolder().Pid, ::getpid()) << c.Name;
+    }
+    const Bytes probe = {0x11, 0x13, 0x00, 0xFF};
+    EXPECT_EQ(port->Write(probe.data(), probe.size()), probe.size());
+    EXPECT_EQ(pty.ReadMaster(probe.size()), probe);
+    ASSERT_TRUE(pty.WriteMaster(probe));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= probe.size(); }, kWaitMs));
+    EXPECT_EQ(received, probe);
+}
+
+TEST_F(PtyPort, ClosingReleasesEveryLock)
+{
+    port->Open();
+    port->Close();
+    auto next = MakePort();
+    EXPECT_NO_THROW(next->Open());
+}
+
+TEST_F(PtyPort, VanishedPeerEndsTheThreadAndIsReported)
+{
+    port->Open();
+    pty.CloseMaster();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost == 1 && !port->Watching(); }, kWaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(lost, 1);
+    const std::uint8_t b = 0;
+    EXPECT_THROW(port->Write(&b, 1), EComPort);
+    EXPECT_NO_THROW(port->Close());
+}
+
+struct BadPathCase {
+    const char* Path;
+    int Error;
+};
+
+class BadPaths : public ::testing::TestWithParam<BadPathCase> {};
+
+TEST_P(BadPaths, OpenFailsWithTheSystemReason)
+{
+    TComPortN port(std::make_unique<TTermiosDevice>(""));
+    port.SetPort(GetParam().Path);
+    try {
+        port.Open();
+        ADD_FAILURE() << GetParam().Path << " opened";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Code(), GetParam().Error);
+    }
+    EXPECT_FALSE(port.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadPaths,
+                         ::testing::Values(BadPathCase{"/dev/null", ENOTTY},
+                                           BadPathCase{"/nonexistent/ttyX", ENOENT}));
+
+}
