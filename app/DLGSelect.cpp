@@ -1,0 +1,118 @@
+#include "app/DLGSelect.h"
+
+#include "app/DlgSess.h"
+#include "app/SessionName.h"
+#include "kit/Korvanemisc.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+
+TSelSession* SelSession = nullptr;
+
+namespace {
+
+const QString kSessionsSection = QStringLiteral("Sessions");
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TSelSession::TSelSession(TIniEditor& ini, std::function<QString()> currentSessionName, QWidget* parent)
+    : QDialog(parent), fIni(ini), fCurrentSessionName(std::move(currentSessionName))
+{
+    SetUpSessionDialog(*this, "SelSession", "select a Session", QSize(480, 265));
+
+    OKBtn = MakeButton(this, "OKBtn", "OK", QRect(393, 196, 75, 25));
+    OKBtn->setDefault(true);
+    OKBtn->setEnabled(false);
+    CancelBtn = MakeButton(this, "CancelBtn", "cancel", QRect(393, 228, 75, 25));
+
+    SessionList = new QListWidget(this);
+    SessionList->setObjectName("SessionList");
+    SessionList->setGeometry(12, 6, 367, 247);
+    SessionList->setSelectionMode(QAbstractItemView::SingleSelection);
+    SessionList->setSortingEnabled(false);
+    // Two columns of 13-pixel items, filled top to bottom.
+    SessionList->setViewMode(QListView::ListMode);
+    SessionList->setFlow(QListView::TopToBottom);
+    SessionList->setWrapping(true);
+    SessionList->setResizeMode(QListView::Adjust);
+    SessionList->setUniformItemSizes(true);
+    SessionList->setGridSize(QSize((367 - 4) / 2, 13));
+
+    DelBtn = MakeButton(this, "DelBtn", "delete Item", QRect(393, 128, 75, 25));
+
+    setTabOrder(OKBtn, CancelBtn);
+    setTabOrder(CancelBtn, SessionList);
+    setTabOrder(SessionList, DelBtn);
+
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DelBtn, &QPushButton::clicked, this, &TSelSession::DelBtnClick);
+    connect(SessionList, &QListWidget::itemSelectionChanged, this, &TSelSession::SessionListClick);
+}
+
+void TSelSession::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TSelSession::FormShow()
+{
+    QStringList names;
+    fIni.ReadSection(kSessionsSection, names);
+    {
+        const QSignalBlocker quiet(SessionList);
+        SessionList->clear();
+        SessionList->addItems(names);
+        SessionList->clearSelection();
+        SessionList->setCurrentRow(-1);
+    }
+    OKBtn->setEnabled(false);
+    DelBtn->setEnabled(false);
+}
+
+void TSelSession::SessionListClick()
+{
+    const QList<QListWidgetItem*> selected = SessionList->selectedItems();
+    if (selected.isEmpty()) {
+        OKBtn->setEnabled(false);
+        DelBtn->setEnabled(false);
+        return;
+    }
+    OKBtn->setEnabled(true);
+    fChosenName = selected.front()->text();
+    DelBtn->setEnabled(!SameSessionName(fChosenName, fCurrentSessionName()));
+}
+
+void TSelSession::DelBtnClick()
+{
+    OKBtn->setEnabled(false);
+    const QList<QListWidgetItem*> selected = SessionList->selectedItems();
+    if (!selected.isEmpty()) {
+        fChosenName = selected.front()->text();
+        {
+            const QSignalBlocker quiet(SessionList);
+            delete SessionList->takeItem(SessionList->row(selected.front()));
+        }
+        fIni.EraseEntry(kSessionsSection, fChosenName);
+        // A listed name that is also a reserved section ("Sessions", "Options")
+        // must not take that section with it.
+        if (!IsReservedSessionName(fChosenName))
+            fIni.EraseSection(fChosenName);
+    }
+    const QSignalBlocker quiet(SessionList);
+    SessionList->clearSelection();
+    SessionList->setCurrentRow(-1);
+    DelBtn->setEnabled(false);
+}

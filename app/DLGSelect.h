@@ -1,0 +1,54 @@
+#pragma once
+// TSelSession: the select-session dialog. Lists the sessions of the INI file
+// (the keys of section "Sessions"), lets the user choose one (OK) or delete
+// others one at a time (DelBtn); the current session can be chosen but never
+// deleted. A deletion erases the session's key and its section from the file
+// at once and is not undone by cancelling.
+//
+// Created once at start-up and shown modally as often as needed; it keeps
+// ChosenName between showings. It reads the current session name through the
+// function given at creation and works on the given INI component, both owned
+// by the main window, which outlives the dialog.
+//
+// Threads: the user-interface thread only. Errors: none reported; failed INI
+// writes are lost (see TIniEditor).
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QListWidget;
+class QPushButton;
+class TIniEditor;
+
+class TSelSession : public QDialog {
+    Q_OBJECT
+
+public:
+    TSelSession(TIniEditor& ini, std::function<QString()> currentSessionName, QWidget* parent = nullptr);
+
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QListWidget* SessionList = nullptr;
+    QPushButton* DelBtn = nullptr;
+
+    // The session last selected (or deleted); read after the dialog closed
+    // with the OK result.
+    QString ChosenName() const { return fChosenName; }
+
+    void FormShow();
+    void SessionListClick();
+    void DelBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TIniEditor& fIni;
+    std::function<QString()> fCurrentSessionName;
+    QString fChosenName;
+};
+
+// The dialog of the running program; set by the program entry when it creates
+// the dialog.
+extern TSelSession* SelSession;

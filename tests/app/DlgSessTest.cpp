@@ -1,0 +1,157 @@
+// The new-session dialog driven through its own controls; the error box is
+// found as the active modal message box and dismissed by its OK button.
+#include "app/DlgSess.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct SeenBox {
+    int count = 0;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Runs action; every message box it opens is recorded and dismissed with OK.
+SeenBox DismissBoxesDuring(const std::function<void()>& action)
+{
+    SeenBox seen;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        ++seen.count;
+        seen.text = box->text();
+        seen.icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
+    action();
+    watch.stop();
+    return seen;
+}
+
+struct NameCase {
+    QString typed;
+    QString message; // empty: accepted
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << '"' << c.typed.toStdString() << '"';
+}
+
+class SessNameDlgNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SessNameDlgNames, AcceptsOrRefusesWithAnErrorBox)
+{
+    const NameCase& c = GetParam();
+    TSessNameDlg dialog;
+    dialog.show();
+    dialog.SessEdit->setText("previous");
+    QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    dialog.setResult(0);
+    dialog.show();
+
+    dialog.SessEdit->setText(c.typed);
+    const SeenBox seen = DismissBoxesDuring([&] { QTest::mouseClick(dialog.OKBtn, Qt::LeftButton); });
+    if (c.message.isEmpty()) {
+        EXPECT_EQ(seen.count, 0) << seen.text.toStdString();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.NewName(), c.typed);
+        return;
+    }
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_TRUE(seen.text.contains(c.message)) << seen.text.toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(dialog.SessEdit->text(), c.typed);
+    EXPECT_EQ(dialog.NewName(), "previous");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessNameDlgNames,
+    ::testing::Values(NameCase{"abc", ""}, NameCase{"a b", ""}, NameCase{"Lab 2", ""},
+                      NameCase{"Sessions2", ""}, NameCase{QString(255, 'n'), ""},
+                      NameCase{QString::fromUtf8("M\u00fcller"), ""}, NameCase{"ab", "name too short"},
+                      NameCase{"", "name too short"}, NameCase{"  ", "name too short"},
+                      NameCase{"   ", "blank"}, NameCase{" abc", "blank"}, NameCase{"abc ", "blank"},
+                      NameCase{"a[b", "\"[\""}, NameCase{"a]b", "\"]\""}, NameCase{"a=b", "\"=\""},
+                      NameCase{"a\nb", "control"}, NameCase{"a\tb", "control"}, NameCase{";abc", "\";\""},
+                      NameCase{QString(256, 'n'), "255"}, NameCase{"Sessions", "reserved"},
+                      NameCase{"OPTIONS", "reserved"}, NameCase{"ports", "reserved"},
+                      NameCase{QString::fromUtf8("caf\u20ac"), "Latin-1"}));
+
+TEST(SessNameDlg, LayoutAndTabOrder)
+{
+    TSessNameDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "New Session");
+    EXPECT_EQ(dialog.size(), QSize(313, 144));
+    EXPECT_EQ(dialog.Label1->text(), "Enter new Session name");
+    EXPECT_EQ(dialog.CancelBtn->text(), "Cancel");
+    EXPECT_TRUE(dialog.OKBtn->isDefault());
+    EXPECT_EQ(dialog.OKBtn->nextInFocusChain(), dialog.CancelBtn);
+    EXPECT_EQ(dialog.CancelBtn->nextInFocusChain(), dialog.SessEdit);
+    EXPECT_EQ(dialog.SessEdit->text(), QString());
+}
+
+TEST(SessNameDlg, TypedNameIsAcceptedWithEnter)
+{
+    TSessNameDlg dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClicks(dialog.SessEdit, "Bench");
+        QTest::keyClick(dialog.SessEdit, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.NewName(), "Bench");
+}
+
+TEST(SessNameDlg, SecondShowingOffersThePreviousNameWithFocusInTheEdit)
+{
+    TSessNameDlg dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.SessEdit->setText("first");
+        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+
+    QString offered;
+    QWidget* focused = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        offered = dialog.SessEdit->text();
+        focused = dialog.focusWidget();
+        dialog.SessEdit->setText("second");
+        QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(offered, "first");
+    EXPECT_EQ(focused, dialog.SessEdit);
+    EXPECT_EQ(dialog.NewName(), "first") << "cancel keeps the last accepted name";
+}
+
+TEST(SessNameDlg, EscapeCancels)
+{
+    TSessNameDlg dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.SessEdit->setText("ignored");
+        QTest::keyClick(dialog.SessEdit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(dialog.NewName(), QString());
+}
+
+} // namespace
