@@ -1,12 +1,8 @@
 #include "platform/print/TextPrinter.h"
 
-#include "tests/support/PdfText.h"
+#include "tests/support/PdfOutput.h"
 
 #include <QFont>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,18 +15,11 @@ namespace {
 // Courier-metric fonts advance 0.6 em per character.
 constexpr double kAdvancePerPoint = 0.6;
 
-class TextPrinterTest : public ::testing::Test {
+class TextPrinterTest : public PdfOutputTest {
 protected:
-    void SetUp() override
+    TextPrinterTest()
+        : PdfOutputTest(30)
     {
-        if (!PdfToolsAvailable())
-            GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo, pdffonts) not installed";
-        ASSERT_TRUE(dir_.isValid());
-        file_ = dir_.filePath(QStringLiteral("job.pdf"));
-        printer_.setOutputFormat(QPrinter::PdfFormat);
-        printer_.setOutputFileName(file_);
-        printer_.setPageSize(QPageSize(QPageSize::A4));
-        printer_.setPageMargins(QMarginsF(20, 30, 20, 30), QPageLayout::Point);
     }
 
     static QFont Mono(int points)
@@ -52,10 +41,6 @@ protected:
     }
 
     QRectF PrintableArea() const { return printer_.pageLayout().paintRect(QPageLayout::Point); }
-
-    QTemporaryDir dir_;
-    QString file_;
-    QPrinter printer_{QPrinter::HighResolution};
 };
 
 std::vector<std::string> Numbered(int count)
@@ -137,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TextPrinterFontTest, ::testing::Values(9, 18));
 
 TEST_F(TextPrinterTest, JobThatCannotStartThrows)
 {
-    printer_.setOutputFileName(dir_.filePath(QStringLiteral("missing/folder/job.pdf")));
+    printer_.setOutputFileName(FileIn("missing/folder/job.pdf"));
     try {
         TextPrinter job(printer_, Mono(9));
         FAIL() << "no error for an output that cannot be opened";

@@ -1,0 +1,33 @@
+#pragma once
+// Printing a receive display: its lines as plain text in 9-point
+// "Courier new", one display line per printed line, top to bottom and page
+// after page, on the printer chosen in the print dialog. The dialog step is a
+// function, so tests can stand in for the user.
+//
+// Threads: UI thread. Errors: PrintOutputError of the text printer device
+// (the job could not start, begin a page or finish) passes to the caller; the
+// lines after the failure are not printed. Printing changes no state of the
+// display.
+#include <functional>
+
+class LineStore;
+class QPrinter;
+class QPrintDialog;
+
+// Asks the user for the printer; true when the user chose to print.
+using PrintDialogStep = std::function<bool()>;
+
+// Prints every line the display holds once the job is open, each read when it
+// is written.
+void PrintReceivedLines(const LineStore& lines, QPrinter& printer);
+
+// The Print button: nothing for an empty display (no dialog); otherwise the
+// dialog step, and when it is accepted all lines, whatever page range the
+// dialog chose.
+void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter);
+
+// The window's print dialog: object name "PrintDialog", page-range fields on.
+void ConfigurePrintDialog(QPrintDialog& dialog);
+
+// Runs the dialog modally; true when the user chose to print.
+bool ExecPrintDialog(QPrintDialog& dialog);

@@ -1,0 +1,190 @@
+#include "app/PrintReceived.h"
+
+#include "app/DisplayRender.h"
+#include "platform/display/Cp1252.h"
+#include "platform/display/LineStore.h"
+#include "platform/print/TextPrinter.h"
+#include "tests/support/PdfOutput.h"
+
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string CollapseBlanks(const std::string& line)
+{
+    std::string out;
+    for (char c : line) {
+        if (c == ' ' && !out.empty() && out.back() == ' ')
+            continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+class PrintReceivedTest : public PdfOutputTest {
+protected:
+    PrintReceivedTest()
+        : PdfOutputTest(25)
+    {
+    }
+
+    // Presses Print with a dialog step that answers `accept` and counts calls.
+    void Press(bool accept = true)
+    {
+        PrintReceivedDisplay(lines_, printer_, [this, accept] {
+            ++dialogs_;
+            return accept;
+        });
+    }
+
+    void Draw(std::uint8_t mode, const std::vector<std::uint8_t>& bytes)
+    {
+        bool lineEndPending = false;
+        for (std::uint8_t b : bytes)
+            display_render::DrawByte(lines_, mode, b, lineEndPending, display_render::LineEndCaret::Stays);
+    }
+
+    // The display's lines as pdftotext reads them back: UTF-8, no trailing blanks.
+    std::vector<std::string> ShownLines() const
+    {
+        std::vector<std::string> shown;
+        for (int i = 0; i < lines_.Count(); ++i) {
+            QString line = DecodeCp1252(lines_.Line(i));
+            while (!line.isEmpty() && line.back() == QLatin1Char(' '))
+                line.chop(1);
+            shown.push_back(line.toStdString());
+        }
+        return shown;
+    }
+
+    std::vector<std::string> PrintedLines() const
+    {
+        std::vector<std::string> printed;
+        for (const auto& page : PdfPageLines(file_))
+            printed.insert(printed.end(), page.begin(), page.end());
+        return printed;
+    }
+
+    LineStore lines_;
+    int dialogs_ = 0;
+};
+
+TEST_F(PrintReceivedTest, EmptyDisplayShowsNoDialogAndPrintsNothing)
+{
+    Press();
+    EXPECT_EQ(dialogs_, 0);
+    EXPECT_FALSE(QFile::exists(file_));
+}
+
+TEST_F(PrintReceivedTest, CancelledDialogPrintsNothing)
+{
+    lines_.Add("AB");
+    Press(false);
+    EXPECT_EQ(dialogs_, 1);
+    EXPECT_FALSE(QFile::exists(file_));
+}
+
+TEST_F(PrintReceivedTest, OneLineGivesOnePageWithThatLine)
+{
+    Draw(display_render::kModeAscii, {'A', 'B'});
+    ASSERT_EQ(lines_.Count(), 1);
+    Press();
+    EXPECT_EQ(dialogs_, 1);
+    EXPECT_EQ(PdfPageCount(file_), 1);
+    EXPECT_EQ(PrintedLines(), (std::vector<std::string>{"AB"}));
+}
+
+TEST_F(PrintReceivedTest, BothModePrintsHexAndCharacterLinesAlternately)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int b = 0x21; b < 0x60; ++b)
+        bytes.push_back(static_cast<std::uint8_t>(b));
+    bytes.insert(bytes.end(), {0x0D, 0x80, 0xE4, 0xFF});
+    Draw(display_render::kModeBoth, bytes);
+    ASSERT_EQ(lines_.Count(), 8);
+    const std::vector<std::string> shown = ShownLines();
+
+    Press();
+    // pdftotext closes up runs of blanks; the columns are checked on the words.
+    std::vector<std::string> collapsedShown;
+    for (const std::string& line : shown)
+        collapsedShown.push_back(CollapseBlanks(line));
+    EXPECT_EQ(PrintedLines(), collapsedShown);
+    EXPECT_EQ(PrintedLines().back(), "] ^ _ . € ä ÿ") << "code page 1252 characters print as shown";
+
+    // Each character stands under the first hex digit of its byte.
+    std::vector<std::vector<PdfWord>> rows;
+    double lastY = -1;
+    for (const PdfWord& word : PdfWords(file_)) {
+        if (word.yMin != lastY)
+            rows.emplace_back();
+        rows.back().push_back(word);
+        lastY = word.yMin;
+    }
+    ASSERT_EQ(rows.size(), 8u);
+    for (std::size_t r = 0; r < rows.size(); r += 2) {
+        const auto& hex = rows[r];
+        const auto& chars = rows[r + 1];
+        ASSERT_EQ(hex.size(), chars.size()) << "row " << r / 2;
+        for (std::size_t k = 0; k < hex.size(); ++k)
+            EXPECT_NEAR(chars[k].xMin, hex[k].xMin, 0.1) << "row " << r / 2 << " byte " << k;
+    }
+    EXPECT_EQ(ShownLines(), shown) << "printing leaves the display alone";
+}
+
+TEST_F(PrintReceivedTest, PageRangeChosenInTheDialogStillPrintsEveryLine)
+{
+    for (int i = 0; i < 200; ++i)
+        lines_.Add("received line " + std::to_string(100 + i));
+    PrintReceivedDisplay(lines_, printer_, [this] {
+        printer_.setPrintRange(QPrinter::PageRange);
+        printer_.setFromTo(2, 2);
+        return true;
+    });
+    EXPECT_GT(PdfPageCount(file_), 2);
+    EXPECT_EQ(PrintedLines(), ShownLines()) << "all lines, in order, on every page";
+}
+
+TEST_F(PrintReceivedTest, PrintsInCourierMetricNinePoint)
+{
+    lines_.Add("0123456789 ABCDEFGHIJKLMNOPQRST");
+    Press();
+    const std::vector<std::string> fonts = PdfFontNames(file_);
+    ASSERT_EQ(fonts.size(), 1u);
+    std::string name = fonts[0];
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(name.find("courier") != std::string::npos || name.find("mono") != std::string::npos) << fonts[0];
+
+    const std::vector<PdfWord> words = PdfWords(file_);
+    ASSERT_EQ(words.size(), 2u);
+    // 0.6 em per character at 9 points.
+    EXPECT_NEAR(words[0].xMax - words[0].xMin, 10 * 0.6 * 9, 0.5);
+    EXPECT_NEAR(words[1].xMax - words[1].xMin, 20 * 0.6 * 9, 0.5);
+}
+
+TEST_F(PrintReceivedTest, OutputErrorReachesTheCaller)
+{
+    lines_.Add("lost");
+    printer_.setOutputFileName(FileIn("no/such/folder/received.pdf"));
+    EXPECT_THROW(Press(), PrintOutputError);
+}
+
+TEST(PrintDialogTest, ConfiguredWithPageRangeFields)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    ConfigurePrintDialog(dialog);
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("PrintDialog"));
+    EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+}
+
+} // namespace
