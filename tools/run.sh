@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build -DZANDREL_TESTS=OFF -DZANDREL_BENCH=OFF
+cmake -S . -B build
 cmake --build build -j"$(nproc)" --target zandrel
 exec ./build/zandrel "$@"
