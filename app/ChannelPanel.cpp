@@ -51,7 +51,6 @@ const char* const kStopBitItems[] = {"1 Bit", "1.5 Bits", "2 Bits"};
 
 constexpr int kComboItemHeight = 15;
 
-const QString kMsSansSerif = QStringLiteral("MS Sans Serif");
 
 template <std::size_t N>
 QComboBox* MakeCombo(QWidget* parent, const QString& name, const char* const (&items)[N], QRect geometry,
@@ -254,6 +253,9 @@ void ChannelPanel::buildDisplays()
     ConfigureDisplay(controls_.InputList, name("InputList"), {1, 417, 448, 193},
                      "use Ctrl + 0..9 or A..F\rfor Hex input|use Ctrl + 0..9 or A..F for Hex input");
     controls_.InputList->SetReadOnly(false);
+    QPalette transmitColors = controls_.InputList->palette();
+    transmitColors.setColor(QPalette::Disabled, QPalette::Base, ToQColor(clWindow));
+    controls_.InputList->setPalette(transmitColors);
     controls_.InputList->setEnabled(false);
     data_ = std::make_unique<ChannelData>(controls_.OutPutList->Lines(), controls_.InputList->Lines());
 

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
@@ -22,11 +23,12 @@ TTermMain* TermMain = nullptr;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Norvik Dual Terminal");
+constexpr QLatin1StringView kTitle("Norvik Dual Terminal");
 
 constexpr int kChannelHeight = 611;
 constexpr int kStatusBarHeight = 25;
 constexpr int kStatusWidths[3] = {370, 80, 370}; // the last panel takes the rest
+constexpr int kStatusPanelGap = 2;
 // The window's size constraints; the fixed client size lies within them.
 constexpr QSize kMinimumSize(366, 336);
 constexpr QSize kMaximumSize(1000, 1000);
@@ -119,18 +121,29 @@ void TTermMain::buildStatusBar()
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
     statusBar_->setSizeGripEnabled(false);
     statusBar_->setFixedHeight(kStatusBarHeight);
+    // The panels sit in one row of their own, two pixels apart, so that the
+    // status bar's wider item spacing leaves room for the last panel.
+    auto* row = new QWidget(statusBar_);
+    row->setObjectName(QStringLiteral("StatusPanels"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kStatusPanelGap);
     const Qt::Alignment alignments[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter};
     for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(statusBar_);
+        auto* label = new QLabel(row);
         label->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(alignments[i] | Qt::AlignVCenter);
         label->setTextFormat(Qt::PlainText);
+        label->setIndent(2);
         if (i < 3)
             label->setFixedWidth(kStatusWidths[i]);
-        statusBar_->addWidget(label, i < 3 ? 0 : 1);
+        else
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(label, i < 3 ? 0 : 1);
         statusPanels_[static_cast<std::size_t>(i)] = label;
     }
+    statusBar_->addWidget(row, 1);
     setStatusBar(statusBar_);
     SetStatusText(1, QStringLiteral("disconnected"));
     SetStatusText(3, QStringLiteral("disconnected"));

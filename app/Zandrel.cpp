@@ -5,11 +5,14 @@
 #include "app/ZandrelApplication.h"
 #include "kit/Korvane.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace {
 
-const QString kApplicationTitle = QStringLiteral("Norvik Dual Terminal");
+constexpr QLatin1StringView kApplicationTitle("Norvik Dual Terminal");
 
 } // namespace
 
@@ -18,9 +21,15 @@ int RunZandrel(int argc, char** argv)
     ZandrelApplication application(argc, argv);
     // The kit's start-up needs the application object for its timer, and
     // runs before any window exists.
-    KitStartup();
-    application.setApplicationName(QStringLiteral("Zandrel"));
-    application.setApplicationDisplayName(kApplicationTitle);
+    try {
+        KitStartup();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zandrel: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+    // The application's name is its title. A display name would be appended
+    // to every window caption on X11, which must read exactly as set.
+    application.setApplicationName(kApplicationTitle);
 
     // The windows in their order; the first is the main window, visible from
     // its creation on, the others stay hidden until they are shown modally.

@@ -13,6 +13,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
@@ -294,6 +295,7 @@ TEST_F(TermMainTest, DisplaysHaveTheirFontsColoursAndModes)
         ASSERT_NE(display, nullptr);
         EXPECT_FALSE(display->ReadOnly()) << name;
         EXPECT_FALSE(display->isEnabled()) << name;
+        EXPECT_EQ(display->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::white)) << name;
         EXPECT_EQ(display->font().pixelSize(), 12) << name;
     }
 }
@@ -324,13 +326,18 @@ TEST_F(TermMainTest, StatusBarHasFourPanels)
         SCOPED_TRACE(i);
         QLabel* panel = window->StatusPanel(i);
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->parentWidget(), bar);
+        EXPECT_TRUE(bar->isAncestorOf(panel));
         if (i < 3)
             EXPECT_EQ(panel->width(), widths[i]);
         EXPECT_EQ(window->StatusText(i), QString::fromLatin1(texts[i]));
         EXPECT_EQ(panel->text(), QString::fromLatin1(texts[i]));
     }
-    EXPECT_GT(window->StatusPanel(3)->width(), 0);
+    // The last panel takes the rest of the bar, at least its nominal 50 pixels.
+    EXPECT_GE(window->StatusPanel(3)->width(), 50);
+    QLabel* last = window->StatusPanel(3);
+    EXPECT_LE(last->mapTo(bar, QPoint(last->width() - 1, 0)).x(), bar->width() - 1);
+    // Its text is not clipped.
+    EXPECT_GE(last->contentsRect().width(), last->fontMetrics().horizontalAdvance(last->text()));
 }
 
 TEST_F(TermMainTest, MenuHasItsItems)
@@ -386,6 +393,7 @@ const HintCase kHints[] = {
     {"PrnBtn", "print the above\rreceiver content|print the above receiver content"},
     {"CTSLED", "state of the\rCTS line|state of the CTS line"},
     {"DSRLED", "state of the\rDSR line|state of the DSR line"},
+    {"BrkLed", "break\rreceived|a break was received"},
 };
 
 TEST_F(TermMainTest, ControlsCarryTheirHints)
@@ -430,6 +438,7 @@ TEST_F(TermMainTest, ShowHintsOffStopsTooltipsAndKeepsPanelZero)
     const QString last = window->StatusText(0);
     ASSERT_FALSE(last.isEmpty());
     QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
 
     window->showHintsItem->trigger();
     EXPECT_FALSE(window->showHintsItem->isChecked());
