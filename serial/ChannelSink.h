@@ -1,0 +1,23 @@
+#pragma once
+// What the channel port module needs of the main window: the place received
+// bytes go, and the LEDs that its line events change. The main window
+// implements it; the module holds it without owning it.
+//
+// Threads: called on the UI thread only, from the module's event handlers.
+// DeviceLost: the channel's device vanished (adapter pulled, peer closed); the
+// implementation is expected to disconnect the channel (ClosePort) and tell
+// the user.
+#include <cstdint>
+
+class TLedCheck;
+
+class TChannelSink {
+public:
+    virtual ~TChannelSink() = default;
+
+    virtual void AppendReceived(int channel, std::uint8_t b) = 0;
+    virtual TLedCheck& BrkLed(int channel) = 0;
+    virtual TLedCheck& CtsLed(int channel) = 0;
+    virtual TLedCheck& DsrLed(int channel) = 0;
+    virtual void DeviceLost(int channel) = 0;
+};

@@ -1,0 +1,241 @@
+#include "serial/FSerPort.h"
+
+#include "kit/Tasten.h"
+#include "platform/gui/Colors.h"
+#include "platform/serial/EComPort.h"
+#include "serial/ChannelSink.h"
+#include "serial/OpenFailureMessage.h"
+#include "serial/PortTable.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <cstdio>
+
+TSerForm* SerForm = nullptr;
+
+TSerForm::TSerForm(QWidget* parent, std::unique_ptr<TComDevice> device1,
+                   std::unique_ptr<TComDevice> device2)
+    : QWidget(parent)
+    , ComPort1(std::move(device1))
+    , ComPort2(std::move(device2))
+{
+    setObjectName("SerForm");
+    for (int channel = 1; channel <= 2; ++channel)
+        Bind(*Port(channel), channel);
+    SetPortLookup(IniPortLookup(ProgramIniPath()));
+    SerForm = this;
+}
+
+TSerForm::~TSerForm()
+{
+    // The ports close as they are destroyed; their handlers must not reach a
+    // window that may already be gone.
+    for (TComPortN* port : {&ComPort1, &ComPort2}) {
+        port->OnRxChar = nullptr;
+        port->OnBreak = nullptr;
+        port->OnCTSChange = nullptr;
+        port->OnDSRChange = nullptr;
+        port->OnDeviceLost = nullptr;
+    }
+    if (SerForm == this)
+        SerForm = nullptr;
+}
+
+void TSerForm::Bind(TComPortN& port, int channel)
+{
+    // Design-time settings of both components.
+    port.SetPort("COM1");
+    port.SetBaudRate(br9600);
+    port.SetParityBits(prNone);
+    port.SetDataBits(dbEight);
+    port.SetStopBits(sbTwoStopBits);
+    if (channel == 1) {
+        port.OnRxChar = [this](std::size_t count) { ComPort1RxChar(count); };
+        port.OnBreak = [this] { ComPort1Break(); };
+        port.OnCTSChange = [this](bool on) { ComPort1CTSChange(on); };
+        port.OnDSRChange = [this](bool on) { ComPort1DSRChange(on); };
+        port.OnDeviceLost = [this] { ComPort1DeviceLost(); };
+        return;
+    }
+    port.OnRxChar = [this](std::size_t count) { ComPort2RxChar(count); };
+    port.OnBreak = [this] { ComPort2Break(); };
+    port.OnCTSChange = [this](bool on) { ComPort2CTSChange(on); };
+    port.OnDSRChange = [this](bool on) { ComPort2DSRChange(on); };
+    port.OnDeviceLost = [this] { ComPort2DeviceLost(); };
+}
+
+TComPortN* TSerForm::Port(int channel)
+{
+    if (channel == 1)
+        return &ComPort1;
+    if (channel == 2)
+        return &ComPort2;
+    return nullptr;
+}
+
+void TSerForm::SetSink(TChannelSink* sink) { fSink = sink; }
+
+void TSerForm::SetPortLookup(TPortLookup lookup)
+{
+    ComPort1.SetPortLookup(lookup);
+    ComPort2.SetPortLookup(std::move(lookup));
+}
+
+std::string TSerForm::PortName(int channel) const
+{
+    if (channel != 1 && channel != 2)
+        return {};
+    return fPortName[channel - 1];
+}
+
+void TSerForm::SetPortName(int channel, const std::string& name)
+{
+    if (channel != 1 && channel != 2)
+        return;
+    fPortName[channel - 1] = name;
+}
+
+bool TSerForm::OpenPort(int channel)
+{
+    TComPortN* port = Port(channel);
+    if (!port)
+        return false;
+    ClosePort(channel);
+    port->SetPort(PortName(channel));
+    try {
+        port->Open();
+    } catch (const EComPort&) {
+        const std::string line = OpenFailureMessage(PortName(channel), port->DevicePath(),
+                                                    port->LastOpenFailure(),
+                                                    port->OpenFailureHolder());
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return false;
+    }
+    return port->Connected();
+}
+
+void TSerForm::ClosePort(int channel)
+{
+    TComPortN* port = Port(channel);
+    if (!port)
+        return;
+    try {
+        port->Close();
+    } catch (const std::exception&) {
+        // The port is closed all the same.
+    }
+}
+
+void TSerForm::SetBaudRate(int channel, TBaudRate value)
+{
+    if (TComPortN* port = Port(channel))
+        port->SetBaudRate(value);
+}
+
+void TSerForm::SetParity(int channel, TParityBits value)
+{
+    if (TComPortN* port = Port(channel))
+        port->SetParityBits(value);
+}
+
+void TSerForm::SetDataBits(int channel, TDataBits value)
+{
+    if (TComPortN* port = Port(channel))
+        port->SetDataBits(value);
+}
+
+void TSerForm::SetStopBits(int channel, TStopBits value)
+{
+    if (TComPortN* port = Port(channel))
+        port->SetStopBits(value);
+}
+
+void TSerForm::SetHandshake(int, int)
+{
+    // The ports always run without flow control.
+}
+
+void TSerForm::DriveLine(int channel, TOutputLine line, bool on)
+{
+    TComPortN* port = Port(channel);
+    if (!port || !port->Connected())
+        return;
+    try {
+        if (line == TOutputLine::Dtr)
+            port->SetDTR(on);
+        else
+            port->SetRTS(on);
+    } catch (const EComPort&) {
+    }
+}
+
+void TSerForm::SetDTR(int channel, bool on) { DriveLine(channel, TOutputLine::Dtr, on); }
+
+void TSerForm::SetRTS(int channel, bool on) { DriveLine(channel, TOutputLine::Rts, on); }
+
+void TSerForm::SendByte(int channel, std::uint8_t b)
+{
+    TComPortN* port = Port(channel);
+    if (!port)
+        return;
+    // The event loop runs between attempts: the port may be closed (the next
+    // write raises) or this form destroyed (nothing more to do).
+    const QPointer<TSerForm> alive(this);
+    while (port->Write(&b, 1) != 1) {
+        QCoreApplication::processEvents();
+        if (!alive)
+            return;
+    }
+}
+
+void TSerForm::ForwardReceived(int channel)
+{
+    TComPortN* port = Port(channel);
+    const QPointer<TSerForm> alive(this);
+    try {
+        std::uint8_t b = 0;
+        while (port->Read(&b, 1) == 1) {
+            if (fSink)
+                fSink->AppendReceived(channel, b);
+            if (!alive)
+                return;
+        }
+    } catch (const std::exception&) {
+        // What was not read stays queued for the next receive event.
+    }
+}
+
+void TSerForm::BreakArrived(int channel)
+{
+    if (fSink)
+        fSink->BrkLed(channel).SetLedFlash(true);
+}
+
+void TSerForm::LineChanged(int channel, bool cts, bool on)
+{
+    if (!fSink)
+        return;
+    TLedCheck& led = cts ? fSink->CtsLed(channel) : fSink->DsrLed(channel);
+    led.SetLedCol(on ? clLime : clRed);
+}
+
+void TSerForm::DeviceVanished(int channel)
+{
+    if (fSink) {
+        fSink->DeviceLost(channel);
+        return;
+    }
+    ClosePort(channel);
+}
+
+void TSerForm::ComPort1RxChar(std::size_t) { ForwardReceived(1); }
+void TSerForm::ComPort2RxChar(std::size_t) { ForwardReceived(2); }
+void TSerForm::ComPort1Break() { BreakArrived(1); }
+void TSerForm::ComPort2Break() { BreakArrived(2); }
+void TSerForm::ComPort1CTSChange(bool on) { LineChanged(1, true, on); }
+void TSerForm::ComPort2CTSChange(bool on) { LineChanged(2, true, on); }
+void TSerForm::ComPort1DSRChange(bool on) { LineChanged(1, false, on); }
+void TSerForm::ComPort2DSRChange(bool on) { LineChanged(2, false, on); }
+void TSerForm::ComPort1DeviceLost() { DeviceVanished(1); }
+void TSerForm::ComPort2DeviceLost() { DeviceVanished(2); }

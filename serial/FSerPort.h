@@ -1,0 +1,85 @@
+#pragma once
+// TSerForm, the channel port module: owner of the two serial port components
+// ComPort1 and ComPort2 (one per channel) and the only code that talks to
+// them. The window drives a channel's port through the operations below,
+// each taking the channel (1 or 2) first; a channel outside 1..2 is ignored.
+// The module forwards what the ports report to the TChannelSink (the main
+// window): received bytes one at a time, breaks, CTS and DSR changes, and a
+// vanished device.
+//
+// Threads: UI thread only. The ports' handlers run on it too (see
+// TComPortN); the one place where handlers nest is SendByte, which runs the
+// event loop while a byte cannot go out.
+//
+// Errors: OpenPort catches the component's failures (returning false and
+// writing one line on stderr), ClosePort, SetDTR, SetRTS and the receive
+// forwarding swallow them; the line setters and SendByte let EComPort reach
+// the caller.
+#include "platform/serial/ComPortN.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TChannelSink;
+
+class TSerForm : public QWidget {
+    Q_OBJECT
+public:
+    // Sets SerForm. The devices are the ports' backends (termios devices
+    // when empty); tests pass simulated ones.
+    explicit TSerForm(QWidget* parent = nullptr, std::unique_ptr<TComDevice> device1 = {},
+                      std::unique_ptr<TComDevice> device2 = {});
+    ~TSerForm() override;
+
+    TComPortN ComPort1;
+    TComPortN ComPort2;
+
+    // Not owned; may be null (received bytes are then dropped).
+    void SetSink(TChannelSink* sink);
+    // Replaces the port-name table read from the INI file at every open.
+    void SetPortLookup(TPortLookup lookup);
+
+    std::string PortName(int channel) const;
+    void SetPortName(int channel, const std::string& name);
+
+    bool OpenPort(int channel);
+    void ClosePort(int channel);
+    void SetBaudRate(int channel, TBaudRate value);
+    void SetParity(int channel, TParityBits value);
+    void SetDataBits(int channel, TDataBits value);
+    void SetStopBits(int channel, TStopBits value);
+    void SetHandshake(int channel, int mode);
+    void SetDTR(int channel, bool on);
+    void SetRTS(int channel, bool on);
+    void SendByte(int channel, std::uint8_t b);
+
+    // Event handlers of the components.
+    void ComPort1RxChar(std::size_t count);
+    void ComPort2RxChar(std::size_t count);
+    void ComPort1Break();
+    void ComPort2Break();
+    void ComPort1CTSChange(bool on);
+    void ComPort2CTSChange(bool on);
+    void ComPort1DSRChange(bool on);
+    void ComPort2DSRChange(bool on);
+    void ComPort1DeviceLost();
+    void ComPort2DeviceLost();
+
+private:
+    TComPortN* Port(int channel);
+    void Bind(TComPortN& port, int channel);
+    void DriveLine(int channel, TOutputLine line, bool on);
+    void ForwardReceived(int channel);
+    void BreakArrived(int channel);
+    void LineChanged(int channel, bool cts, bool on);
+    void DeviceVanished(int channel);
+
+    TChannelSink* fSink = nullptr;
+    std::string fPortName[2];
+};
+
+// The one module instance, set by its constructor.
+extern TSerForm* SerForm;

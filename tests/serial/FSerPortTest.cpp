@@ -1,0 +1,327 @@
+// The channel port module on simulated devices (and on one pseudo-terminal
+// pair shared by both channels), with a fake main window as sink.
+#include "serial/FSerPort.h"
+
+#include "kit/Tasten.h"
+#include "platform/gui/Colors.h"
+#include "platform/serial/EComPort.h"
+#include "platform/serial/SimulatedDevice.h"
+#include "platform/serial/TermiosDevice.h"
+#include "serial/ChannelSink.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kWaitMs = 5000;
+constexpr TColor kUntouched = 0x123456;
+
+class TFakeSink final : public TChannelSink {
+public:
+    TFakeSink()
+    {
+        for (int i = 0; i < 6; ++i) {
+            fLeds[i] = new TLedCheck(&fParent);
+            fLeds[i]->SetLedCol(kUntouched);
+        }
+    }
+
+    void AppendReceived(int channel, std::uint8_t b) override
+    {
+        if (throwAt && received[channel].size() == *throwAt) {
+            throwAt.reset();
+            throw std::runtime_error("display refused the byte");
+        }
+        received[channel].push_back(b);
+    }
+    TLedCheck& BrkLed(int channel) override { return *fLeds[channel - 1]; }
+    TLedCheck& CtsLed(int channel) override { return *fLeds[channel + 1]; }
+    TLedCheck& DsrLed(int channel) override { return *fLeds[channel + 3]; }
+    void DeviceLost(int channel) override { lost.push_back(channel); }
+
+    std::map<int, Bytes> received;
+    std::vector<int> lost;
+    std::optional<std::size_t> throwAt;
+
+private:
+    QWidget fParent;
+    TLedCheck* fLeds[6] = {};
+};
+
+class SerFormSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto d1 = std::make_unique<TSimulatedDevice>();
+        auto d2 = std::make_unique<TSimulatedDevice>();
+        sim[1] = d1.get();
+        sim[2] = d2.get();
+        form = new TSerForm(nullptr, std::move(d1), std::move(d2));
+        form->SetPortLookup([](std::string_view name) -> std::optional<std::string> {
+            return "/dev/sim-" + std::string(name);
+        });
+        form->SetSink(&sink);
+        form->SetPortName(1, "COM1");
+        form->SetPortName(2, "COM2");
+    }
+
+    void TearDown() override { delete form.data(); }
+
+    TSimulatedDevice* sim[3] = {};   // owned by the form's ports
+    QPointer<TSerForm> form;
+    TFakeSink sink;
+};
+
+TEST_F(SerFormSim, GlobalReferenceFollowsTheForm)
+{
+    EXPECT_EQ(SerForm, form.data());
+    delete form.data();
+    EXPECT_EQ(SerForm, nullptr);
+}
+
+TEST_F(SerFormSim, DesignTimeSettings)
+{
+    for (TComPortN* port : {&form->ComPort1, &form->ComPort2}) {
+        EXPECT_FALSE(port->Connected());
+        EXPECT_EQ(port->Port(), "COM1");
+        EXPECT_EQ(port->BaudRate(), br9600);
+        EXPECT_EQ(port->ParityBits(), prNone);
+        EXPECT_EQ(port->DataBits(), dbEight);
+        EXPECT_EQ(port->StopBits(), sbTwoStopBits);
+        EXPECT_EQ(port->Timeouts().WriteTotalMultiplier, 100);
+        EXPECT_EQ(port->Timeouts().WriteTotalConstant, 1000);
+    }
+    EXPECT_EQ(form->PortName(3), "");
+}
+
+TEST_F(SerFormSim, TenWaitingBytesGiveTenCallsInOrder)
+{
+    ASSERT_TRUE(form->OpenPort(1));
+    const Bytes ten = {0x00, 0x11, 0x13, 0xFF, 0x41, 0x0D, 0x0A, 0x80, 0x7F, 0x20};
+    sim[1]->Receive(ten);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[1].size() >= ten.size(); }, kWaitMs));
+    EXPECT_EQ(sink.received[1], ten);
+    EXPECT_TRUE(sink.received[2].empty());
+    // A receive event that finds nothing waiting passes nothing on.
+    form->ComPort1RxChar(0);
+    EXPECT_EQ(sink.received[1].size(), ten.size());
+}
+
+TEST_F(SerFormSim, FailingAppendEndsTheLoopAndTheRestComesNextEvent)
+{
+    ASSERT_TRUE(form->OpenPort(2));
+    sink.throwAt = 2;
+    sim[2]->Receive({1, 2, 3, 4});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.throwAt && sink.received[2].size() == 2; }, kWaitMs));
+    sim[2]->Receive({5});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[2].size() == 4; }, kWaitMs));
+    // The byte whose hand-on failed is gone; the unread rest was kept.
+    EXPECT_EQ(sink.received[2], (Bytes{1, 2, 4, 5}));
+}
+
+TEST_F(SerFormSim, LineLedsFollowOpenChangesAndClose)
+{
+    sim[1]->SetInputs({true, false});
+    ASSERT_TRUE(form->OpenPort(1));
+    EXPECT_EQ(sink.CtsLed(1).LedCol(), clLime);
+    EXPECT_EQ(sink.DsrLed(1).LedCol(), clRed);
+    sim[1]->SetInputs({true, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.DsrLed(1).LedCol() == clLime; }, kWaitMs));
+    form->ClosePort(1);
+    EXPECT_EQ(sink.CtsLed(1).LedCol(), clRed);
+    EXPECT_EQ(sink.DsrLed(1).LedCol(), clRed);
+    EXPECT_EQ(sink.CtsLed(2).LedCol(), kUntouched);
+    EXPECT_EQ(sink.DsrLed(2).LedCol(), kUntouched);
+}
+
+TEST_F(SerFormSim, BreakFlashesTheChannelsBrkLed)
+{
+    ASSERT_TRUE(form->OpenPort(2));
+    sim[2]->ReceiveBreak();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.BrkLed(2).LedFlash(); }, kWaitMs));
+    EXPECT_FALSE(sink.BrkLed(1).LedFlash());
+    EXPECT_TRUE(sink.received[2].empty());
+}
+
+TEST_F(SerFormSim, ReopenUsesTheCurrentPortName)
+{
+    sim[1]->SetInputs({true, true});
+    ASSERT_TRUE(form->OpenPort(1));
+    EXPECT_EQ(sim[1]->OpenedPath(), "/dev/sim-COM1");
+    form->SetPortName(1, "COM5");
+    ASSERT_TRUE(form->OpenPort(1));
+    EXPECT_EQ(sim[1]->OpenedPath(), "/dev/sim-COM5");
+    EXPECT_EQ(sink.CtsLed(1).LedCol(), clLime);
+}
+
+TEST_F(SerFormSim, OutputLinesOnlyWhileOpenAndNeverReporting)
+{
+    EXPECT_NO_THROW(form->SetDTR(1, true));
+    EXPECT_NO_THROW(form->SetRTS(1, true));
+    ASSERT_TRUE(form->OpenPort(1));
+    EXPECT_FALSE(sim[1]->Output(TOutputLine::Dtr));
+    form->SetRTS(1, true);
+    form->SetDTR(1, true);
+    EXPECT_TRUE(sim[1]->Output(TOutputLine::Rts));
+    EXPECT_TRUE(sim[1]->Output(TOutputLine::Dtr));
+    sim[1]->HangUp();   // the device now fails every call
+    EXPECT_NO_THROW(form->SetDTR(1, false));
+}
+
+TEST_F(SerFormSim, HandshakeChangesNothing)
+{
+    ASSERT_TRUE(form->OpenPort(1));
+    form->SetRTS(1, true);
+    const TRawLine before = sim[1]->Applied();
+    for (int mode : {0, 1, 2, 7})
+        form->SetHandshake(1, mode);
+    EXPECT_EQ(sim[1]->Applied(), before);
+    EXPECT_TRUE(sim[1]->Output(TOutputLine::Rts));
+    EXPECT_FALSE(sim[1]->Output(TOutputLine::Dtr));
+}
+
+TEST_F(SerFormSim, SettingsOnAClosedPortApplyAtTheNextOpen)
+{
+    form->SetBaudRate(2, br256000);
+    form->SetParity(2, prMark);
+    form->SetDataBits(2, dbSeven);
+    form->SetStopBits(2, sbOneStopBit);
+    ASSERT_TRUE(form->OpenPort(2));
+    EXPECT_EQ(sim[2]->Applied().Speed, 256000u);
+    EXPECT_EQ(form->ComPort2.ParityBits(), prMark);
+    EXPECT_EQ(form->ComPort1.BaudRate(), br9600);
+}
+
+TEST_F(SerFormSim, RefusedSettingOnAnOpenPortReachesTheCaller)
+{
+    ASSERT_TRUE(form->OpenPort(1));
+    try {
+        form->SetStopBits(1, sbOne5StopBits);
+        ADD_FAILURE() << "1.5 stop bits with 8 data bits were taken";
+    } catch (const EComPort& e) {
+        EXPECT_STREQ(e.what(), "SetCommState function failed (win error code: 22)");
+    }
+    EXPECT_TRUE(form->ComPort1.Connected());
+}
+
+TEST_F(SerFormSim, FailedOpenReturnsFalseAndNamesTheReason)
+{
+    sim[2]->SetOpenError(EACCES);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(form->OpenPort(2));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("COM2 (/dev/sim-COM2)"), std::string::npos) << err;
+    EXPECT_NE(err.find("dialout"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_FALSE(form->ComPort2.Connected());
+    EXPECT_EQ(sink.CtsLed(2).LedCol(), kUntouched);
+}
+
+TEST_F(SerFormSim, SendByteRetriesWhileOtherEventsAreHandled)
+{
+    ASSERT_TRUE(form->OpenPort(1));
+    form->ComPort1.SetTimeouts({1, 10});
+    sim[1]->SetAcceptWrites(false);
+    sim[1]->Receive({0x42});
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        sim[1]->SetAcceptWrites(true);
+    });
+    form->SendByte(1, 0x41);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(sim[1]->Sent(), (Bytes{0x41}));
+}
+
+TEST_F(SerFormSim, SendByteRaisesWhenThePortIsClosedDuringTheWait)
+{
+    ASSERT_TRUE(form->OpenPort(1));
+    form->ComPort1.SetTimeouts({1, 10});
+    sim[1]->SetAcceptWrites(false);
+    QTimer::singleShot(0, [&] { form->ClosePort(1); });
+    try {
+        form->SendByte(1, 0x41);
+        ADD_FAILURE() << "SendByte returned on a closed port";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Text(), "WriteFile function failed");
+    }
+}
+
+TEST_F(SerFormSim, SendByteEndsQuietlyWhenTheFormIsDestroyedDuringTheWait)
+{
+    ASSERT_TRUE(form->OpenPort(2));
+    form->ComPort2.SetTimeouts({1, 10});
+    sim[2]->SetAcceptWrites(false);
+    TSerForm* raw = form.data();
+    QTimer::singleShot(0, [raw] { delete raw; });
+    EXPECT_NO_THROW(raw->SendByte(2, 0x41));
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(SerFormSim, VanishedDeviceIsReportedOnce)
+{
+    ASSERT_TRUE(form->OpenPort(2));
+    sim[2]->HangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.lost.empty(); }, kWaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(sink.lost, (std::vector<int>{2}));
+}
+
+TEST_F(SerFormSim, WithoutASinkAVanishedDeviceIsClosed)
+{
+    form->SetSink(nullptr);
+    ASSERT_TRUE(form->OpenPort(1));
+    sim[1]->Receive({1, 2});
+    sim[1]->HangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ComPort1.Connected(); }, kWaitMs));
+}
+
+TEST_F(SerFormSim, ChannelsOutsideOneAndTwoAreIgnored)
+{
+    EXPECT_FALSE(form->OpenPort(0));
+    EXPECT_FALSE(form->OpenPort(3));
+    EXPECT_NO_THROW(form->ClosePort(3));
+    EXPECT_NO_THROW(form->SendByte(0, 1));
+    EXPECT_NO_THROW(form->SetBaudRate(3, br110));
+    EXPECT_FALSE(sim[1]->IsOpen());
+    EXPECT_FALSE(sim[2]->IsOpen());
+}
+
+TEST(SerFormPty, TheOtherChannelsPortDoesNotOpenAndTheHolderKeepsWorking)
+{
+    TPtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    QTemporaryDir locks;
+    TSerForm form(nullptr, std::make_unique<TTermiosDevice>(locks.path().toStdString()),
+                  std::make_unique<TTermiosDevice>(locks.path().toStdString()));
+    TFakeSink sink;
+    form.SetSink(&sink);
+    form.SetPortLookup([&](std::string_view) -> std::optional<std::string> { return pty.SlavePath(); });
+    form.SetPortName(1, "COM3");
+    form.SetPortName(2, "COM3");
+    ASSERT_TRUE(form.OpenPort(1));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(form.OpenPort(2));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("held by process " + std::to_string(::getpid())), std::string::npos) << err;
+
+    form.SendByte(1, 0x13);
+    EXPECT_EQ(pty.ReadMaster(1), (Bytes{0x13}));
+    ASSERT_TRUE(pty.WriteMaster({0x11, 0x00}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[1].size() == 2; }, kWaitMs));
+    EXPECT_EQ(sink.received[1], (Bytes{0x11, 0x00}));
+    EXPECT_TRUE(sink.received[2].empty());
+}
+
+}
