@@ -10,7 +10,8 @@
 // State: the shift state of the last key-down and the pending hex digit. Both
 // change before any action runs, so a key handled while an action waits (the
 // send action runs the event loop) sees the state the earlier key left, and an
-// action that throws never leaves a completed entry pending.
+// action that throws never leaves a completed entry pending. After a completed
+// entry the shift state is that key's again, for its own character event.
 //
 // Threads: UI thread only. Errors: exceptions of the actions (a failed send)
 // are not caught; the bytes drawn and recorded before stay so.
