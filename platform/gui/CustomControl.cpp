@@ -109,6 +109,11 @@ void TCustomControl::resizeEvent(QResizeEvent* event)
 void TCustomControl::SizeChanged()
 {
     Resized();
+    // Qt repeats a pending resize event for hidden widgets; only a real
+    // change of size needs a new layout.
+    if (size() == m_paintedSize)
+        return;
+    m_paintedSize = size();
     Invalidate();
 }
 

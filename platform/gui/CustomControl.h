@@ -76,4 +76,5 @@ private:
     QImage m_image;
     TCanvas m_canvas;
     bool m_invalidated = true;
+    QSize m_paintedSize;
 };
