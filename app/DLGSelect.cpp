@@ -12,7 +12,7 @@ TSelSession* SelSession = nullptr;
 
 namespace {
 
-const QString kSessionsSection = QStringLiteral("Sessions");
+constexpr const char* kSessionsSection = "Sessions";
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
 {
@@ -22,6 +22,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     button->setAutoDefault(false);
     return button;
 }
+
+// Two columns of 13-pixel items in the list's 367-pixel width.
+constexpr QSize kItemSize((367 - 4) / 2, 13);
 
 } // namespace
 
@@ -40,13 +43,12 @@ TSelSession::TSelSession(TIniEditor& ini, std::function<QString()> currentSessio
     SessionList->setGeometry(12, 6, 367, 247);
     SessionList->setSelectionMode(QAbstractItemView::SingleSelection);
     SessionList->setSortingEnabled(false);
-    // Two columns of 13-pixel items, filled top to bottom.
+    // Items fill a column top to bottom, then the next one.
     SessionList->setViewMode(QListView::ListMode);
     SessionList->setFlow(QListView::TopToBottom);
     SessionList->setWrapping(true);
     SessionList->setResizeMode(QListView::Adjust);
     SessionList->setUniformItemSizes(true);
-    SessionList->setGridSize(QSize((367 - 4) / 2, 13));
 
     DelBtn = MakeButton(this, "DelBtn", "delete Item", QRect(393, 128, 75, 25));
 
@@ -74,7 +76,10 @@ void TSelSession::FormShow()
     {
         const QSignalBlocker quiet(SessionList);
         SessionList->clear();
-        SessionList->addItems(names);
+        for (const QString& name : names) {
+            auto* item = new QListWidgetItem(name, SessionList);
+            item->setSizeHint(kItemSize);
+        }
         SessionList->clearSelection();
         SessionList->setCurrentRow(-1);
     }

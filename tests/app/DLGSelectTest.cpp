@@ -91,6 +91,7 @@ TEST_F(SelSessionTest, ListShowsTwoColumnsFilledTopToBottom)
     const QRect first = fDialog.SessionList->visualItemRect(fDialog.SessionList->item(0));
     const QRect second = fDialog.SessionList->visualItemRect(fDialog.SessionList->item(1));
     const QRect last = fDialog.SessionList->visualItemRect(fDialog.SessionList->item(29));
+    EXPECT_EQ(first.height(), 13);
     EXPECT_EQ(second.left(), first.left());
     EXPECT_GT(second.top(), first.top());
     EXPECT_GT(last.left(), first.left()) << "the items that do not fit go to the second column";
@@ -192,6 +193,26 @@ TEST_F(SelSessionTest, ModalShowingsRefillTheListAndOkReturnsTheChoice)
     EXPECT_EQ(fDialog.exec(), QDialog::Rejected);
     EXPECT_EQ(shown, (QStringList{"noname", "Lab", "Field", "Added"}));
     EXPECT_EQ(fDialog.ChosenName(), "Field");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelSessionTest, EnterChoosesAndTitleBarCloseCancels)
+{
+    QTimer::singleShot(0, &fDialog, [this] {
+        ClickItem("Lab");
+        QTest::keyClick(fDialog.SessionList, Qt::Key_Return);
+    });
+    EXPECT_EQ(fDialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(fDialog.ChosenName(), "Lab");
+
+    QTimer::singleShot(0, &fDialog, [this] {
+        ClickItem("Field");
+        fDialog.close();
+    });
+    EXPECT_EQ(fDialog.exec(), QDialog::Rejected);
 }
 
 } // namespace

@@ -143,13 +143,15 @@ TEST(SessNameDlg, SecondShowingOffersThePreviousNameWithFocusInTheEdit)
     EXPECT_EQ(dialog.NewName(), "first") << "cancel keeps the last accepted name";
 }
 
-TEST(SessNameDlg, EscapeCancels)
+TEST(SessNameDlg, EscapeAndTitleBarCloseCancel)
 {
     TSessNameDlg dialog;
     QTimer::singleShot(0, &dialog, [&] {
         dialog.SessEdit->setText("ignored");
         QTest::keyClick(dialog.SessEdit, Qt::Key_Escape);
     });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(dialog.NewName(), QString());
 }
