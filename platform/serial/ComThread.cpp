@@ -117,8 +117,13 @@ void TComThread::ReadAvailable(short revents, TComEvents& events)
         const TSysResult r = fDevice.Read(raw.data(), std::min(raw.size(), budget));
         if (r.Error == EINTR)
             continue;
-        if (r.Error == EAGAIN)
+        if (r.Error == EAGAIN) {
+            // Hung up with nothing left to read: polling again would return
+            // at once, forever.
+            if ((revents & (POLLHUP | POLLERR)) && budget == kReadBudget)
+                events.DeviceLost = true;
             break;
+        }
         if (!r.Ok() || r.Value == 0) {
             events.DeviceLost = true;
             break;

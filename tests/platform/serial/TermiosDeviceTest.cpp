@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <numeric>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -241,5 +244,48 @@ TEST_P(BadPaths, OpenFailsWithTheSystemReason)
 INSTANTIATE_TEST_SUITE_P(Cases, BadPaths,
                          ::testing::Values(BadPathCase{"/dev/null", ENOTTY},
                                            BadPathCase{"/nonexistent/ttyX", ENOENT}));
+
+}
+
+namespace {
+
+// errno of an open of path by an unprivileged process (-1: could not test).
+int OpenAsNobody(const std::string& path)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int result = 0;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            result = -1;
+        } else {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            result = fd >= 0 ? 0 : errno;
+        }
+        [[maybe_unused]] ssize_t n = ::write(pipeFds[1], &result, sizeof result);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    int result = -1;
+    if (::read(pipeFds[0], &result, sizeof result) != sizeof result)
+        result = -1;
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+TEST_F(PtyPort, OtherUsersCannotOpenAHeldPort)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0666), 0);
+    ASSERT_EQ(OpenAsNobody(pty.SlavePath()), 0);   // free: anyone may open it
+    port->Open();
+    EXPECT_EQ(OpenAsNobody(pty.SlavePath()), EBUSY);
+    port->Close();
+    EXPECT_EQ(OpenAsNobody(pty.SlavePath()), 0);
+}
 
 }
