@@ -187,7 +187,8 @@ std::optional<std::string> ReadProfileFile(const std::string& path, FileError* e
 {
     FileError ignored;
     FileError& failure = error != nullptr ? *error : ignored;
-    const SysResult opened = SysOpen(path, O_RDONLY);
+    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
+    const SysResult opened = SysOpen(path, O_RDONLY | O_NONBLOCK);
     if (!opened) {
         failure = opened.error;
         return std::nullopt;
@@ -195,8 +196,8 @@ std::optional<std::string> ReadProfileFile(const std::string& path, FileError* e
     FileDescriptor file(static_cast<int>(opened.value));
     struct stat info {};
     SysResult step = SysFstat(file.Get(), &info);
-    if (step && S_ISDIR(info.st_mode))
-        step = Fail("open", EISDIR);
+    if (step && !S_ISREG(info.st_mode))
+        step = Fail("open", S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     if (step && static_cast<unsigned long long>(info.st_size) > kMaxProfileFileSize)
         step = Fail("fstat", EFBIG);
     std::string content;

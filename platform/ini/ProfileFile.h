@@ -21,7 +21,8 @@ struct FileError {
 constexpr std::size_t kMaxProfileFileSize = 16 * 1024 * 1024;
 
 // The whole content of path; nullopt with error set when it cannot be read
-// (error->code is ENOENT for a missing file, EFBIG for one that is too large).
+// (error->code is ENOENT for a missing file, EFBIG for one that is too large,
+// EISDIR or EINVAL for a folder or another file that is not a regular one).
 std::optional<std::string> ReadProfileFile(const std::string& path, FileError* error = nullptr);
 
 // Replaces path (or the file a symbolic link at path points to) with content.

@@ -220,13 +220,20 @@ TEST_F(PrivateProfileTest, UnchangedContentIsNotRewritten)
     EXPECT_TRUE(DeleteProfileSection("missing", path));
 }
 
-TEST_F(PrivateProfileTest, FolderInPlaceOfFileIsNeitherReadNorReplaced)
+TEST_F(PrivateProfileTest, FolderOrFifoInPlaceOfFileIsNeitherReadNorReplaced)
 {
-    const std::string path = Path("dir.ini");
-    std::filesystem::create_directory(path);
-    EXPECT_EQ(ReadProfileString("S", "K", "d", 256, path), "d");
-    EXPECT_FALSE(WriteProfileString("S", "K", "v", path));
-    EXPECT_TRUE(std::filesystem::is_directory(path));
+    const std::string folder = Path("dir.ini");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = Path("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {folder, fifo}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadProfileString("S", "K", "d", 256, path), "d");
+        EXPECT_TRUE(ProfileSectionNames(32000, path).empty());
+        EXPECT_FALSE(WriteProfileString("S", "K", "v", path));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 } // namespace
