@@ -9,6 +9,7 @@
 #include "app/WindowPlacement.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
+#include "serial/FSerPort.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -219,8 +220,12 @@ void TTermMain::FormPaint()
 
 void TTermMain::FormClose()
 {
-    // Closing the ports of channel 1 and channel 2 comes first, once the
-    // channel port module is linked in: SerForm->ClosePort(1), ClosePort(2).
+    // Both ports are closed before the session is saved; the module
+    // swallows errors there. No control is updated on the way out.
+    if (SerForm) {
+        SerForm->ClosePort(1);
+        SerForm->ClosePort(2);
+    }
     SaveSession();
 }
 

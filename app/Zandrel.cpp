@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/ZandrelApplication.h"
 #include "kit/Korvane.h"
+#include "serial/FSerPort.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +37,7 @@ int RunZandrel(int argc, char** argv)
     auto termMain = std::make_unique<TTermMain>();
     TermMain = termMain.get();
     termMain->show();
-    // The channel port module (SerForm) is created here.
+    auto serForm = std::make_unique<TSerForm>();
     // The new-session dialog (SessNameDlg) is created here.
     // The select-session dialog (SelSession) is created here.
     auto aboutBox = std::make_unique<TAboutBox>();
@@ -46,6 +47,7 @@ int RunZandrel(int argc, char** argv)
 
     AboutBox = nullptr;
     aboutBox.reset();
+    serForm.reset();
     TermMain = nullptr;
     termMain.reset();
     KitShutdown();

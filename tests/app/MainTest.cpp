@@ -4,6 +4,8 @@
 #include "app/Main.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
+#include "platform/serial/SimulatedDevice.h"
+#include "serial/FSerPort.h"
 
 #include <gtest/gtest.h>
 
@@ -597,6 +599,28 @@ TEST_F(TermMainTest, ModeWithoutButtonDeselectsAllAndDrawsAsHex)
     EXPECT_TRUE(channel.Controls().ASCIIcheck->isChecked());
     EXPECT_EQ(channel.Data().Mode(), 0);
     EXPECT_EQ(LinesOf(channel.Controls().OutPutList), std::vector<std::string>{"A"});
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(TermMainTest, ClosingTheWindowClosesBothPorts)
+{
+    auto device1 = std::make_unique<TSimulatedDevice>();
+    auto device2 = std::make_unique<TSimulatedDevice>();
+    TSimulatedDevice* sim[2] = {device1.get(), device2.get()};
+    TSerForm form(nullptr, std::move(device1), std::move(device2));
+    form.SetPortLookup([](std::string_view name) -> std::optional<std::string> { return "/dev/sim-" + std::string(name); });
+    form.SetPortName(1, "COM1");
+    form.SetPortName(2, "COM2");
+    ASSERT_TRUE(form.OpenPort(1));
+    ASSERT_TRUE(form.OpenPort(2));
+    ShowAndPaint();
+
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(sim[0]->IsOpen());
+    EXPECT_FALSE(sim[1]->IsOpen());
+    EXPECT_FALSE(form.ComPort1.Connected());
+    EXPECT_FALSE(form.ComPort2.Connected());
 }
 
 // ---------------------------------------------------------------- about
