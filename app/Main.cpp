@@ -7,6 +7,7 @@
 #include "app/InfoDlg.h"
 #include "app/Pictures.h"
 #include "app/WindowPlacement.h"
+#include "kit/Korvanemisc.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
 #include "serial/FSerPort.h"
@@ -80,6 +81,11 @@ TTermMain::TTermMain(QWidget* parent)
     ApplicationEvents->SetOnShowHint([this](const QString& hintStr, QWidget*) { ApplicationEventsShowHint(hintStr); });
     ApplicationEvents->SetHintsEnabled(
         [this](const QWidget* control) { return control->window() != this || showHints_; });
+
+    IniEditor_ = new TIniEditor(this);
+    IniEditor_->setObjectName(QStringLiteral("IniEditor"));
+    IniEditor_->SetFileName(QStringLiteral("Zandrel.ini"));
+    IniEditor_->SetFileLocation(ApplicationPath);
 
     const int menuHeight = menuBar()->sizeHint().height();
     setFixedSize(kClientWidth, menuHeight + kClientHeight);

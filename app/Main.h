@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class TApplicationEvents;
+class TIniEditor;
 
 class TTermMain : public QMainWindow {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
     QLabel* StatusPanel(int panel) const;
+
+    // The INI component of the sessions: "Zandrel.ini" beside the program.
+    TIniEditor& IniEditor() { return *IniEditor_; }
 
     QStatusBar* StatusBar() const { return statusBar_; }
     QMenu* File1 = nullptr;
@@ -92,6 +96,7 @@ private:
     std::array<QLabel*, 4> statusPanels_{};
     std::array<QString, 4> statusTexts_{};
     TApplicationEvents* ApplicationEvents = nullptr;
+    TIniEditor* IniEditor_ = nullptr;
     QStringList commandLine_;
     QString sessionName_;
     bool firstPaint_ = true;

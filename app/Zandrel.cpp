@@ -1,5 +1,7 @@
 #include "app/Zandrel.h"
 
+#include "app/DLGSelect.h"
+#include "app/DlgSess.h"
 #include "app/InfoDlg.h"
 #include "app/Main.h"
 #include "app/ZandrelApplication.h"
@@ -38,8 +40,11 @@ int RunZandrel(int argc, char** argv)
     TermMain = termMain.get();
     termMain->show();
     auto serForm = std::make_unique<TSerForm>();
-    // The new-session dialog (SessNameDlg) is created here.
-    // The select-session dialog (SelSession) is created here.
+    auto sessNameDlg = std::make_unique<TSessNameDlg>();
+    SessNameDlg = sessNameDlg.get();
+    TTermMain* window = termMain.get();
+    auto selSession = std::make_unique<TSelSession>(window->IniEditor(), [window] { return window->SessionName(); });
+    SelSession = selSession.get();
     auto aboutBox = std::make_unique<TAboutBox>();
     AboutBox = aboutBox.get();
 
@@ -47,6 +52,10 @@ int RunZandrel(int argc, char** argv)
 
     AboutBox = nullptr;
     aboutBox.reset();
+    SelSession = nullptr;
+    selSession.reset();
+    SessNameDlg = nullptr;
+    sessNameDlg.reset();
     serForm.reset();
     TermMain = nullptr;
     termMain.reset();

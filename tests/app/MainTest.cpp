@@ -2,6 +2,7 @@
 #include "app/InfoDlg.h"
 #include "app/LatchButton.h"
 #include "app/Main.h"
+#include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/serial/SimulatedDevice.h"
@@ -313,6 +314,8 @@ TEST_F(TermMainTest, WindowHasFixedClientAreaAndNoMaximizeButton)
     EXPECT_EQ(window->centralWidget()->size(), QSize(903, 611));
     EXPECT_EQ(window->font().pixelSize(), 11);
     EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->IniEditor().FileName(), QStringLiteral("Zandrel.ini"));
+    EXPECT_EQ(window->IniEditor().FileLocation(), ApplicationPath);
 }
 
 TEST_F(TermMainTest, StatusBarHasFourPanels)
