@@ -190,6 +190,69 @@ TEST_F(LedTest, ConnectionStyleLayoutAndPixels)
     EXPECT_EQ(PixelAt(led, 13, 12), 0x000060u);
 }
 
+struct LayoutCase {
+    TOrientType captPos;
+    int width;
+    int height;
+    bool captFrame;
+    bool bevelled; // raised outer bevel of 2 and a band of 1
+    int ledX;
+    int ledY;
+    TRect captRect;
+};
+
+class LedLayout : public LedTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LedLayout, CaptionBoxAndCentreFollowTheCaptionSide)
+{
+    const LayoutCase c = GetParam();
+    TLedCheck led(nullptr);
+    led.setFont(Arial11());
+    led.SetBounds(0, 0, c.width, c.height);
+    led.SetCaptPos(c.captPos);
+    led.SetCaption(QStringLiteral("Cap"));
+    led.SetCaptFrame(c.captFrame);
+    if (c.bevelled) {
+        led.SetBevelOut(bvRaised);
+        led.SetBevWidth(2);
+        led.SetBordWidth(1);
+    }
+    led.PaintNow();
+    EXPECT_EQ(led.LedX(), c.ledX);
+    EXPECT_EQ(led.LedY(), c.ledY);
+    EXPECT_EQ(led.CaptRect(), c.captRect);
+    EXPECT_EQ(led.LedRect(), (TRect{c.ledX - 8, c.ledY - 8, c.ledX + 8, c.ledY + 8}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LedLayout,
+    ::testing::Values(LayoutCase{orRight, 113, 30, false, false, 10, 15, {20, 8, 111, 22}},
+                      LayoutCase{orRight, 113, 18, false, false, 10, 9, {20, 2, 111, 16}}, // box too low: full height
+                      LayoutCase{orRight, 113, 30, true, false, 10, 15, {20, 7, 111, 23}},
+                      LayoutCase{orLeft, 113, 30, false, false, 103, 15, {2, 8, 93, 22}},
+                      LayoutCase{orBottom, 40, 50, false, false, 20, 10, {2, 20, 38, 34}},
+                      LayoutCase{orTop, 40, 50, false, false, 20, 40, {2, 16, 38, 30}},
+                      LayoutCase{orRight, 113, 30, false, true, 13, 15, {23, 8, 108, 22}}));
+
+TEST_F(LedTest, SideCaptionsAreWrittenTowardsTheLed)
+{
+    for (const TOrientType side : {orLeft, orRight}) {
+        TLedCheck led(nullptr);
+        led.setFont(Arial11());
+        led.SetBounds(0, 0, 113, 30);
+        led.SetCaptPos(side);
+        led.SetCaption(QStringLiteral("ll"));
+        led.PaintNow();
+        const TRect inner = led.CaptRect().Shrunk(1);
+        const TRect ink = BoundsOf(led, inner, clBlack);
+        ASSERT_LT(ink.Left, ink.Right) << side;
+        if (side == orRight)
+            EXPECT_LE(ink.Left - inner.Left, 4);
+        else
+            EXPECT_LE(inner.Right - ink.Right, 4);
+    }
+}
+
 struct MinimumCase {
     TBevelCut bevelOut;
     TBevelCut bevelIn;
