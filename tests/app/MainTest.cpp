@@ -292,6 +292,7 @@ TEST_F(TermMainTest, DisplaysHaveTheirFontsColoursAndModes)
         EXPECT_EQ(display->palette().color(QPalette::Text), QColor(Qt::white)) << name;
         EXPECT_EQ(display->font().family(), QStringLiteral("Courier New")) << name;
         EXPECT_EQ(display->font().pixelSize(), 12) << name;
+        EXPECT_EQ(display->viewport()->cursor().shape(), Qt::ArrowCursor) << name;
     }
     for (const char* name : {"InputList1", "InputList2"}) {
         auto* display = Find<LineDisplay>(name);
