@@ -422,6 +422,19 @@ TEST_F(LedTest, LayoutChangesInvalidateElementChangesDrawAtOnce)
     EXPECT_TRUE(led.Invalidated());
 }
 
+TEST_F(LedTest, RepaintEventFollowsEveryPaint)
+{
+    TLedCheck led(nullptr);
+    std::vector<QObject*> senders;
+    led.SetOnRepaint([&](QObject* sender) { senders.push_back(sender); });
+    led.SetChecked(true); // no paint yet
+    EXPECT_TRUE(senders.empty());
+    led.PaintNow();
+    led.SetLedCol(clLime); // drawn directly, no paint
+    led.PaintNow();
+    EXPECT_EQ(senders, (std::vector<QObject*>{&led, &led}));
+}
+
 TEST_F(LedTest, NothingIsDrawnBeforeTheFirstPaint)
 {
     TLedCheck led(nullptr);
