@@ -18,6 +18,8 @@
 //   is waiting to hand over (its data and break only), then joins the thread.
 //   Close never waits on a hand-over that nobody serves.
 // - The event thread touches no handler, no setting and no UI object.
+// - A handler may close or reopen the port, but must not destroy the
+//   component.
 //
 // Errors: failures raise EComPort with the fixed text of the operation and
 // the errno. A device without modem lines (a pseudo-terminal) is no failure:
