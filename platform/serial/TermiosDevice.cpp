@@ -1,6 +1,7 @@
 #include "platform/serial/TermiosDevice.h"
 
 #include "platform/serial/ProcLocks.h"
+#include "platform/serial/SystemConsole.h"
 #include "platform/serial/Termios2.h"
 
 #include <fcntl.h>
@@ -43,6 +44,8 @@ TSysResult TTermiosDevice::Open(const std::string& path)
 {
     Close();
     fHolder = {};
+    if (IsSystemConsole(path))
+        return SysFailure("system console", EBUSY);
     TSysResult r = fLock.Acquire(fLockFolder, path);
     if (!r.Ok()) {
         fHolder.Pid = fLock.Holder();

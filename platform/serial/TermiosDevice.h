@@ -3,7 +3,8 @@
 // a pseudo-terminal pair. Exclusive use rests on three locks, each taken where
 // the system offers it: a UUCP lock file in lockFolder (skipped when that
 // folder is not writable), flock (which also refuses a second open from this
-// process and works for root) and TIOCEXCL.
+// process and works for root) and TIOCEXCL. The system console is never
+// opened (EBUSY).
 //
 // Threads and errors: as TComDevice.
 #include "platform/serial/ComDevice.h"
