@@ -17,41 +17,37 @@ char Picture(std::uint8_t b)
     return b >= 32 ? static_cast<char>(b) : '.';
 }
 
-void Finish(LineStore& lines)
-{
-    lines.CollapseSelection();
-    lines.ScrollCaretIntoView();
-}
-
-} // namespace
-
-void DrawHex(LineStore& lines, std::uint8_t b)
+// The rules themselves, inline so that DrawByte, which runs for every byte,
+// is one call.
+inline void Hex(LineStore& lines, std::uint8_t b)
 {
     if (lines.Count() == 0)
         lines.Add();
     int last = lines.Count() - 1;
-    int length = static_cast<int>(lines.Line(last).size());
+    int length = lines.Length(last);
     if (length >= kLineWidth) {
         lines.Add();
         ++last;
         length = 0;
     }
     const char group[3] = {kHexDigits[b >> 4], kHexDigits[b & 15], ' '};
-    const int n = length + 2 < kLineWidth ? 3 : 2;
-    lines.Append(last, std::string_view(group, static_cast<std::size_t>(n)));
-    lines.SetCaret(last, length + n);
-    Finish(lines);
+    const std::size_t n = length + 2 < kLineWidth ? 3 : 2;
+    lines.Append(last, std::string_view(group, n));
+    // Placing the caret empties the selection.
+    lines.CaretToEnd();
+    lines.ScrollCaretIntoView();
 }
 
-void DrawBoth(LineStore& lines, std::uint8_t b)
+inline void Both(LineStore& lines, std::uint8_t b)
 {
+    // The two lines of a row grow side by side: each keeps room for a full line.
     while (lines.Count() < 2)
-        lines.Add();
+        lines.Add({}, kLineWidth);
     int last = lines.Count() - 1;
-    int length = static_cast<int>(lines.Line(last - 1).size());
+    int length = lines.Length(last - 1);
     if (length >= kLineWidth) {
-        lines.Add();
-        lines.Add();
+        lines.Add({}, kLineWidth);
+        lines.Add({}, kLineWidth);
         last += 2;
         length = 0;
     }
@@ -62,17 +58,17 @@ void DrawBoth(LineStore& lines, std::uint8_t b)
     lines.Append(last - 1, std::string_view(hex, n));
     lines.Append(last, std::string_view(chars, n));
     lines.SetCaret(last - 1, length + static_cast<int>(n));
-    Finish(lines);
+    lines.ScrollCaretIntoView();
 }
 
-void DrawAscii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEndCaret lineEndCaret)
+inline void Ascii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEndCaret lineEndCaret)
 {
     if (lines.Count() == 0) {
         lines.Add();
         lineEndPending = false;
     }
     int last = lines.Count() - 1;
-    if (static_cast<int>(lines.Line(last).size()) >= kLineWidth) {
+    if (lines.Length(last) >= kLineWidth) {
         lines.Add();
         ++last;
     }
@@ -85,13 +81,32 @@ void DrawAscii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEndCa
         }
         if (lineEndCaret == LineEndCaret::ToEnd)
             lines.CaretToEnd();
-        Finish(lines);
+        else
+            lines.CollapseSelection();
+        lines.ScrollCaretIntoView();
         return;
     }
     const char c = Picture(b);
     lines.Append(last, std::string_view(&c, 1));
     lines.CaretToEnd();
-    Finish(lines);
+    lines.ScrollCaretIntoView();
+}
+
+} // namespace
+
+void DrawHex(LineStore& lines, std::uint8_t b)
+{
+    Hex(lines, b);
+}
+
+void DrawBoth(LineStore& lines, std::uint8_t b)
+{
+    Both(lines, b);
+}
+
+void DrawAscii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEndCaret lineEndCaret)
+{
+    Ascii(lines, b, lineEndPending, lineEndCaret);
 }
 
 void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEndPending,
@@ -99,13 +114,13 @@ void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEnd
 {
     switch (mode) {
     case kModeAscii:
-        DrawAscii(lines, b, lineEndPending, lineEndCaret);
+        Ascii(lines, b, lineEndPending, lineEndCaret);
         return;
     case kModeBoth:
-        DrawBoth(lines, b);
+        Both(lines, b);
         return;
     default:
-        DrawHex(lines, b);
+        Hex(lines, b);
         return;
     }
 }

@@ -5,7 +5,10 @@
 // with operator[].
 //
 // Threads: plain C++, no locking; use from one thread.
-// Errors: operator[] out of range is a caller fault (assertion only).
+// Errors: operator[] out of range is a caller fault (assertion only); Append
+// throws std::system_error when no memory is left.
+#include "platform/display/BlockMemory.h"
+
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +26,9 @@ public:
 
     void Append(std::uint8_t b)
     {
-        const std::size_t at = size_ % kBlockBytes;
-        if (at == 0 && size_ / kBlockBytes == blocks_.size())
-            blocks_.push_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kBlockBytes]));
-        blocks_.back()[at] = b;
+        if (used_ == kBlockBytes)
+            Grow();
+        current_[used_++] = b;
         ++size_;
     }
 
@@ -39,7 +41,7 @@ public:
     std::uint8_t operator[](std::size_t i) const
     {
         assert(i < size_);
-        return blocks_[i / kBlockBytes][i % kBlockBytes];
+        return blocks_[i / kBlockBytes].Bytes()[i % kBlockBytes];
     }
 
     // Calls f(const std::uint8_t* data, std::size_t length) for each block in
@@ -52,7 +54,7 @@ public:
             const std::size_t n = left < kBlockBytes ? left : kBlockBytes;
             if (n == 0)
                 return;
-            f(block.get(), n);
+            f(static_cast<const std::uint8_t*>(block.Bytes()), n);
             left -= n;
         }
     }
@@ -74,9 +76,16 @@ public:
         blocks_.clear();
         blocks_.shrink_to_fit();
         size_ = 0;
+        current_ = nullptr;
+        used_ = kBlockBytes;
     }
 
 private:
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    // Starts a new block (out of line, so the append stays small).
+    void Grow();
+
+    std::vector<BlockMemory> blocks_;
     std::size_t size_ = 0;
+    std::uint8_t* current_ = nullptr; // the last block
+    std::size_t used_ = kBlockBytes;  // bytes used in the last block
 };

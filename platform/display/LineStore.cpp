@@ -12,62 +12,31 @@ constexpr std::uint64_t kBlock = LineStore::kTextBlockBytes;
 
 } // namespace
 
-// The index of kIndexBlockLines lines: each line's start as an offset from the
-// text position at which the block was created, and its length (kLongLine
-// marks a line kept in longLines_). Arrays are left uninitialised so pages
-// are only touched as lines are added.
-struct LineStore::IndexBlock {
-    std::uint64_t base;
-    std::uint32_t offset[kIndexBlockLines];
-    std::uint8_t length[kIndexBlockLines];
-};
-
 LineStore::LineStore() = default;
 LineStore::~LineStore() = default;
 
-LineStore::Slot LineStore::SlotOf(int i) const
+std::string_view LineStore::LongLine(int i) const
 {
-    return {index_[static_cast<std::size_t>(i) / kIndexBlockLines].get(),
-            static_cast<int>(static_cast<unsigned>(i) % kIndexBlockLines)};
+    return longLines_.at(i);
 }
 
-const char* LineStore::TextAt(std::uint64_t pos) const
+void LineStore::RefreshTail()
 {
-    return textBlocks_[pos / kBlock].get() + pos % kBlock;
-}
-
-char* LineStore::TextAt(std::uint64_t pos)
-{
-    return textBlocks_[pos / kBlock].get() + pos % kBlock;
-}
-
-std::uint64_t LineStore::LineStart(int i) const
-{
-    const Slot s = SlotOf(i);
-    return s.block->base + s.block->offset[s.at];
-}
-
-int LineStore::LineLength(int i) const
-{
-    const Slot s = SlotOf(i);
+    tailLength_ = nullptr;
+    tailText_ = nullptr;
+    tailRoom_ = 0;
+    if (count_ == 0)
+        return;
+    const Slot s = SlotOf(count_ - 1);
     const int length = s.block->length[s.at];
-    if (length != kLongLine)
-        return length;
-    return static_cast<int>(longLines_.at(i).size());
-}
-
-std::string_view LineStore::Line(int i) const
-{
-    assert(i >= 0 && i < count_);
-    if (i < 0 || i >= count_)
-        return {};
-    const Slot s = SlotOf(i);
-    const int length = s.block->length[s.at];
-    if (length == 0)
-        return {};
     if (length == kLongLine)
-        return longLines_.at(i);
-    return {TextAt(s.block->base + s.block->offset[s.at]), static_cast<std::size_t>(length)};
+        return;
+    const std::uint64_t start = s.block->base + s.block->offset[s.at];
+    if (start + static_cast<std::uint64_t>(length) != textEnd_ || start / kBlock >= textBlocks_.size())
+        return;
+    tailLength_ = &s.block->length[s.at];
+    tailText_ = TextAt(start);
+    tailRoom_ = static_cast<std::size_t>(kBlock - start % kBlock);
 }
 
 void LineStore::SetLine(int i, std::uint64_t start, int length)
@@ -92,10 +61,23 @@ std::uint64_t LineStore::Reserve(int length)
     const std::uint64_t start = textEnd_;
     textEnd_ += static_cast<std::uint64_t>(length);
     if (length > 0) {
-        while (textBlocks_.size() <= start / kBlock)
-            textBlocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+        EnsureBlock(start);
     }
     return start;
+}
+
+void LineStore::EnsureBlock(std::uint64_t pos)
+{
+    while (textBlocks_.size() <= pos / kBlock)
+        textBlocks_.push_back(BlockMemory::Allocate(kBlock));
+}
+
+void LineStore::DropReservation(int i)
+{
+    for (Reservation& r : reservations_) {
+        if (r.line == i)
+            r = {};
+    }
 }
 
 // Stores a text shorter than kLongLine as line i, which is short too. text
@@ -105,18 +87,18 @@ void LineStore::StoreShort(int i, std::string_view text)
     const std::uint64_t start = LineStart(i);
     const int oldLength = LineLength(i);
     const int length = static_cast<int>(text.size());
+    const int room = std::max(oldLength, ReservedCapacity(i));
     const bool atEnd = start + static_cast<std::uint64_t>(oldLength) == textEnd_;
     if (atEnd && start % kBlock + static_cast<std::uint64_t>(length) <= kBlock) {
         if (length > 0) {
-            while (textBlocks_.size() <= start / kBlock)
-                textBlocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+            EnsureBlock(start);
             std::memmove(TextAt(start), text.data(), text.size());
         }
-        textEnd_ = start + static_cast<std::uint64_t>(length);
+        textEnd_ = start + static_cast<std::uint64_t>(std::max(length, room));
         SlotOf(i).block->length[SlotOf(i).at] = static_cast<std::uint8_t>(length);
         return;
     }
-    if (length <= oldLength) {
+    if (length <= room) {
         if (length > 0)
             std::memmove(TextAt(start), text.data(), text.size());
         SlotOf(i).block->length[SlotOf(i).at] = static_cast<std::uint8_t>(length);
@@ -124,6 +106,7 @@ void LineStore::StoreShort(int i, std::string_view text)
     }
     // The old bytes stay allocated (text may still point at them); the line
     // moves to fresh space at the text end.
+    DropReservation(i);
     if (atEnd)
         textEnd_ = start;
     const std::uint64_t newStart = Reserve(length);
@@ -133,11 +116,13 @@ void LineStore::StoreShort(int i, std::string_view text)
 
 void LineStore::Replace(int i, std::string_view text)
 {
+    tailLength_ = nullptr;
     assert(i >= 0 && i < count_);
     if (i < 0 || i >= count_)
         return;
     const Slot s = SlotOf(i);
     if (text.size() >= kLongLine) {
+        DropReservation(i);
         std::string copy(text);
         longLines_[i] = std::move(copy);
         s.block->length[s.at] = kLongLine;
@@ -156,11 +141,13 @@ void LineStore::Replace(int i, std::string_view text)
         caret_.column = std::min(caret_.column, length);
     if (anchor_.line == i)
         anchor_.column = std::min(anchor_.column, length);
+    RefreshTail();
     Changed();
 }
 
-void LineStore::Append(int i, std::string_view tail)
+void LineStore::AppendSlow(int i, std::string_view tail)
 {
+    tailLength_ = nullptr;
     assert(i >= 0 && i < count_);
     if (i < 0 || i >= count_ || tail.empty())
         return;
@@ -175,10 +162,12 @@ void LineStore::Append(int i, std::string_view tail)
     }
     const std::uint64_t start = s.block->base + s.block->offset[s.at];
     if (start + static_cast<std::uint64_t>(oldLength) == textEnd_ && start % kBlock + length <= kBlock) {
-        while (textBlocks_.size() <= start / kBlock)
-            textBlocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+        EnsureBlock(start);
         std::memmove(TextAt(start + static_cast<std::uint64_t>(oldLength)), tail.data(), tail.size());
         textEnd_ = start + length;
+        s.block->length[s.at] = static_cast<std::uint8_t>(length);
+    } else if (static_cast<int>(length) <= ReservedCapacity(i)) {
+        std::memmove(TextAt(start + static_cast<std::uint64_t>(oldLength)), tail.data(), tail.size());
         s.block->length[s.at] = static_cast<std::uint8_t>(length);
     } else {
         char joined[kLongLine];
@@ -187,11 +176,13 @@ void LineStore::Append(int i, std::string_view tail)
         std::memcpy(joined + old.size(), tail.data(), tail.size());
         StoreShort(i, std::string_view(joined, length));
     }
+    RefreshTail();
     Changed();
 }
 
-void LineStore::Add(std::string_view text)
+void LineStore::Add(std::string_view text, int reserve)
 {
+    tailLength_ = nullptr;
     if (count_ == INT_MAX)
         throw std::length_error("LineStore: too many lines");
     if (static_cast<unsigned>(count_) % kIndexBlockLines == 0) {
@@ -199,49 +190,37 @@ void LineStore::Add(std::string_view text)
         index_.back()->base = textEnd_;
     }
     ++count_;
-    SetLine(count_ - 1, textEnd_, 0);
+    reserve = std::min(reserve, kLongLine - 1);
+    if (reserve > 0) {
+        const std::uint64_t start = Reserve(reserve);
+        DropReservation(count_ - 1);
+        reservations_[nextReservation_] = {count_ - 1, reserve};
+        nextReservation_ = (nextReservation_ + 1) % kReservations;
+        SetLine(count_ - 1, start, 0);
+    } else {
+        SetLine(count_ - 1, textEnd_, 0);
+    }
     if (!text.empty())
         Replace(count_ - 1, text);
+    RefreshTail();
     Changed();
 }
 
 void LineStore::Clear()
 {
+    tailLength_ = nullptr;
     textBlocks_.clear();
     textBlocks_.shrink_to_fit();
     index_.clear();
     index_.shrink_to_fit();
     longLines_.clear();
+    for (Reservation& r : reservations_)
+        r = {};
     count_ = 0;
     textEnd_ = 0;
     caret_ = {};
     anchor_ = {};
-    Changed();
-}
-
-TextPos LineStore::Clamp(TextPos pos) const
-{
-    if (count_ == 0)
-        return {};
-    pos.line = std::clamp(pos.line, 0, count_ - 1);
-    pos.column = std::clamp(pos.column, 0, LineLength(pos.line));
-    return pos;
-}
-
-TextPos LineStore::End() const
-{
-    if (count_ == 0)
-        return {};
-    return {count_ - 1, LineLength(count_ - 1)};
-}
-
-void LineStore::SetCaret(int line, int column)
-{
-    const TextPos pos = Clamp({line, column});
-    if (caret_ == pos && anchor_ == pos)
-        return;
-    caret_ = pos;
-    anchor_ = pos;
+    RefreshTail();
     Changed();
 }
 
@@ -251,19 +230,6 @@ void LineStore::MoveCaretKeepAnchor(TextPos pos)
     if (caret_ == pos)
         return;
     caret_ = pos;
-    Changed();
-}
-
-void LineStore::CaretToEnd()
-{
-    SetCaret(End());
-}
-
-void LineStore::CollapseSelection()
-{
-    if (anchor_ == caret_)
-        return;
-    anchor_ = caret_;
     Changed();
 }
 
@@ -293,12 +259,6 @@ std::string LineStore::SelectedText() const
             out.push_back('\n');
     }
     return out;
-}
-
-void LineStore::ScrollCaretIntoView()
-{
-    scrollRequested_ = true;
-    Changed();
 }
 
 void LineStore::SetReadOnly(bool readOnly)

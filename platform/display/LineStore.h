@@ -21,6 +21,8 @@
 // Threads: plain C++, no locking; use one store from one thread.
 // Errors: line indexes out of range are caller faults and are checked by
 // assertions only; Line of a bad index returns an empty view.
+#include "platform/display/BlockMemory.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,12 +55,64 @@ public:
 
     // Lines.
     int Count() const { return count_; }
-    std::string_view Line(int i) const;
+    std::string_view Line(int i) const
+    {
+        if (static_cast<unsigned>(i) >= static_cast<unsigned>(count_))
+            return {};
+        const Slot s = SlotOf(i);
+        const int length = s.block->length[s.at];
+        if (length == 0)
+            return {};
+        if (length == kLongLine)
+            return LongLine(i);
+        return {TextAt(s.block->base + s.block->offset[s.at]), static_cast<std::size_t>(length)};
+    }
+    int Length(int i) const { return LineLength(i); }
     void Replace(int i, std::string_view text);
     // Same result as Replace(i, Line(i) + tail); cheap for the last line.
-    void Append(int i, std::string_view tail);
-    // Adds a line at the end (empty unless text is given).
-    void Add(std::string_view text = {});
+    void Append(int i, std::string_view tail)
+    {
+        if (tailLength_ && i == count_ - 1) {
+            // Fastest path: the last line ends at the text end.
+            const std::size_t old = *tailLength_;
+            const std::size_t length = old + tail.size();
+            if (length < kLongLine && length <= tailRoom_) {
+                char* to = tailText_ + old;
+                for (char c : tail)
+                    *to++ = c;
+                *tailLength_ = static_cast<std::uint8_t>(length);
+                textEnd_ += tail.size();
+                Changed();
+                return;
+            }
+        }
+        if (static_cast<unsigned>(i) < static_cast<unsigned>(count_) && !tail.empty()) {
+            // Fast path: the line ends at the text end and grows within its block.
+            const Slot s = SlotOf(i);
+            const std::size_t old = s.block->length[s.at];
+            const std::size_t length = old + tail.size();
+            const std::uint64_t start = s.block->base + s.block->offset[s.at];
+            const bool atEnd = start + old == textEnd_
+                               && (start & (kTextBlockBytes - 1)) + length <= kTextBlockBytes
+                               && (start >> kTextShift) < textBlocks_.size();
+            if (length < kLongLine && (atEnd || static_cast<int>(length) <= ReservedCapacity(i))) {
+                char* to = TextAt(start + old);
+                for (char c : tail)
+                    *to++ = c;
+                if (atEnd)
+                    textEnd_ = start + length;
+                s.block->length[s.at] = static_cast<std::uint8_t>(length);
+                Changed();
+                return;
+            }
+        }
+        AppendSlow(i, tail);
+    }
+    // Adds a line at the end (empty unless text is given). reserve keeps room
+    // for the line to grow in place to that many characters while later lines
+    // are added (the two lines of a row that grow side by side); below
+    // kLongLine, and kept for the most recent few reserving lines only.
+    void Add(std::string_view text = {}, int reserve = 0);
     // Removes every line and frees the storage; caret and selection go to 0,0.
     void Clear();
 
@@ -69,12 +123,34 @@ public:
     TextPos Caret() const { return caret_; }
     TextPos Anchor() const { return anchor_; }
     // Moves the caret and collapses the selection onto it.
-    void SetCaret(int line, int column);
+    void SetCaret(int line, int column)
+    {
+        const TextPos pos = Clamp({line, column});
+        if (caret_ == pos && anchor_ == pos)
+            return;
+        caret_ = pos;
+        anchor_ = pos;
+        Changed();
+    }
     void SetCaret(TextPos pos) { SetCaret(pos.line, pos.column); }
     // Moves the caret, keeping the anchor (extends the selection).
     void MoveCaretKeepAnchor(TextPos pos);
-    void CaretToEnd();
-    void CollapseSelection();
+    void CaretToEnd()
+    {
+        const TextPos pos = End();
+        if (caret_ == pos && anchor_ == pos)
+            return;
+        caret_ = pos;
+        anchor_ = pos;
+        Changed();
+    }
+    void CollapseSelection()
+    {
+        if (anchor_ == caret_)
+            return;
+        anchor_ = caret_;
+        Changed();
+    }
     void SelectAll();
     bool HasSelection() const { return anchor_ != caret_; }
     TextPos SelectionStart() const { return anchor_ < caret_ ? anchor_ : caret_; }
@@ -82,10 +158,19 @@ public:
     // Selected characters, lines joined by '\n'.
     std::string SelectedText() const;
     // Text end position: end of the last line (0,0 when empty).
-    TextPos End() const;
+    TextPos End() const
+    {
+        if (count_ == 0)
+            return {};
+        return {count_ - 1, LineLength(count_ - 1)};
+    }
 
     // Asks the view to bring the caret into sight at its next update.
-    void ScrollCaretIntoView();
+    void ScrollCaretIntoView()
+    {
+        scrollRequested_ = true;
+        Changed();
+    }
     bool ScrollRequested() const { return scrollRequested_; }
 
     bool ReadOnly() const { return readOnly_; }
@@ -104,27 +189,91 @@ public:
     // Bytes held by the store's blocks (for tests and measurements).
     std::size_t TextBlockCount() const { return textBlocks_.size(); }
 
-    static constexpr int kTextBlockBytes = 1 << 18;
-    static constexpr int kIndexBlockLines = 1 << 12;
+    static constexpr int kTextShift = 18;
+    static constexpr int kTextBlockBytes = 1 << kTextShift;
+    static constexpr int kIndexShift = 12;
+    static constexpr int kIndexBlockLines = 1 << kIndexShift;
     static constexpr int kLongLine = 255;
 
 private:
-    struct IndexBlock;
+    // The index of kIndexBlockLines lines: each line's start as an offset
+    // from the text position at which the block was created, and its length
+    // (kLongLine marks a line kept in longLines_). The arrays are left
+    // uninitialised so that pages are only touched as lines are added.
+    struct IndexBlock {
+        std::uint64_t base;
+        std::uint32_t offset[kIndexBlockLines];
+        std::uint8_t length[kIndexBlockLines];
+    };
     struct Slot {
         IndexBlock* block;
         int at;
     };
 
-    Slot SlotOf(int i) const;
-    const char* TextAt(std::uint64_t pos) const;
-    char* TextAt(std::uint64_t pos);
-    std::uint64_t LineStart(int i) const;
-    int LineLength(int i) const;
+    Slot SlotOf(int i) const
+    {
+        const auto u = static_cast<unsigned>(i);
+        return {index_[u >> kIndexShift].get(), static_cast<int>(u & (kIndexBlockLines - 1))};
+    }
+    const char* TextAt(std::uint64_t pos) const
+    {
+        return textBlocks_[pos >> kTextShift].Data() + (pos & (kTextBlockBytes - 1));
+    }
+    char* TextAt(std::uint64_t pos)
+    {
+        return textBlocks_[pos >> kTextShift].Data() + (pos & (kTextBlockBytes - 1));
+    }
+    std::uint64_t LineStart(int i) const
+    {
+        const Slot s = SlotOf(i);
+        return s.block->base + s.block->offset[s.at];
+    }
+    int LineLength(int i) const
+    {
+        if (tailLength_ && i == count_ - 1)
+            return *tailLength_;
+        if (static_cast<unsigned>(i) >= static_cast<unsigned>(count_))
+            return 0;
+        const Slot s = SlotOf(i);
+        const int length = s.block->length[s.at];
+        return length != kLongLine ? length : static_cast<int>(LongLine(i).size());
+    }
+    std::string_view LongLine(int i) const;
+    // Points the tail cache at the last line when it ends at the text end
+    // inside an existing block; clears it otherwise. Run after every change
+    // that is not the fast append.
+    void RefreshTail();
+    void AppendSlow(int i, std::string_view tail);
     void SetLine(int i, std::uint64_t start, int length);
     // Reserves length bytes at the text end within one block; returns the start.
     std::uint64_t Reserve(int length);
+    // Maps text blocks until the one holding pos exists.
+    void EnsureBlock(std::uint64_t pos);
     void StoreShort(int i, std::string_view text);
-    TextPos Clamp(TextPos pos) const;
+    TextPos Clamp(TextPos pos) const
+    {
+        if (count_ == 0)
+            return {};
+        if (pos.line < 0)
+            pos.line = 0;
+        else if (pos.line >= count_)
+            pos.line = count_ - 1;
+        const int length = LineLength(pos.line);
+        if (pos.column < 0)
+            pos.column = 0;
+        else if (pos.column > length)
+            pos.column = length;
+        return pos;
+    }
+    int ReservedCapacity(int i) const
+    {
+        for (const Reservation& r : reservations_) {
+            if (r.line == i)
+                return r.capacity;
+        }
+        return 0;
+    }
+    void DropReservation(int i);
     void Changed()
     {
         if (dirty_)
@@ -134,11 +283,24 @@ private:
             observer_->LinesChanged();
     }
 
-    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    // Tail cache: the last line's length byte, its text and the room left
+    // for it in its block; tailLength_ is null when not usable.
+    std::uint8_t* tailLength_ = nullptr;
+    char* tailText_ = nullptr;
+    std::size_t tailRoom_ = 0;
+
+    std::vector<BlockMemory> textBlocks_;
     std::uint64_t textEnd_ = 0;
     std::vector<std::unique_ptr<IndexBlock>> index_;
     std::unordered_map<int, std::string> longLines_;
     int count_ = 0;
+    struct Reservation {
+        int line = -1;
+        int capacity = 0;
+    };
+    static constexpr int kReservations = 4;
+    Reservation reservations_[kReservations];
+    int nextReservation_ = 0;
 
     TextPos caret_;
     TextPos anchor_;

@@ -23,6 +23,14 @@ std::string Filled(std::size_t length, char c)
     return std::string(length, c);
 }
 
+std::string Repeat(std::string_view part, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s.append(part);
+    return s;
+}
+
 struct MiddleReplaceCase {
     const char* name;
     std::string text;
@@ -121,7 +129,8 @@ TEST(LineStore, RandomEditsMatchPlainVector)
         const unsigned op = random() % 10;
         if (expected.empty() || op < 2) {
             const std::string text = random() % 2 ? randomText(80) : std::string();
-            store.Add(text);
+            const int reserve = random() % 3 == 0 ? static_cast<int>(random() % 100) : 0;
+            store.Add(text, reserve);
             expected.push_back(text);
         } else if (op < 4) {
             const int i = static_cast<int>(random() % expected.size());
@@ -138,6 +147,40 @@ TEST(LineStore, RandomEditsMatchPlainVector)
         }
     }
     EXPECT_EQ(AllLines(store), expected);
+}
+
+// Two lines growing side by side grow in their reserved room: the text takes
+// no more blocks than its size needs.
+TEST(LineStore, ReservedLinesGrowSideBySideInPlace)
+{
+    LineStore store;
+    const int rows = 20000;
+    for (int row = 0; row < rows; ++row) {
+        store.Add({}, 60);
+        store.Add({}, 60);
+        for (int k = 0; k < 20; ++k) {
+            store.Append(2 * row, "41 ");
+            store.Append(2 * row + 1, "A  ");
+        }
+    }
+    const std::size_t text = static_cast<std::size_t>(rows) * 120;
+    EXPECT_EQ(store.TextBlockCount(), (text + LineStore::kTextBlockBytes - 1) / LineStore::kTextBlockBytes);
+    for (int i : {0, 1, 2 * rows - 2, 2 * rows - 1})
+        EXPECT_EQ(store.Line(i), Repeat(i % 2 ? "A  " : "41 ", 20)) << i;
+}
+
+// A reserved line that shrinks while it is the last one keeps its room, so
+// lines added after it do not overlap its later growth.
+TEST(LineStore, ShrunkReservedLineKeepsItsRoom)
+{
+    LineStore store;
+    store.Add({}, 10);
+    store.Append(0, "0123456789");
+    store.Replace(0, "ab");
+    store.Add("next");
+    store.Append(0, "cdefghij");
+    store.Append(0, "klm");
+    EXPECT_EQ(AllLines(store), (std::vector<std::string>{"abcdefghijklm", "next"}));
 }
 
 TEST(LineStore, ClearEmptiesAndFreesAndCanBeReused)
