@@ -3,10 +3,13 @@
 #include "app/Fonts.h"
 #include "app/Hints.h"
 #include "app/LatchButton.h"
+#include "app/LineSettingTables.h"
 #include "app/Pictures.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
+#include "platform/gui/Beep.h"
 #include "platform/gui/Colors.h"
+#include "serial/FSerPort.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -153,6 +156,7 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent)
     setGeometry(channel_ == 1 ? 0 : 453, 0, 450, 611);
     buildSettingsPanel();
     buildDisplays();
+    connectHandlers();
 }
 
 ChannelPanel::~ChannelPanel() = default;
@@ -327,4 +331,141 @@ void ChannelPanel::focusTransmitField()
 {
     if (controls_.InputList->isEnabled())
         controls_.InputList->setFocus();
+}
+
+void ChannelPanel::connectHandlers()
+{
+    const auto onActivated = [this](QComboBox* combo, void (ChannelPanel::*handler)()) {
+        connect(combo, &QComboBox::activated, this, [this, handler] { (this->*handler)(); });
+    };
+    onActivated(controls_.PortCombo, &ChannelPanel::PortComboChange);
+    onActivated(controls_.BaudCombo, &ChannelPanel::BaudComboChange);
+    onActivated(controls_.ParityCombo, &ChannelPanel::ParityComboChange);
+    onActivated(controls_.DataBitsCombo, &ChannelPanel::DataBitsComboChange);
+    onActivated(controls_.StopBitCombo, &ChannelPanel::StopBitComboChange);
+    onActivated(controls_.HskCombo, &ChannelPanel::HskComboChange);
+    connect(controls_.ComPortBtn, &QToolButton::clicked, this, &ChannelPanel::ComPortBtnClick);
+    connect(controls_.RTSbtn, &QToolButton::clicked, this, &ChannelPanel::RTSbtnClick);
+    connect(controls_.DTRbtn, &QToolButton::clicked, this, &ChannelPanel::DTRbtnClick);
+}
+
+void ChannelPanel::SetStatusWriter(std::function<void(const QString&)> writer)
+{
+    statusWriter_ = std::move(writer);
+}
+
+void ChannelPanel::writeStatus(const QString& text)
+{
+    if (statusWriter_)
+        statusWriter_(text);
+}
+
+void ChannelPanel::PortComboChange()
+{
+    if (SerForm)
+        SerForm->SetPortName(channel_, controls_.PortCombo->currentText().toStdString());
+}
+
+namespace {
+
+// Passes the table value of the combo's selected item to the module; an
+// index outside the table does nothing.
+template <typename Lookup, typename Setter>
+void ApplyItem(const QComboBox* combo, int channel, Lookup lookup, Setter setter)
+{
+    const auto value = lookup(combo->currentIndex());
+    if (value && SerForm)
+        (SerForm->*setter)(channel, *value);
+}
+
+} // namespace
+
+void ChannelPanel::BaudComboChange()
+{
+    ApplyItem(controls_.BaudCombo, channel_, BaudRateOfItem, &TSerForm::SetBaudRate);
+}
+
+void ChannelPanel::ParityComboChange()
+{
+    ApplyItem(controls_.ParityCombo, channel_, ParityOfItem, &TSerForm::SetParity);
+}
+
+void ChannelPanel::DataBitsComboChange()
+{
+    ApplyItem(controls_.DataBitsCombo, channel_, DataBitsOfItem, &TSerForm::SetDataBits);
+}
+
+void ChannelPanel::StopBitComboChange()
+{
+    ApplyItem(controls_.StopBitCombo, channel_, StopBitsOfItem, &TSerForm::SetStopBits);
+}
+
+void ChannelPanel::HskComboChange()
+{
+    ApplyItem(controls_.HskCombo, channel_, HandshakeOfItem, &TSerForm::SetHandshake);
+}
+
+void ChannelPanel::ComPortBtnClick()
+{
+    if (controls_.ComPortBtn->isChecked())
+        connectPort();
+    else
+        Disconnect();
+}
+
+void ChannelPanel::connectPort()
+{
+    if (controls_.PortCombo->currentIndex() < 0) {
+        SystemBeep();
+        return;
+    }
+    if (!SerForm) {
+        controls_.ComPortBtn->setChecked(false);
+        SystemBeep();
+        return;
+    }
+    SerForm->SetPortName(channel_, controls_.PortCombo->currentText().toStdString());
+    if (!SerForm->OpenPort(channel_)) {
+        controls_.ComPortBtn->setChecked(false);
+        SystemBeep();
+        return;
+    }
+    connected_ = true;
+    writeStatus(QStringLiteral("connected"));
+    data_->ClearDisplays();
+    controls_.LEDcon->SetChecked(true);
+    controls_.LEDcon->SetLedCol(clLime);
+    controls_.CTSLED->SetChecked(true);
+    controls_.DSRLED->SetChecked(true);
+    controls_.PortCombo->setEnabled(false);
+    controls_.InputList->setEnabled(true);
+    RTSbtnClick();
+    DTRbtnClick();
+}
+
+void ChannelPanel::Disconnect()
+{
+    connected_ = false;
+    if (SerForm)
+        SerForm->ClosePort(channel_);
+    controls_.CTSLED->SetChecked(false);
+    controls_.DSRLED->SetChecked(false);
+    controls_.LEDcon->SetChecked(false);
+    controls_.LEDcon->SetLedCol(clRed);
+    controls_.PortCombo->setEnabled(true);
+    controls_.InputList->setEnabled(false);
+    writeStatus(QStringLiteral("disconnected"));
+    controls_.BrkLed->SetChecked(false);
+}
+
+void ChannelPanel::RTSbtnClick()
+{
+    if (SerForm)
+        SerForm->SetRTS(channel_, controls_.RTSbtn->isChecked());
+}
+
+void ChannelPanel::DTRbtnClick()
+{
+    if (SerForm)
+        SerForm->SetDTR(channel_, controls_.DTRbtn->isChecked());
 }

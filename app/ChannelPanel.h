@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class LatchButton;
@@ -80,14 +81,46 @@ public:
     // sets the mode.
     void SelectMode(std::uint8_t mode);
 
+    // Line-setting combo boxes, bound to the user's choice of an item
+    // (selecting an item from code runs none of them). An index outside the
+    // item table does nothing; the port combo sets the channel's PortName.
+    // The setters may raise EComPort on an open port that refuses a value.
+    void PortComboChange();
+    void BaudComboChange();
+    void ParityComboChange();
+    void DataBitsComboChange();
+    void StopBitComboChange();
+    void HskComboChange();
+
+    // The latching buttons, run after the click toggled them: connect or
+    // disconnect on the connect button's new state; drive RTS / DTR from
+    // their buttons' state at once.
+    void ComPortBtnClick();
+    void RTSbtnClick();
+    void DTRbtnClick();
+
+    // The disconnect sequence as the connect button's release runs it:
+    // close the port, LEDs dark, port combo enabled, transmit field
+    // disabled, status "disconnected". The button itself is not touched.
+    void Disconnect();
+    bool Connected() const { return connected_; }
+
+    // Where the channel's connection state is written (a status panel).
+    void SetStatusWriter(std::function<void(const QString&)> writer);
+
 private:
     void buildSettingsPanel();
     void buildDisplays();
     void setMode(std::uint8_t mode);
     void focusTransmitField();
+    void connectHandlers();
+    void connectPort();
+    void writeStatus(const QString& text);
     QString name(const char* base) const;
 
     int channel_;
     ChannelControls controls_;
     std::unique_ptr<ChannelData> data_;
+    std::function<void(const QString&)> statusWriter_;
+    bool connected_ = false;
 };
