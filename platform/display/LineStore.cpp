@@ -172,7 +172,8 @@ void LineStore::AppendSlow(int i, std::string_view tail)
     } else {
         char joined[kLongLine];
         const std::string_view old = Line(i);
-        std::memcpy(joined, old.data(), old.size());
+        if (!old.empty())
+            std::memcpy(joined, old.data(), old.size());
         std::memcpy(joined + old.size(), tail.data(), tail.size());
         StoreShort(i, std::string_view(joined, length));
     }
