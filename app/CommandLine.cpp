@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/SessionName.h"
+
 namespace {
 
 bool IsBlankOrControl(QChar c)
@@ -56,5 +58,10 @@ QString SessionNameFromArguments(const QStringList& arguments, const QString& cu
     const QString trimmed = TrimControls(joined);
     if (trimmed.isEmpty())
         return current;
-    return WithoutExtension(LastPathComponent(trimmed));
+    const QString name = WithoutExtension(LastPathComponent(trimmed));
+    // A name the INI file cannot hold as a key and a section would save the
+    // session where it can never be read back, or into the list or options.
+    if (!SessionNameProblem(name).isEmpty())
+        return QStringLiteral("noname");
+    return name;
 }

@@ -4,7 +4,8 @@
 // characters with codes up to 32 at both ends are removed; a non-empty result
 // is reduced to its last path component (after the last "\", ":" or "/") and
 // loses its extension (from the last "." on). No argument, or only blanks,
-// leaves `current`. Never fails; pure function.
+// leaves `current`; a name that SessionNameProblem refuses gives "noname".
+// Never fails; pure function.
 #include <QString>
 #include <QStringList>
 
