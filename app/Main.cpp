@@ -2,10 +2,13 @@
 
 #include "app/ChannelPanel.h"
 #include "app/CommandLine.h"
+#include "app/DLGSelect.h"
+#include "app/DlgSess.h"
 #include "app/Fonts.h"
 #include "app/Hints.h"
 #include "app/InfoDlg.h"
 #include "app/Pictures.h"
+#include "app/SessionStore.h"
 #include "app/WindowPlacement.h"
 #include "kit/Korvanemisc.h"
 #include "platform/display/LineDisplay.h"
@@ -256,27 +259,32 @@ void TTermMain::ApplicationEventsShowHint(const QString& hintStr)
 
 void TTermMain::OpenItemClick()
 {
-    // Runs the select-session dialog once it is linked in.
+    // The session that was current is not saved first.
+    if (!SelSession || SelSession->exec() != QDialog::Accepted)
+        return;
+    SetSessionName(SelSession->ChosenName());
+    ApplySession();
 }
 
 void TTermMain::newSession1Click()
 {
-    // Runs the new-session dialog once it is linked in.
+    // Saves the current settings under the new name; the caption keeps the
+    // old one until the next apply.
+    if (!SessNameDlg || SessNameDlg->exec() != QDialog::Accepted)
+        return;
+    SetSessionName(SessNameDlg->NewName());
+    SaveSession();
 }
 
 void TTermMain::ApplySession()
 {
     setWindowTitle(kTitle + QStringLiteral(" [") + sessionName_ + QStringLiteral("]"));
-    // Reading the session's settings from the INI file, the port reset and
-    // the LEDs follow with the session store; until then both channels only
-    // lose their displays and buffers.
-    for (ChannelPanel* channel : channels_)
-        channel->Data().ResetAll();
+    SessionStore::Apply(*this);
 }
 
 void TTermMain::SaveSession()
 {
-    // Writes the session with the session store once it is linked in.
+    SessionStore::Save(*this);
 }
 
 void TTermMain::paintEvent(QPaintEvent* event)

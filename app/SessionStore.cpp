@@ -1,0 +1,153 @@
+#include "app/SessionStore.h"
+
+#include "app/ChannelPanel.h"
+#include "app/LatchButton.h"
+#include "app/Main.h"
+#include "kit/Korvanemisc.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QStringList>
+
+namespace SessionStore {
+namespace {
+
+QString KeyName(const SessionKey& key)
+{
+    return QString::fromLatin1(key.Name);
+}
+
+QComboBox* ComboOf(const ChannelPanel& channel, SessionSetting setting)
+{
+    const ChannelControls& controls = channel.Controls();
+    switch (setting) {
+    case SessionSetting::Port: return controls.PortCombo;
+    case SessionSetting::Baud: return controls.BaudCombo;
+    case SessionSetting::Parity: return controls.ParityCombo;
+    case SessionSetting::DataBits: return controls.DataBitsCombo;
+    case SessionSetting::StopBits: return controls.StopBitCombo;
+    case SessionSetting::Handshake: return controls.HskCombo;
+    default: return nullptr;
+    }
+}
+
+LatchButton* ButtonOf(const ChannelPanel& channel, SessionSetting setting)
+{
+    if (setting == SessionSetting::RTS)
+        return channel.Controls().RTSbtn;
+    if (setting == SessionSetting::DTR)
+        return channel.Controls().DTRbtn;
+    return nullptr;
+}
+
+void RunChangeHandler(ChannelPanel& channel, SessionSetting setting)
+{
+    switch (setting) {
+    case SessionSetting::Port: channel.PortComboChange(); break;
+    case SessionSetting::Baud: channel.BaudComboChange(); break;
+    case SessionSetting::Parity: channel.ParityComboChange(); break;
+    case SessionSetting::DataBits: channel.DataBitsComboChange(); break;
+    case SessionSetting::StopBits: channel.StopBitComboChange(); break;
+    case SessionSetting::Handshake: channel.HskComboChange(); break;
+    default: break;
+    }
+}
+
+int StatusPanelOf(int channel)
+{
+    return channel == 1 ? 1 : 3;
+}
+
+void SetLatched(LatchButton* button, bool down)
+{
+    // Latching from code: the click handler must not run.
+    const QSignalBlocker quiet(button);
+    button->setChecked(down);
+}
+
+void ResetChannel(TTermMain& window, int number)
+{
+    ChannelPanel& channel = window.Channel(number);
+    // The button goes up without its click handler; the disconnect sequence
+    // then closes the port (a closed one stays closed) and puts LEDs, port
+    // combo and transmit field into the disconnected state.
+    SetLatched(channel.Controls().ComPortBtn, false);
+    channel.Disconnect();
+    channel.Data().ResetAll();
+    // The panel says what the channel now is, also when nothing wrote it.
+    window.SetStatusText(StatusPanelOf(number), QStringLiteral("disconnected"));
+}
+
+void ApplyCombo(TTermMain& window, const QString& section, const SessionKey& key)
+{
+    ChannelPanel& channel = window.Channel(key.Channel);
+    QComboBox* combo = ComboOf(channel, key.Setting);
+    const int value = window.IniEditor().ReadInt(section, KeyName(key), key.Default);
+    {
+        // Selecting from code is not a user's choice; the handler runs once, below.
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
+    }
+    RunChangeHandler(channel, key.Setting);
+}
+
+void ApplyButton(TTermMain& window, const QString& section, const SessionKey& key)
+{
+    LatchButton* button = ButtonOf(window.Channel(key.Channel), key.Setting);
+    SetLatched(button, window.IniEditor().ReadBool(section, KeyName(key), key.Default != 0));
+}
+
+void ApplyMode(TTermMain& window, const QString& section, const SessionKey& key)
+{
+    const qint32 value = window.IniEditor().ReadInt(section, KeyName(key), key.Default);
+    window.Channel(key.Channel).SelectMode(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+void SaveKey(TTermMain& window, const QString& section, const SessionKey& key)
+{
+    ChannelPanel& channel = window.Channel(key.Channel);
+    TIniEditor& ini = window.IniEditor();
+    if (QComboBox* combo = ComboOf(channel, key.Setting)) {
+        ini.WriteInt(section, KeyName(key), combo->currentIndex());
+        return;
+    }
+    if (LatchButton* button = ButtonOf(channel, key.Setting)) {
+        ini.WriteBool(section, KeyName(key), button->isChecked());
+        return;
+    }
+    ini.WriteInt(section, KeyName(key), channel.Data().Mode());
+}
+
+} // namespace
+
+void Apply(TTermMain& window)
+{
+    ResetChannel(window, 1);
+    ResetChannel(window, 2);
+    window.SetShowHints(window.IniEditor().ReadBool(Options, Hints, HintsDefault));
+    const QString section = window.SessionName();
+    for (const SessionKey& key : SessionKeys) {
+        switch (key.Setting) {
+        case SessionSetting::RTS:
+        case SessionSetting::DTR: ApplyButton(window, section, key); break;
+        case SessionSetting::Mode: ApplyMode(window, section, key); break;
+        default: ApplyCombo(window, section, key); break;
+        }
+    }
+}
+
+void Save(TTermMain& window)
+{
+    TIniEditor& ini = window.IniEditor();
+    const QString section = window.SessionName();
+    QStringList names;
+    ini.ReadSection(Sessions, names);
+    names.append(section);
+    for (const QString& name : names)
+        ini.WriteStr(Sessions, name, QStringLiteral(" "));
+    ini.WriteBool(Options, Hints, window.ShowHints());
+    for (const SessionKey& key : SessionKeys)
+        SaveKey(window, section, key);
+}
+
+} // namespace SessionStore

@@ -1,0 +1,78 @@
+#pragma once
+// The session store: where the sessions live in the INI file and how the main
+// window's controls are loaded from and written to it.
+//
+// File layout:
+//   [Sessions]  one key per session name, value " " (only the names count)
+//   [Options]   Hints=True|False, the window's show-tooltips setting
+//   [<name>]    the eighteen keys of SessionKeys(), in that order
+//
+// Apply resets both channels to the disconnected state (ports closed through
+// the channel port module, LEDs dark, displays and buffers empty), then
+// selects every stored combo item and runs that combo's change handler, so the
+// ports learn the settings for their next open; it latches RTS and DTR
+// without their click handlers and selects the display modes. It never writes
+// to the file. Save lists the current session in [Sessions] and writes the
+// state of the controls (never that of the ports): a combo box without a
+// selection as -1.
+//
+// Threads: the user-interface thread only. Errors: none; a missing file,
+// section or key gives the defaults, a value that does not decode gives the
+// INI component's fallback, and failed writes are lost without notice.
+#include <QLatin1StringView>
+
+#include <array>
+
+class TTermMain;
+
+namespace SessionStore {
+
+inline constexpr QLatin1StringView Sessions("Sessions");
+inline constexpr QLatin1StringView Options("Options");
+inline constexpr QLatin1StringView Hints("Hints");
+inline constexpr bool HintsDefault = true;
+
+// What a session key holds.
+enum class SessionSetting { Port, Baud, Parity, DataBits, StopBits, Handshake, RTS, DTR, Mode };
+
+struct SessionKey {
+    const char* Name;
+    int Channel;
+    SessionSetting Setting;
+    int Default; // combo index, button down (1) or up (0), display mode
+};
+
+// The keys of a session's section in the order they are applied and written:
+// the twelve combo indexes (port, baud, parity, data bits, stop bits,
+// handshake; channel 1 before channel 2 for each), RTS1, RTS2, DTR1, DTR2,
+// Mode1, Mode2.
+inline constexpr std::array<SessionKey, 18> SessionKeys = {{
+    {"Port1", 1, SessionSetting::Port, 0},
+    {"Port2", 2, SessionSetting::Port, 0},
+    {"Baud1", 1, SessionSetting::Baud, 6},
+    {"Baud2", 2, SessionSetting::Baud, 6},
+    {"Parity1", 1, SessionSetting::Parity, 0},
+    {"Parity2", 2, SessionSetting::Parity, 0},
+    {"Data1", 1, SessionSetting::DataBits, 3},
+    {"Data2", 2, SessionSetting::DataBits, 3},
+    {"Stop1", 1, SessionSetting::StopBits, 2},
+    {"Stop2", 2, SessionSetting::StopBits, 2},
+    {"HSK1", 1, SessionSetting::Handshake, 0},
+    {"HSK2", 2, SessionSetting::Handshake, 0},
+    {"RTS1", 1, SessionSetting::RTS, 0},
+    {"RTS2", 2, SessionSetting::RTS, 0},
+    {"DTR1", 1, SessionSetting::DTR, 0},
+    {"DTR2", 2, SessionSetting::DTR, 0},
+    {"Mode1", 1, SessionSetting::Mode, 0},
+    {"Mode2", 2, SessionSetting::Mode, 0},
+}};
+
+// Resets both channels and loads the window's current session. The caption
+// is the caller's.
+void Apply(TTermMain& window);
+
+// Lists the window's current session and writes its settings and the
+// show-tooltips option.
+void Save(TTermMain& window);
+
+} // namespace SessionStore
