@@ -198,9 +198,12 @@ bool LineDisplay::event(QEvent* event)
     }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Typed characters go to the handlers before any shortcut, except
+        // with Alt alone, which belongs to the menu.
         const bool handlers = keyDown_ || keyPress_;
+        const bool menuKey = (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier);
         if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)
-            || (handlers && !key->text().isEmpty())) {
+            || (handlers && !key->text().isEmpty() && !menuKey)) {
             key->accept();
             return true;
         }

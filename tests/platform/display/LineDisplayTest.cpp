@@ -224,6 +224,38 @@ TEST_F(LineDisplayTest, ScrollsCaretIntoViewWhenAsked)
     EXPECT_EQ(display.FirstVisibleLine(), 0);
 }
 
+// Ctrl+letter goes to the handlers even when the window has a shortcut for
+// it; Alt+letter stays with the shortcut (the menu).
+TEST_F(LineDisplayTest, HandlersWinOverShortcutsExceptAlt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new LineDisplay;
+    layout->addWidget(field);
+    int ctrlShortcut = 0;
+    int altShortcut = 0;
+    auto* ctrlAction = new QAction(&window);
+    ctrlAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    QObject::connect(ctrlAction, &QAction::triggered, [&] { ++ctrlShortcut; });
+    auto* altAction = new QAction(&window);
+    altAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    QObject::connect(altAction, &QAction::triggered, [&] { ++altShortcut; });
+    window.addAction(ctrlAction);
+    window.addAction(altAction);
+    std::vector<int> keys;
+    field->SetKeyHandlers([&](QKeyEvent& e) { keys.push_back(e.key()); }, nullptr);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(ctrlShortcut, 0);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), Qt::Key_B);
+    QTest::keyClick(field, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(altShortcut, 1);
+}
+
 class PaintCounter : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override
