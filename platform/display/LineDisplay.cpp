@@ -327,6 +327,13 @@ void LineDisplay::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton))
         return;
     MoveCaret(PositionAt(event->position().toPoint()), true);
+}
+
+void LineDisplay::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The X11 primary selection, as text views there offer it.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && lines_.HasSelection())
         clipboard->setText(DecodeCp1252(lines_.SelectedText()), QClipboard::Selection);
