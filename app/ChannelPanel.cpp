@@ -5,6 +5,7 @@
 #include "app/LatchButton.h"
 #include "app/LineSettingTables.h"
 #include "app/Pictures.h"
+#include "app/TransmitInput.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Beep.h"
@@ -13,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -157,6 +159,7 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent)
     buildSettingsPanel();
     buildDisplays();
     connectHandlers();
+    bindTransmitField();
 }
 
 ChannelPanel::~ChannelPanel() = default;
@@ -349,6 +352,23 @@ void ChannelPanel::connectHandlers()
     connect(controls_.DTRbtn, &QToolButton::clicked, this, &ChannelPanel::DTRbtnClick);
 }
 
+void ChannelPanel::bindTransmitField()
+{
+    transmit_ = std::make_unique<TransmitInput>(
+        [this](std::uint8_t b) { data_->RenderTxByte(b); }, [this](std::uint8_t b) { data_->RecordTx(b); },
+        [this](std::uint8_t b) {
+            if (SerForm)
+                SerForm->SendByte(channel_, b);
+        });
+    // The key-down is left unaccepted, so the field's own handling goes on;
+    // the characters are always consumed.
+    controls_.InputList->SetKeyHandlers([this](QKeyEvent& event) { TransmitKeyDown(*transmit_, event); },
+                                        [this](QKeyEvent& event) {
+                                            event.accept();
+                                            TransmitKeyPress(*transmit_, event);
+                                        });
+}
+
 void ChannelPanel::SetStatusWriter(std::function<void(const QString&)> writer)
 {
     statusWriter_ = std::move(writer);
@@ -456,6 +476,13 @@ void ChannelPanel::Disconnect()
     controls_.InputList->setEnabled(false);
     writeStatus(QStringLiteral("disconnected"));
     controls_.BrkLed->SetChecked(false);
+}
+
+void ChannelPanel::DeviceLost()
+{
+    controls_.ComPortBtn->setChecked(false);
+    Disconnect();
+    SystemBeep();
 }
 
 void ChannelPanel::RTSbtnClick()

@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TLedCheck;
+class TransmitInput;
 
 // The controls of one channel half; the widgets belong to the half.
 struct ChannelControls {
@@ -105,6 +106,14 @@ public:
     void Disconnect();
     bool Connected() const { return connected_; }
 
+    // The channel's device vanished: the connect button springs up, the
+    // disconnect sequence runs and a beep sounds.
+    void DeviceLost();
+
+    // The transmit field's key handling: bytes are drawn, recorded and sent
+    // through the channel port module (SendByte may raise EComPort).
+    TransmitInput& Transmit() { return *transmit_; }
+
     // Where the channel's connection state is written (a status panel).
     void SetStatusWriter(std::function<void(const QString&)> writer);
 
@@ -114,6 +123,7 @@ private:
     void setMode(std::uint8_t mode);
     void focusTransmitField();
     void connectHandlers();
+    void bindTransmitField();
     void connectPort();
     void writeStatus(const QString& text);
     QString name(const char* base) const;
@@ -121,6 +131,7 @@ private:
     int channel_;
     ChannelControls controls_;
     std::unique_ptr<ChannelData> data_;
+    std::unique_ptr<TransmitInput> transmit_;
     std::function<void(const QString&)> statusWriter_;
     bool connected_ = false;
 };

@@ -8,12 +8,15 @@
 #include "app/Hints.h"
 #include "app/InfoDlg.h"
 #include "app/Pictures.h"
+#include "app/PrintReceived.h"
 #include "app/SessionStore.h"
 #include "app/WindowPlacement.h"
 #include "kit/Korvanemisc.h"
+#include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
 #include "serial/FSerPort.h"
+#include "serial/PortTable.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,7 +25,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStatusBar>
+#include <QToolButton>
+
+#include <optional>
+#include <string>
 
 TTermMain* TermMain = nullptr;
 
@@ -79,6 +88,7 @@ TTermMain::TTermMain(QWidget* parent)
     channels_[1] = new ChannelPanel(2, client);
 
     buildStatusBar();
+    buildPrinting();
 
     ApplicationEvents = new TApplicationEvents(this);
     ApplicationEvents->SetOnShowHint([this](const QString& hintStr, QWidget*) { ApplicationEventsShowHint(hintStr); });
@@ -97,7 +107,50 @@ TTermMain::TTermMain(QWidget* parent)
     FormCreate();
 }
 
-TTermMain::~TTermMain() = default;
+TTermMain::~TTermMain()
+{
+    if (attachedPorts_)
+        attachedPorts_->SetSink(nullptr);
+    // The dialog refers to the printer, which goes first otherwise.
+    delete PrintDialog;
+    PrintDialog = nullptr;
+}
+
+void TTermMain::AttachPorts(TSerForm& serForm)
+{
+    attachedPorts_ = &serForm;
+    serForm.SetSink(this);
+    // The table is read at every open, from wherever the INI component
+    // points then.
+    serForm.SetPortLookup([ini = QPointer<TIniEditor>(IniEditor_)](std::string_view portName) {
+        if (!ini)
+            return std::optional<std::string>();
+        return IniPortLookup(ini->IniFilePath().toStdString())(portName);
+    });
+}
+
+void TTermMain::buildPrinting()
+{
+    printer_ = std::make_unique<QPrinter>();
+    PrintDialog = new QPrintDialog(printer_.get(), this);
+    ConfigurePrintDialog(*PrintDialog);
+    connect(Channel(1).Controls().PrnBtn, &QToolButton::clicked, this, &TTermMain::PrnBtn1Click);
+    connect(Channel(2).Controls().PrnBtn, &QToolButton::clicked, this, &TTermMain::PrnBtn2Click);
+}
+
+void TTermMain::SetPrintDialogStep(std::function<bool()> step)
+{
+    printDialogStep_ = std::move(step);
+}
+
+void TTermMain::printChannel(int channel)
+{
+    const auto askPrinter = [this] { return printDialogStep_ ? printDialogStep_() : ExecPrintDialog(*PrintDialog); };
+    PrintReceivedDisplay(Channel(channel).Controls().OutPutList->Lines(), *printer_, askPrinter);
+}
+
+void TTermMain::PrnBtn1Click() { printChannel(1); }
+void TTermMain::PrnBtn2Click() { printChannel(2); }
 
 void TTermMain::buildMenu()
 {
@@ -157,6 +210,9 @@ void TTermMain::buildStatusBar()
     setStatusBar(statusBar_);
     SetStatusText(1, QStringLiteral("disconnected"));
     SetStatusText(3, QStringLiteral("disconnected"));
+    // Channel 1 reports in panel 1, channel 2 in panel 3.
+    channels_[0]->SetStatusWriter([this](const QString& text) { SetStatusText(1, text); });
+    channels_[1]->SetStatusWriter([this](const QString& text) { SetStatusText(3, text); });
 }
 
 ChannelPanel& TTermMain::Channel(int channel)
@@ -210,6 +266,15 @@ QLabel* TTermMain::StatusPanel(int panel) const
 void TTermMain::AppendReceived(int channel, std::uint8_t b)
 {
     Channel(channel).Data().AppendReceived(b);
+}
+
+TLedCheck& TTermMain::BrkLed(int channel) { return *Channel(channel).Controls().BrkLed; }
+TLedCheck& TTermMain::CtsLed(int channel) { return *Channel(channel).Controls().CTSLED; }
+TLedCheck& TTermMain::DsrLed(int channel) { return *Channel(channel).Controls().DSRLED; }
+
+void TTermMain::DeviceLost(int channel)
+{
+    Channel(channel).DeviceLost();
 }
 
 void TTermMain::FormCreate()

@@ -6,24 +6,39 @@
 // line and applies the session once; closing the window closes both ports
 // and saves the session.
 //
+// The window is the channel port module's sink: received bytes go to the
+// channel's displays, line events to its LEDs, a lost device disconnects the
+// channel. The Print buttons print a receive display through the one print
+// dialog the window owns.
+//
 // Threads: UI thread only; serial events reach it on the same thread.
-// Errors: none of its handlers reports one.
+// Errors: the line setters and the transmit field's sends raise EComPort out
+// of their handlers, to the application's event boundary; printing raises
+// PrintOutputError the same way.
+#include "serial/ChannelSink.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class ChannelPanel;
 class QAction;
 class QLabel;
 class QMenu;
+class QPrintDialog;
+class QPrinter;
 class QStatusBar;
 class TApplicationEvents;
 class TIniEditor;
+class TSerForm;
 
-class TTermMain : public QMainWindow {
+class TTermMain : public QMainWindow, public TChannelSink {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 903;
@@ -65,8 +80,24 @@ public:
     QAction* showHintsItem = nullptr;
     QAction* AboutItem = nullptr;
 
-    // Entry for every received byte of a channel.
-    void AppendReceived(int channel, std::uint8_t b);
+    // The one print dialog of both Print buttons, with its printer.
+    QPrintDialog* PrintDialog = nullptr;
+    QPrinter& Printer() { return *printer_; }
+    // Replaces the step that shows the print dialog (tests stand in for the
+    // user); true means print. An empty step restores the dialog.
+    void SetPrintDialogStep(std::function<bool()> step);
+
+    // Makes this window the module's sink and has the module look up port
+    // names in section "Ports" of the sessions' INI file.
+    void AttachPorts(TSerForm& serForm);
+
+    // TChannelSink: entry for every received byte of a channel, the LEDs of
+    // the line events, and a vanished device.
+    void AppendReceived(int channel, std::uint8_t b) override;
+    TLedCheck& BrkLed(int channel) override;
+    TLedCheck& CtsLed(int channel) override;
+    TLedCheck& DsrLed(int channel) override;
+    void DeviceLost(int channel) override;
 
     // Handlers.
     void FormCreate();
@@ -77,6 +108,8 @@ public:
     void ApplicationEventsShowHint(const QString& hintStr);
     void OpenItemClick();
     void newSession1Click();
+    void PrnBtn1Click();
+    void PrnBtn2Click();
 
     // Session operations.
     void ApplySession();
@@ -90,6 +123,8 @@ protected:
 private:
     void buildMenu();
     void buildStatusBar();
+    void buildPrinting();
+    void printChannel(int channel);
 
     ChannelPanel* channels_[2] = {nullptr, nullptr};
     QStatusBar* statusBar_ = nullptr;
@@ -97,6 +132,9 @@ private:
     std::array<QString, 4> statusTexts_{};
     TApplicationEvents* ApplicationEvents = nullptr;
     TIniEditor* IniEditor_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    std::function<bool()> printDialogStep_;
+    QPointer<TSerForm> attachedPorts_;
     QStringList commandLine_;
     QString sessionName_;
     bool firstPaint_ = true;

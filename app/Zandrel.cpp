@@ -1,17 +1,12 @@
 #include "app/Zandrel.h"
 
-#include "app/DLGSelect.h"
-#include "app/DlgSess.h"
-#include "app/InfoDlg.h"
-#include "app/Main.h"
 #include "app/ZandrelApplication.h"
+#include "app/ZandrelWindows.h"
 #include "kit/Korvane.h"
-#include "serial/FSerPort.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 
 namespace {
 
@@ -34,31 +29,11 @@ int RunZandrel(int argc, char** argv)
     // to every window caption on X11, which must read exactly as set.
     application.setApplicationName(kApplicationTitle);
 
-    // The windows in their order; the first is the main window, visible from
-    // its creation on, the others stay hidden until they are shown modally.
-    auto termMain = std::make_unique<TTermMain>();
-    TermMain = termMain.get();
-    termMain->show();
-    auto serForm = std::make_unique<TSerForm>();
-    auto sessNameDlg = std::make_unique<TSessNameDlg>();
-    SessNameDlg = sessNameDlg.get();
-    TTermMain* window = termMain.get();
-    auto selSession = std::make_unique<TSelSession>(window->IniEditor(), [window] { return window->SessionName(); });
-    SelSession = selSession.get();
-    auto aboutBox = std::make_unique<TAboutBox>();
-    AboutBox = aboutBox.get();
-
-    const int result = application.exec();
-
-    AboutBox = nullptr;
-    aboutBox.reset();
-    SelSession = nullptr;
-    selSession.reset();
-    SessNameDlg = nullptr;
-    sessNameDlg.reset();
-    serForm.reset();
-    TermMain = nullptr;
-    termMain.reset();
+    int result = 0;
+    {
+        ZandrelWindows windows;
+        result = application.exec();
+    }
     KitShutdown();
     return result;
 }

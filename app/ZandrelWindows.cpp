@@ -1,0 +1,38 @@
+#include "app/ZandrelWindows.h"
+
+#include "app/DLGSelect.h"
+#include "app/DlgSess.h"
+#include "app/InfoDlg.h"
+#include "app/Main.h"
+#include "serial/FSerPort.h"
+
+ZandrelWindows::ZandrelWindows()
+{
+    // The first is the main window, visible from its creation on; the others
+    // stay hidden until they are shown modally.
+    termMain_ = std::make_unique<TTermMain>();
+    TermMain = termMain_.get();
+    termMain_->show();
+    serForm_ = std::make_unique<TSerForm>();
+    termMain_->AttachPorts(*serForm_);
+    sessNameDlg_ = std::make_unique<TSessNameDlg>();
+    SessNameDlg = sessNameDlg_.get();
+    TTermMain* window = termMain_.get();
+    selSession_ = std::make_unique<TSelSession>(window->IniEditor(), [window] { return window->SessionName(); });
+    SelSession = selSession_.get();
+    aboutBox_ = std::make_unique<TAboutBox>();
+    AboutBox = aboutBox_.get();
+}
+
+ZandrelWindows::~ZandrelWindows()
+{
+    AboutBox = nullptr;
+    aboutBox_.reset();
+    SelSession = nullptr;
+    selSession_.reset();
+    SessNameDlg = nullptr;
+    sessNameDlg_.reset();
+    serForm_.reset();
+    TermMain = nullptr;
+    termMain_.reset();
+}
