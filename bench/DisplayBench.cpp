@@ -10,8 +10,9 @@
 //                                     peak resident bytes per received byte
 //
 // Throughput: AppendReceived into one channel in batches of 64 KiB, once with
-// a live LineDisplay (offscreen) whose event loop runs after each batch, as
-// after each batch of the receive handler, and once into the model alone. Redraw: a mode change over a
+// a live LineDisplay (offscreen) and the event loop run after each batch, as
+// after each batch of the receive handler (the display repaints when its
+// frame is due), and once into the model alone. Redraw: a mode change over a
 // 10 MiB received-data buffer. The data are pseudo-random bytes (all 256
 // values, so ASCII mode sees CR, LF and control codes).
 #include "app/ChannelData.h"
@@ -136,7 +137,8 @@ void BM_ModeChangeRedraw10MiB(benchmark::State& state)
 BENCHMARK(BM_ModeChangeRedraw10MiB)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One repaint of a full receive display after a change of its last line:
-// what each batch of received bytes costs on top of drawing.
+// what each frame costs on top of drawing (the display repaints at most once
+// per frame while bytes keep coming).
 void BM_Repaint(benchmark::State& state)
 {
     LiveChannel live;
@@ -148,7 +150,8 @@ void BM_Repaint(benchmark::State& state)
     std::uint8_t b = 0;
     for (auto _ : state) {
         channel.AppendReceived(b++);
-        QApplication::processEvents();
+        live.receive.Flush();
+        live.receive.viewport()->repaint();
     }
     state.SetLabel(kModeNames[state.range(0)]);
 }

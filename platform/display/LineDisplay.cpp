@@ -38,6 +38,8 @@ LineDisplay::LineDisplay(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(1);
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, &LineDisplay::Flush);
     lines_.SetObserver(this);
     UpdateScrollRange();
 }
@@ -58,12 +60,17 @@ void LineDisplay::LinesChanged()
     if (flushQueued_)
         return;
     flushQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+    // Right away after a quiet spell; at most once per frame while a stream
+    // of bytes keeps the store changing.
+    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFrameMs;
+    flushTimer_.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
 }
 
 void LineDisplay::Flush()
 {
+    flushTimer_.stop();
     flushQueued_ = false;
+    sinceFlush_.start();
     const bool scroll = lines_.ScrollRequested();
     lines_.AcknowledgeChanges();
     UpdateScrollRange();

@@ -1,7 +1,8 @@
 #pragma once
 // LineDisplay: a multi-line text view over its own LineStore. It paints only
-// the visible lines, coalesces repaints (the store notifies once, the view
-// updates at the next turn of the event loop), scrolls the caret into view
+// the visible lines, coalesces repaints (the store notifies once; the view
+// updates at the next turn of the event loop, or, while changes keep coming,
+// at most once per frame of kFrameMs), scrolls the caret into view
 // when the store asks for it, and has a vertical scroll bar. The user selects
 // text with the mouse or the keyboard and copies it (Ctrl+C, or "Copy" and
 // "Select All" in the context menu). Bytes are shown as code page 1252
@@ -19,6 +20,8 @@
 #include "platform/display/LineStore.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -88,5 +91,8 @@ private:
     LineStore lines_;
     KeyHandler keyDown_;
     KeyHandler keyPress_;
+    static constexpr int kFrameMs = 16;
+    QTimer flushTimer_;
+    QElapsedTimer sinceFlush_;
     bool flushQueued_ = false;
 };

@@ -280,9 +280,20 @@ TEST_F(LineDisplayTest, ManyChangesCoalesceIntoOneRepaint)
         Lines().ScrollCaretIntoView();
     }
     EXPECT_EQ(counter.paints, 0);
+    for (int turn = 0; turn < 200 && Lines().Dirty(); ++turn)
+        QTest::qWait(5);
     QApplication::processEvents();
-    QApplication::processEvents();
+    EXPECT_FALSE(Lines().Dirty());
     EXPECT_EQ(counter.paints, 1);
+}
+
+// A change after a quiet spell is shown at the next turn of the event loop.
+TEST_F(LineDisplayTest, FirstChangeAfterQuietSpellIsShownAtOnce)
+{
+    display.Flush();
+    QTest::qWait(30);
+    Lines().Add("new");
+    QApplication::processEvents();
     EXPECT_FALSE(Lines().Dirty());
 }
 
