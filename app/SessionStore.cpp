@@ -53,11 +53,6 @@ void RunChangeHandler(ChannelPanel& channel, SessionSetting setting)
     }
 }
 
-int StatusPanelOf(int channel)
-{
-    return channel == 1 ? 1 : 3;
-}
-
 void SetLatched(LatchButton* button, bool down)
 {
     // Latching from code: the click handler must not run.
@@ -70,12 +65,10 @@ void ResetChannel(TTermMain& window, int number)
     ChannelPanel& channel = window.Channel(number);
     // The button goes up without its click handler; the disconnect sequence
     // then closes the port (a closed one stays closed) and puts LEDs, port
-    // combo and transmit field into the disconnected state.
+    // combo, transmit field and status panel into the disconnected state.
     SetLatched(channel.Controls().ComPortBtn, false);
     channel.Disconnect();
     channel.Data().ResetAll();
-    // The panel says what the channel now is, also when nothing wrote it.
-    window.SetStatusText(StatusPanelOf(number), QStringLiteral("disconnected"));
 }
 
 void ApplyCombo(TTermMain& window, const QString& section, const SessionKey& key)

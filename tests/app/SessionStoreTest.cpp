@@ -1,0 +1,599 @@
+#include "app/SessionStore.h"
+
+#include "app/ChannelPanel.h"
+#include "app/CommandLine.h"
+#include "app/LatchButton.h"
+#include "app/Main.h"
+#include "kit/Korvanemisc.h"
+#include "kit/Tasten.h"
+#include "platform/display/LineDisplay.h"
+#include "platform/serial/SimulatedDevice.h"
+#include "serial/FSerPort.h"
+#include "serial/PortTable.h"
+#include "tests/app/SessionIniFixture.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The eighteen keys of a session never saved, as the file holds them.
+const KeyValues kDefaultSection = {
+    {"Port1", "0"},    {"Port2", "0"},    {"Baud1", "6"},   {"Baud2", "6"},   {"Parity1", "0"}, {"Parity2", "0"},
+    {"Data1", "3"},    {"Data2", "3"},    {"Stop1", "2"},   {"Stop2", "2"},   {"HSK1", "0"},    {"HSK2", "0"},
+    {"RTS1", "False"}, {"RTS2", "False"}, {"DTR1", "False"}, {"DTR2", "False"}, {"Mode1", "0"},  {"Mode2", "0"},
+};
+
+// Every key away from its default, both channels different.
+const KeyValues kBusySection = {
+    {"Port1", "2"},   {"Port2", "7"},    {"Baud1", "12"},  {"Baud2", "0"},   {"Parity1", "2"}, {"Parity2", "4"},
+    {"Data1", "0"},   {"Data2", "2"},    {"Stop1", "0"},   {"Stop2", "1"},   {"HSK1", "1"},    {"HSK2", "2"},
+    {"RTS1", "True"}, {"RTS2", "False"}, {"DTR1", "False"}, {"DTR2", "True"}, {"Mode1", "1"},  {"Mode2", "2"},
+};
+
+std::vector<std::string> LinesOf(const LineDisplay* display)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < display->Lines().Count(); ++i)
+        lines.emplace_back(display->Lines().Line(i));
+    return lines;
+}
+
+class SessionStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fIni.Ok());
+        fWindow = std::make_unique<TTermMain>();
+        fWindow->SetCommandLine({});
+        fWindow->IniEditor().SetFileName(fIni.Path());
+        UseSimulatedPorts();
+    }
+
+    void TearDown() override
+    {
+        fForm.reset();
+        fWindow.reset();
+    }
+
+    void UseSimulatedPorts()
+    {
+        fForm.reset();
+        auto device1 = std::make_unique<TSimulatedDevice>();
+        auto device2 = std::make_unique<TSimulatedDevice>();
+        fSim[0] = device1.get();
+        fSim[1] = device2.get();
+        fForm = std::make_unique<TSerForm>(nullptr, std::move(device1), std::move(device2));
+        fForm->SetPortLookup(
+            [](std::string_view name) -> std::optional<std::string> { return "/dev/sim-" + std::string(name); });
+    }
+
+    void ShowAndPaint()
+    {
+        fWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow.get()));
+        fWindow->repaint();
+        ASSERT_FALSE(fWindow->FirstPaint());
+    }
+
+    const ChannelControls& Controls(int channel) { return fWindow->Channel(channel).Controls(); }
+
+    // Connects a channel the way the user does, with the connect button.
+    void Connect(int channel)
+    {
+        QTest::mouseClick(Controls(channel).ComPortBtn, Qt::LeftButton);
+        ASSERT_TRUE(Controls(channel).ComPortBtn->isChecked());
+        ASSERT_TRUE((channel == 1 ? fForm->ComPort1 : fForm->ComPort2).Connected());
+    }
+
+    // Bytes in both displays and both buffers of a channel.
+    void FillDisplays(int channel)
+    {
+        ChannelData& data = fWindow->Channel(channel).Data();
+        for (std::uint8_t b : {'r', 'x', '\r'})
+            fWindow->AppendReceived(channel, b);
+        data.RecordTx('t');
+        data.RenderTxByte('t');
+        ASSERT_FALSE(LinesOf(Controls(channel).OutPutList).empty());
+        ASSERT_FALSE(LinesOf(Controls(channel).InputList).empty());
+    }
+
+    void ExpectDefaults(int channel)
+    {
+        SCOPED_TRACE(channel);
+        const ChannelControls& c = Controls(channel);
+        EXPECT_EQ(c.PortCombo->currentText(), QStringLiteral("COM1"));
+        EXPECT_EQ(c.BaudCombo->currentText(), QStringLiteral("9600Bd"));
+        EXPECT_EQ(c.ParityCombo->currentText(), QStringLiteral("none"));
+        EXPECT_EQ(c.DataBitsCombo->currentText(), QStringLiteral("8 Bits"));
+        EXPECT_EQ(c.StopBitCombo->currentText(), QStringLiteral("2 Bits"));
+        EXPECT_EQ(c.HskCombo->currentText(), QStringLiteral("none"));
+        EXPECT_FALSE(c.RTSbtn->isChecked());
+        EXPECT_FALSE(c.DTRbtn->isChecked());
+        EXPECT_TRUE(c.ASCIIcheck->isChecked());
+        EXPECT_EQ(fWindow->Channel(channel).Data().Mode(), 0);
+        // The change handlers passed the choices on to the port.
+        const TComPortN& port = channel == 1 ? fForm->ComPort1 : fForm->ComPort2;
+        EXPECT_EQ(fForm->PortName(channel), "COM1");
+        EXPECT_EQ(port.BaudRate(), br9600);
+        EXPECT_EQ(port.ParityBits(), prNone);
+        EXPECT_EQ(port.DataBits(), dbEight);
+        EXPECT_EQ(port.StopBits(), sbTwoStopBits);
+    }
+
+    TSessionIni fIni;
+    TIniEditor& fReader = fIni.Reader();
+    std::unique_ptr<TTermMain> fWindow;
+    std::unique_ptr<TSerForm> fForm;
+    TSimulatedDevice* fSim[2] = {nullptr, nullptr};
+};
+
+// ---------------------------------------------------------------- first start and closing
+
+TEST_F(SessionStoreTest, FirstStartWithoutFileAppliesTheDefaults)
+{
+    ASSERT_FALSE(QFileInfo::exists(fIni.Path()));
+    ShowAndPaint();
+    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
+    ExpectDefaults(1);
+    ExpectDefaults(2);
+    EXPECT_TRUE(fWindow->ShowHints());
+    EXPECT_TRUE(fWindow->showHintsItem->isChecked());
+    // Applying reads only.
+    EXPECT_FALSE(QFileInfo::exists(fIni.Path()));
+}
+
+TEST_F(SessionStoreTest, ClosingCreatesTheFileWithListOptionsAndEighteenKeysInOrder)
+{
+    ShowAndPaint();
+    ASSERT_TRUE(fWindow->close());
+    std::string expected = "[Sessions]\nnoname= \n[Options]\nHints=True\n[noname]\n";
+    for (const auto& [key, value] : kDefaultSection)
+        expected += key + "=" + value + "\n";
+    EXPECT_EQ(fIni.Text(), expected);
+}
+
+TEST_F(SessionStoreTest, ClosingClosesBothPortsFirstAndChangesNoControl)
+{
+    ShowAndPaint();
+    Connect(1);
+    Connect(2);
+    ASSERT_TRUE(fWindow->close());
+    EXPECT_FALSE(fSim[0]->IsOpen());
+    EXPECT_FALSE(fSim[1]->IsOpen());
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        EXPECT_TRUE(Controls(channel).ComPortBtn->isChecked());
+        EXPECT_TRUE(Controls(channel).LEDcon->Checked());
+        EXPECT_FALSE(Controls(channel).PortCombo->isEnabled());
+        EXPECT_TRUE(Controls(channel).InputList->isEnabled());
+    }
+    EXPECT_EQ(fWindow->StatusText(1), QStringLiteral("connected"));
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kDefaultSection);
+}
+
+// ---------------------------------------------------------------- the list of sessions
+
+struct ListCase {
+    const char* title;
+    QStringList before;
+    const char* current;
+    QStringList after;
+};
+
+void PrintTo(const ListCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class SessionListTest : public SessionStoreTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(SessionListTest, SavingListsTheCurrentSessionOnce)
+{
+    const ListCase& c = GetParam();
+    for (const QString& name : c.before)
+        fReader.WriteStr(QStringLiteral("Sessions"), name, QStringLiteral(" "));
+    fWindow->SetSessionName(QString::fromLatin1(c.current));
+    fWindow->SaveSession();
+    fWindow->SaveSession();
+    EXPECT_EQ(fIni.Listed(), c.after);
+    for (const QString& name : c.after)
+        EXPECT_NE(fIni.Text().find(name.toStdString() + "= \n"), std::string::npos) << name.toStdString();
+}
+
+const ListCase kListCases[] = {
+    {"an empty file gets the name", {}, "noname", {"noname"}},
+    {"a new name goes to the end", {"lab", "bench"}, "field", {"lab", "bench", "field"}},
+    {"a listed name keeps its place", {"lab", "bench", "field"}, "bench", {"lab", "bench", "field"}},
+    {"a listed name in other letter case keeps the spelling in the file", {"Lab", "bench"}, "LAB", {"Lab", "bench"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionListTest, ::testing::ValuesIn(kListCases));
+
+TEST_F(SessionStoreTest, SavingKeepsOtherSessionsAndThePortTable)
+{
+    fIni.WriteSection(QStringLiteral("Ports"), {{"COM1", "/dev/ttyUSB0"}});
+    fIni.WriteSection(QStringLiteral("lab"), kBusySection);
+    fReader.WriteStr(QStringLiteral("Sessions"), QStringLiteral("lab"), QStringLiteral(" "));
+    fWindow->SaveSession();
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("Ports")), (KeyValues{{"COM1", "/dev/ttyUSB0"}}));
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("lab")), kBusySection);
+    EXPECT_EQ(fIni.Listed(), (QStringList{"lab", "noname"}));
+}
+
+// ---------------------------------------------------------------- applying
+
+TEST_F(SessionStoreTest, AppliedSettingsReachControlsAndPortsAndSaveBackUnchanged)
+{
+    fIni.WriteSection(QStringLiteral("noname"), kBusySection);
+    ShowAndPaint();
+
+    const ChannelControls& one = Controls(1);
+    const ChannelControls& two = Controls(2);
+    EXPECT_EQ(one.PortCombo->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(two.PortCombo->currentText(), QStringLiteral("COM8"));
+    EXPECT_EQ(one.BaudCombo->currentText(), QStringLiteral("115200Bd"));
+    EXPECT_EQ(two.BaudCombo->currentText(), QStringLiteral("110Bd"));
+    EXPECT_EQ(one.HskCombo->currentText(), QStringLiteral("RTS/CTS"));
+    EXPECT_EQ(two.HskCombo->currentText(), QStringLiteral("XON/XOFF"));
+    EXPECT_TRUE(one.RTSbtn->isChecked());
+    EXPECT_FALSE(one.DTRbtn->isChecked());
+    EXPECT_FALSE(two.RTSbtn->isChecked());
+    EXPECT_TRUE(two.DTRbtn->isChecked());
+    EXPECT_TRUE(one.HEXcheck->isChecked());
+    EXPECT_TRUE(two.BothCheck->isChecked());
+
+    EXPECT_EQ(fForm->PortName(1), "COM3");
+    EXPECT_EQ(fForm->PortName(2), "COM8");
+    EXPECT_EQ(fForm->ComPort1.BaudRate(), br115200);
+    EXPECT_EQ(fForm->ComPort2.BaudRate(), br110);
+    EXPECT_EQ(fForm->ComPort1.ParityBits(), prEven);
+    EXPECT_EQ(fForm->ComPort2.ParityBits(), prSpace);
+    EXPECT_EQ(fForm->ComPort1.DataBits(), dbFive);
+    EXPECT_EQ(fForm->ComPort2.DataBits(), dbSeven);
+    EXPECT_EQ(fForm->ComPort1.StopBits(), sbOneStopBit);
+    EXPECT_EQ(fForm->ComPort2.StopBits(), sbOne5StopBits);
+
+    // Latching from code drove no line: both ports are still closed.
+    EXPECT_FALSE(fSim[0]->IsOpen());
+    EXPECT_FALSE(fSim[1]->IsOpen());
+    // The latched lines take effect at the next connect.
+    Connect(1);
+    EXPECT_EQ(fSim[0]->OpenedPath(), "/dev/sim-COM3");
+    EXPECT_TRUE(fSim[0]->Output(TOutputLine::Rts));
+    EXPECT_FALSE(fSim[0]->Output(TOutputLine::Dtr));
+
+    fReader.EraseSection(QStringLiteral("noname"));
+    ASSERT_TRUE(fWindow->close());
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kBusySection);
+}
+
+TEST_F(SessionStoreTest, AListedSessionWithoutSectionLoadsEveryDefault)
+{
+    fIni.WriteSection(QStringLiteral("noname"), kBusySection);
+    fReader.WriteStr(QStringLiteral("Sessions"), QStringLiteral("lab"), QStringLiteral(" "));
+    ShowAndPaint();
+    ASSERT_TRUE(Controls(1).HEXcheck->isChecked());
+
+    fWindow->SetSessionName(QStringLiteral("lab"));
+    fWindow->ApplySession();
+    ExpectDefaults(1);
+    ExpectDefaults(2);
+    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [lab]"));
+}
+
+TEST_F(SessionStoreTest, ApplyingWhileConnectedDisconnectsAndEmptiesBothChannels)
+{
+    ShowAndPaint();
+    Connect(1);
+    for (int channel : {1, 2})
+        FillDisplays(channel);
+
+    fWindow->ApplySession();
+
+    EXPECT_FALSE(fSim[0]->IsOpen());
+    EXPECT_FALSE(fForm->ComPort1.Connected());
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        const ChannelControls& c = Controls(channel);
+        EXPECT_FALSE(c.ComPortBtn->isChecked());
+        EXPECT_FALSE(c.LEDcon->Checked());
+        EXPECT_EQ(c.LEDcon->LedCol(), 255u);
+        EXPECT_FALSE(c.CTSLED->Checked());
+        EXPECT_FALSE(c.DSRLED->Checked());
+        EXPECT_TRUE(c.PortCombo->isEnabled());
+        EXPECT_FALSE(c.InputList->isEnabled());
+        EXPECT_EQ(c.OutPutList->Lines().Count(), 0);
+        EXPECT_EQ(c.InputList->Lines().Count(), 0);
+        EXPECT_EQ(fWindow->Channel(channel).Data().Received().Size(), 0u);
+        EXPECT_EQ(fWindow->Channel(channel).Data().Transmitted().Size(), 0u);
+    }
+    EXPECT_EQ(fWindow->StatusText(1), QStringLiteral("disconnected"));
+    EXPECT_EQ(fWindow->StatusText(3), QStringLiteral("disconnected"));
+
+    // The channel works again after the reset.
+    Connect(1);
+    EXPECT_EQ(fWindow->StatusText(1), QStringLiteral("connected"));
+}
+
+TEST_F(SessionStoreTest, ApplyingClosesAPortThatThePortTableMapsToAPseudoTerminal)
+{
+    TPtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    fIni.WriteSection(QStringLiteral("Ports"), {{"COM1", pty.SlavePath()}});
+    fForm.reset();
+    fForm = std::make_unique<TSerForm>();
+    fForm->SetPortLookup(IniPortLookup(fIni.Path().toStdString()));
+    ShowAndPaint();
+    Connect(1);
+    ASSERT_EQ(fForm->ComPort1.DevicePath(), pty.SlavePath());
+    FillDisplays(1);
+
+    fWindow->ApplySession();
+    EXPECT_FALSE(fForm->ComPort1.Connected());
+    EXPECT_FALSE(Controls(1).ComPortBtn->isChecked());
+    EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 0);
+    // The device is free again: a new connect takes it.
+    Connect(1);
+}
+
+struct OutOfRangeCase {
+    const char* key;
+    const char* stored;
+    QComboBox* ChannelControls::*combo;
+};
+
+void PrintTo(const OutOfRangeCase& c, std::ostream* out)
+{
+    *out << c.key << "=" << c.stored;
+}
+
+class OutOfRangeTest : public SessionStoreTest, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(OutOfRangeTest, LeavesTheComboEmptyThePortUnchangedAndSavesMinusOne)
+{
+    const OutOfRangeCase& c = GetParam();
+    fIni.WriteSection(QStringLiteral("noname"), kBusySection);
+    ShowAndPaint();
+    const TComPortN& port = fForm->ComPort1;
+    const TBaudRate baud = port.BaudRate();
+    const TParityBits parity = port.ParityBits();
+    const TDataBits dataBits = port.DataBits();
+    const TStopBits stopBits = port.StopBits();
+
+    fReader.WriteStr(QStringLiteral("noname"), QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
+    fWindow->ApplySession();
+    QComboBox* combo = Controls(1).*c.combo;
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_TRUE(combo->currentText().isEmpty());
+    EXPECT_EQ(port.BaudRate(), baud);
+    EXPECT_EQ(port.ParityBits(), parity);
+    EXPECT_EQ(port.DataBits(), dataBits);
+    EXPECT_EQ(port.StopBits(), stopBits);
+
+    fWindow->SaveSession();
+    EXPECT_EQ(fReader.ReadStr(QStringLiteral("noname"), QString::fromLatin1(c.key), QString()), QStringLiteral("-1"));
+}
+
+const OutOfRangeCase kOutOfRange[] = {
+    {"Baud1", "20", &ChannelControls::BaudCombo},
+    {"Baud1", "14", &ChannelControls::BaudCombo},
+    {"Baud1", "-1", &ChannelControls::BaudCombo},
+    {"Parity1", "5", &ChannelControls::ParityCombo},
+    {"Data1", "4", &ChannelControls::DataBitsCombo},
+    {"Stop1", "3", &ChannelControls::StopBitCombo},
+    {"HSK1", "3", &ChannelControls::HskCombo},
+    {"Port1", "8", &ChannelControls::PortCombo},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfRangeTest, ::testing::ValuesIn(kOutOfRange));
+
+TEST_F(SessionStoreTest, AnEmptyPortComboLeavesNoPortToConnect)
+{
+    fIni.WriteSection(QStringLiteral("noname"), {{"Port1", "-1"}});
+    ShowAndPaint();
+    QTest::mouseClick(Controls(1).ComPortBtn, Qt::LeftButton);
+    EXPECT_FALSE(fSim[0]->IsOpen());
+    EXPECT_EQ(fWindow->StatusText(1), QStringLiteral("disconnected"));
+}
+
+struct ModeCase {
+    const char* stored;
+    int mode;
+    const char* button; // null: none selected
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out)
+{
+    *out << "Mode2=" << c.stored;
+}
+
+class StoredModeTest : public SessionStoreTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(StoredModeTest, KeepsTheLowEightBitsAndSelectsItsButton)
+{
+    const ModeCase& c = GetParam();
+    fIni.WriteSection(QStringLiteral("noname"), {{"Mode2", c.stored}});
+    ShowAndPaint();
+    ChannelPanel& channel = fWindow->Channel(2);
+    EXPECT_EQ(channel.Data().Mode(), c.mode);
+    for (QRadioButton* button : {channel.Controls().ASCIIcheck, channel.Controls().HEXcheck, channel.Controls().BothCheck}) {
+        const bool expected = c.button && button->objectName() == QString::fromLatin1(c.button);
+        EXPECT_EQ(button->isChecked(), expected) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(fWindow->Channel(1).Data().Mode(), 0);
+
+    fWindow->SaveSession();
+    EXPECT_EQ(fReader.ReadInt(QStringLiteral("noname"), QStringLiteral("Mode2"), -100), c.mode);
+}
+
+const ModeCase kModes[] = {
+    {"0", 0, "ASCIIcheck2"}, {"1", 1, "HEXcheck2"},   {"2", 2, "BothCheck2"}, {"258", 2, "BothCheck2"},
+    {"256", 0, "ASCIIcheck2"}, {"3", 3, nullptr},    {"-1", 255, nullptr},   {"$101", 1, "HEXcheck2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredModeTest, ::testing::ValuesIn(kModes));
+
+TEST_F(SessionStoreTest, AModeWithoutButtonDrawsAsHex)
+{
+    fIni.WriteSection(QStringLiteral("noname"), {{"Mode1", "7"}});
+    ShowAndPaint();
+    fWindow->AppendReceived(1, 'A');
+    EXPECT_EQ(LinesOf(Controls(1).OutPutList), std::vector<std::string>{"41 "});
+}
+
+TEST_F(SessionStoreTest, ApplyingTheSameModeAgainLeavesTheDisplaysEmpty)
+{
+    // The radio button stays selected, so its handler does not run again; the
+    // reset alone must leave nothing behind.
+    fIni.WriteSection(QStringLiteral("noname"), {{"Mode1", "1"}});
+    ShowAndPaint();
+    FillDisplays(1);
+    fWindow->ApplySession();
+    EXPECT_TRUE(Controls(1).HEXcheck->isChecked());
+    EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 0);
+    EXPECT_EQ(Controls(1).InputList->Lines().Count(), 0);
+}
+
+// ---------------------------------------------------------------- hints option
+
+TEST_F(SessionStoreTest, TheHintsOptionIsSavedAndApplied)
+{
+    ShowAndPaint();
+    fWindow->SetShowHints(false);
+    fWindow->SaveSession();
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "False"}}));
+
+    fWindow->SetShowHints(true);
+    fWindow->ApplySession();
+    EXPECT_FALSE(fWindow->ShowHints());
+    EXPECT_FALSE(fWindow->showHintsItem->isChecked());
+
+    fReader.WriteStr(QStringLiteral("Options"), QStringLiteral("Hints"), QStringLiteral("true"));
+    fWindow->ApplySession();
+    EXPECT_TRUE(fWindow->ShowHints());
+    EXPECT_TRUE(fWindow->showHintsItem->isChecked());
+}
+
+// ---------------------------------------------------------------- damaged or unwritable files
+
+TEST_F(SessionStoreTest, ValuesThatDoNotDecodeGiveTheDefaults)
+{
+    fIni.WriteBytes("\x01\xff garbage\r\n[noname\r\nPort1=COM3\r\nBaud1=\r\nParity1=q2\r\nData1= \r\nStop1=two\r\n"
+              "HSK1=none\r\nRTS1=maybe\r\nDTR1=\r\nMode1=hex\r\nPort9\r\n=5\r\n[Options]\r\nHints=1\r\n");
+    ShowAndPaint();
+    ExpectDefaults(1);
+    ExpectDefaults(2);
+    EXPECT_TRUE(fWindow->ShowHints());
+
+    // Saving over the damage leaves every key readable with its value.
+    ASSERT_TRUE(fWindow->close());
+    for (const auto& [key, value] : kDefaultSection)
+        EXPECT_EQ(fReader.ReadStr(QStringLiteral("noname"), QString::fromStdString(key), QString()).toStdString(), value)
+            << key;
+}
+
+TEST_F(SessionStoreTest, ARandomFileLoadsWithoutHarm)
+{
+    std::mt19937 random(20261220);
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes.append(static_cast<char>(random() & 0xFF));
+    fIni.WriteBytes(bytes);
+    ShowAndPaint();
+    ExpectDefaults(1);
+    ExpectDefaults(2);
+    fWindow->SaveSession();
+    EXPECT_EQ(fReader.ReadInt(QStringLiteral("noname"), QStringLiteral("Baud2"), -100), 6);
+}
+
+TEST_F(SessionStoreTest, AnUnwritableFileIsNeitherCreatedNorReported)
+{
+    // The folder does not exist, so every write fails, even for root.
+    const QString path = fIni.FolderPath(QStringLiteral("missing/Zandrel.ini"));
+    fWindow->IniEditor().SetFileName(path);
+    ShowAndPaint();
+    Connect(1);
+    ASSERT_TRUE(fWindow->close());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(fSim[0]->IsOpen());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // A later start finds nothing and applies the defaults.
+    fWindow->SetSessionName(QStringLiteral("noname"));
+    fWindow->ApplySession();
+    ExpectDefaults(1);
+}
+
+TEST_F(SessionStoreTest, AFileThatIsAFolderIsNeitherReadNorWritten)
+{
+    ASSERT_TRUE(QDir().mkdir(fIni.Path()));
+    ShowAndPaint();
+    ExpectDefaults(1);
+    ASSERT_TRUE(fWindow->close());
+    EXPECT_TRUE(QFileInfo(fIni.Path()).isDir());
+}
+
+// ---------------------------------------------------------------- command line
+
+TEST_F(SessionStoreTest, ARefusedCommandLineNameSavesAsNoname)
+{
+    fWindow->SetCommandLine({QStringLiteral("C:\\bench\\Sessions.ses")});
+    ShowAndPaint();
+    EXPECT_EQ(fWindow->SessionName(), QStringLiteral("noname"));
+    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
+    ASSERT_TRUE(fWindow->close());
+    EXPECT_EQ(fIni.Listed(), QStringList{"noname"});
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kDefaultSection);
+}
+
+struct CommandLineCase {
+    QStringList arguments;
+    const char* expected;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out)
+{
+    *out << c.arguments.join(QLatin1Char('|')).left(40).toStdString();
+}
+
+class CommandLineNameTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineNameTest, ANameTheFileCannotHoldFallsBackToNoname)
+{
+    const CommandLineCase& c = GetParam();
+    EXPECT_EQ(SessionNameFromArguments(c.arguments, QStringLiteral("current")), QString::fromLatin1(c.expected));
+}
+
+const CommandLineCase kCommandLines[] = {
+    {{"options"}, "noname"},
+    {{"PORTS.ses"}, "noname"},
+    {{"lab[2].ses"}, "noname"},
+    {{"a=b"}, "noname"},
+    {{";probe"}, "noname"},
+    {{"probe .ses"}, "noname"},
+    {{QString(256, QLatin1Char('x'))}, "noname"},
+    {{"lab", "one"}, "lab one"},
+    {{".ses"}, ""},
+    {{"   "}, "current"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineNameTest, ::testing::ValuesIn(kCommandLines));
+
+} // namespace
