@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kMargin = 2;
+// Left margin; small, so that 60 characters of Courier New 12 px fit the
+// 448-pixel display beside its scroll bar.
+constexpr int kMargin = 1;
 
 bool IsTab(const QKeyEvent& event)
 {

@@ -38,7 +38,7 @@ protected:
     {
         const QFontMetrics metrics(display.font());
         const int first = display.FirstVisibleLine();
-        return {2 + metrics.horizontalAdvance(QLatin1Char('0')) * column,
+        return {1 + metrics.horizontalAdvance(QLatin1Char('0')) * column,
                 (line - first) * metrics.lineSpacing() + metrics.lineSpacing() / 2};
     }
 
