@@ -7,7 +7,7 @@
 #include "platform/display/LineDisplay.h"
 #include "platform/serial/SimulatedDevice.h"
 #include "serial/FSerPort.h"
-#include "tests/app/SessionIniFixture.h"
+#include "tests/app/SessionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +28,11 @@
 
 namespace {
 
-class SessionMenuTest : public ::testing::Test {
+class SessionMenuTest : public SessionWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fIni.Ok());
-        fWindow = std::make_unique<TTermMain>();
-        fWindow->SetCommandLine({});
-        fWindow->IniEditor().SetFileName(fIni.Path());
-        auto device1 = std::make_unique<TSimulatedDevice>();
-        fSim1 = device1.get();
-        fForm = std::make_unique<TSerForm>(nullptr, std::move(device1), std::make_unique<TSimulatedDevice>());
-        fForm->SetPortLookup(
-            [](std::string_view name) -> std::optional<std::string> { return "/dev/sim-" + std::string(name); });
+        SessionWindowTest::SetUp();
         TTermMain* window = fWindow.get();
         fSelect = std::make_unique<TSelSession>(window->IniEditor(), [window] { return window->SessionName(); });
         fName = std::make_unique<TSessNameDlg>();
@@ -54,25 +46,14 @@ protected:
         SessNameDlg = nullptr;
         fName.reset();
         fSelect.reset();
-        fForm.reset();
-        fWindow.reset();
+        SessionWindowTest::TearDown();
     }
-
-    void ShowAndPaint()
-    {
-        fWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow.get()));
-        fWindow->repaint();
-        ASSERT_FALSE(fWindow->FirstPaint());
-    }
-
-    const ChannelControls& Controls(int channel) { return fWindow->Channel(channel).Controls(); }
 
     // Connects channel 1 and puts bytes into both of its displays.
     void ConnectAndFill()
     {
         QTest::mouseClick(Controls(1).ComPortBtn, Qt::LeftButton);
-        ASSERT_TRUE(fSim1->IsOpen());
+        ASSERT_TRUE(fSim[0]->IsOpen());
         fWindow->AppendReceived(1, 'r');
         fWindow->Channel(1).Data().RecordTx('t');
         fWindow->Channel(1).Data().RenderTxByte('t');
@@ -113,11 +94,6 @@ protected:
         QTest::mouseClick(fSelect->SessionList->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    TSessionIni fIni;
-    TIniEditor& fReader = fIni.Reader();
-    std::unique_ptr<TTermMain> fWindow;
-    std::unique_ptr<TSerForm> fForm;
-    TSimulatedDevice* fSim1 = nullptr;
     std::unique_ptr<TSelSession> fSelect;
     std::unique_ptr<TSessNameDlg> fName;
 };
@@ -145,7 +121,7 @@ TEST_F(SessionMenuTest, OpeningAChosenSessionAppliesItWithoutSavingTheOldOne)
     EXPECT_EQ(fForm->ComPort1.BaudRate(), br115200);
     EXPECT_TRUE(Controls(1).HEXcheck->isChecked());
     // Applying disconnected the channel and emptied it.
-    EXPECT_FALSE(fSim1->IsOpen());
+    EXPECT_FALSE(fSim[0]->IsOpen());
     EXPECT_FALSE(Controls(1).ComPortBtn->isChecked());
     EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 0);
     EXPECT_EQ(Controls(1).InputList->Lines().Count(), 0);
@@ -181,7 +157,7 @@ TEST_F(SessionMenuTest, CancellingTheSelectionChangesNothing)
     EXPECT_EQ(fWindow->SessionName(), QStringLiteral("noname"));
     EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
     EXPECT_EQ(Controls(1).BaudCombo->currentText(), QStringLiteral("9600Bd"));
-    EXPECT_TRUE(fSim1->IsOpen());
+    EXPECT_TRUE(fSim[0]->IsOpen());
     EXPECT_TRUE(Controls(1).ComPortBtn->isChecked());
     EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 1);
 }
@@ -233,7 +209,7 @@ TEST_F(SessionMenuTest, ANewSessionSavesTheCurrentSettingsAndKeepsEverythingElse
     EXPECT_EQ(fReader.ReadInt(QStringLiteral("bench"), QStringLiteral("Mode2"), -100), 2);
     EXPECT_EQ(fIni.Sections(), (QStringList{"Sessions", "Options", "bench"}));
     // Nothing else changes: still connected, displays kept.
-    EXPECT_TRUE(fSim1->IsOpen());
+    EXPECT_TRUE(fSim[0]->IsOpen());
     EXPECT_TRUE(Controls(1).ComPortBtn->isChecked());
     EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 1);
     EXPECT_EQ(Controls(1).InputList->Lines().Count(), 1);

@@ -10,7 +10,7 @@
 #include "platform/serial/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
-#include "tests/app/SessionIniFixture.h"
+#include "tests/app/SessionFixture.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -55,45 +55,8 @@ std::vector<std::string> LinesOf(const LineDisplay* display)
     return lines;
 }
 
-class SessionStoreTest : public ::testing::Test {
+class SessionStoreTest : public SessionWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fIni.Ok());
-        fWindow = std::make_unique<TTermMain>();
-        fWindow->SetCommandLine({});
-        fWindow->IniEditor().SetFileName(fIni.Path());
-        UseSimulatedPorts();
-    }
-
-    void TearDown() override
-    {
-        fForm.reset();
-        fWindow.reset();
-    }
-
-    void UseSimulatedPorts()
-    {
-        fForm.reset();
-        auto device1 = std::make_unique<TSimulatedDevice>();
-        auto device2 = std::make_unique<TSimulatedDevice>();
-        fSim[0] = device1.get();
-        fSim[1] = device2.get();
-        fForm = std::make_unique<TSerForm>(nullptr, std::move(device1), std::move(device2));
-        fForm->SetPortLookup(
-            [](std::string_view name) -> std::optional<std::string> { return "/dev/sim-" + std::string(name); });
-    }
-
-    void ShowAndPaint()
-    {
-        fWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow.get()));
-        fWindow->repaint();
-        ASSERT_FALSE(fWindow->FirstPaint());
-    }
-
-    const ChannelControls& Controls(int channel) { return fWindow->Channel(channel).Controls(); }
-
     // Connects a channel the way the user does, with the connect button.
     void Connect(int channel)
     {
@@ -137,11 +100,6 @@ protected:
         EXPECT_EQ(port.StopBits(), sbTwoStopBits);
     }
 
-    TSessionIni fIni;
-    TIniEditor& fReader = fIni.Reader();
-    std::unique_ptr<TTermMain> fWindow;
-    std::unique_ptr<TSerForm> fForm;
-    TSimulatedDevice* fSim[2] = {nullptr, nullptr};
 };
 
 // ---------------------------------------------------------------- first start and closing

@@ -1,6 +1,10 @@
-#include "tests/app/SessionIniFixture.h"
+#include "tests/app/SessionFixture.h"
 
 #include <QFile>
+#include <QTest>
+
+#include <optional>
+#include <string_view>
 
 TSessionIni::TSessionIni()
     : fPath(fDir.filePath(QStringLiteral("Zandrel.ini")))
@@ -65,4 +69,39 @@ std::string TSessionIni::Text() const
 void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+void SessionWindowTest::SetUp()
+{
+    ASSERT_TRUE(fIni.Ok());
+    fWindow = std::make_unique<TTermMain>();
+    fWindow->SetCommandLine({});
+    fWindow->IniEditor().SetFileName(fIni.Path());
+    UseSimulatedPorts();
+}
+
+void SessionWindowTest::TearDown()
+{
+    fForm.reset();
+    fWindow.reset();
+}
+
+void SessionWindowTest::UseSimulatedPorts()
+{
+    fForm.reset();
+    auto device1 = std::make_unique<TSimulatedDevice>();
+    auto device2 = std::make_unique<TSimulatedDevice>();
+    fSim[0] = device1.get();
+    fSim[1] = device2.get();
+    fForm = std::make_unique<TSerForm>(nullptr, std::move(device1), std::move(device2));
+    fForm->SetPortLookup(
+        [](std::string_view name) -> std::optional<std::string> { return "/dev/sim-" + std::string(name); });
+}
+
+void SessionWindowTest::ShowAndPaint()
+{
+    fWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow.get()));
+    fWindow->repaint();
+    ASSERT_FALSE(fWindow->FirstPaint());
 }

@@ -1,14 +1,22 @@
 #pragma once
-// A sessions INI file in a temporary folder for tests of the session store
-// and the File menu, with a reader of its own and helpers that show what the
-// file holds. Test thread only.
+// Fixtures of the session store and File menu tests: a sessions INI file in a
+// temporary folder, with a reader of its own and helpers that show what the
+// file holds; and a main window on that file with a channel port module on
+// simulated devices. Test thread only.
+#include "app/ChannelPanel.h"
+#include "app/Main.h"
 #include "kit/Korvanemisc.h"
+#include "platform/serial/SimulatedDevice.h"
+#include "serial/FSerPort.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -41,6 +49,26 @@ private:
     QTemporaryDir fDir;
     QString fPath;
     TIniEditor fReader;
+};
+
+// A main window on the INI file, not shown yet, and the port module on two
+// simulated devices; "COMn" maps to "/dev/sim-COMn".
+class SessionWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Replaces the port module by one on fresh simulated devices.
+    void UseSimulatedPorts();
+    // Shows the window and lets the first paint apply the session.
+    void ShowAndPaint();
+    const ChannelControls& Controls(int channel) { return fWindow->Channel(channel).Controls(); }
+
+    TSessionIni fIni;
+    TIniEditor& fReader = fIni.Reader();
+    std::unique_ptr<TTermMain> fWindow;
+    std::unique_ptr<TSerForm> fForm;
+    TSimulatedDevice* fSim[2] = {nullptr, nullptr};
 };
 
 // Readable QString values in failure messages.
