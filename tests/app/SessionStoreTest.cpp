@@ -521,6 +521,22 @@ TEST_F(SessionStoreTest, ARefusedCommandLineNameSavesAsNoname)
     EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kDefaultSection);
 }
 
+TEST_F(SessionStoreTest, TheEmptyNameFromTheCommandLineIsUsedButCannotBeStored)
+{
+    // The INI file holds no empty section or key: the session applies the
+    // defaults, and saving it writes only the options.
+    fWindow->SetCommandLine({QStringLiteral(".ses")});
+    fIni.List({QStringLiteral("lab")});
+    ShowAndPaint();
+    EXPECT_EQ(fWindow->SessionName(), QString());
+    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal []"));
+    ExpectDefaults(1);
+    fWindow->SetShowHints(false);
+    fWindow->SaveSession();
+    EXPECT_EQ(fIni.Listed(), QStringList{"lab"});
+    EXPECT_EQ(fIni.Sections(), (QStringList{"Sessions", "Options"}));
+}
+
 struct CommandLineCase {
     QStringList arguments;
     const char* expected;
