@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/LatchButton.h"
 #include "app/Main.h"
+#include "app/ZandrelWindows.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
@@ -506,6 +507,25 @@ TEST_F(SessionStoreTest, AFileThatIsAFolderIsNeitherReadNorWritten)
     ExpectDefaults(1);
     ASSERT_TRUE(fWindow->close());
     EXPECT_TRUE(QFileInfo(fIni.Path()).isDir());
+}
+
+// ---------------------------------------------------------------- program start
+
+TEST(SessionProgramStart, TheFirstPaintAppliesTheStoredSessionToThePortsOfTheProgram)
+{
+    // The program's windows in their order: the port module exists before
+    // the first paint, so the combo handlers reach its ports.
+    TSessionIni ini;
+    ASSERT_TRUE(ini.Ok());
+    ini.WriteSection(QStringLiteral("noname"), {{"Baud1", "12"}, {"Parity2", "1"}, {"Port2", "3"}});
+    ZandrelWindows windows;
+    windows.Main().SetCommandLine({});
+    windows.Main().IniEditor().SetFileName(ini.Path());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows.Main()));
+    QTRY_VERIFY_WITH_TIMEOUT(!windows.Main().FirstPaint(), 5000);
+    EXPECT_EQ(windows.Ports().ComPort1.BaudRate(), br115200);
+    EXPECT_EQ(windows.Ports().ComPort2.ParityBits(), prOdd);
+    EXPECT_EQ(windows.Ports().PortName(2), "COM4");
 }
 
 // ---------------------------------------------------------------- command line
