@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -43,6 +44,9 @@ protected:
     {
         window = std::make_unique<TTermMain>();
         window->SetCommandLine({});
+        // Sessions go to a file of this test's own, never beside the binary.
+        ASSERT_TRUE(iniFolder.isValid());
+        window->IniEditor().SetFileName(iniFolder.filePath(QStringLiteral("Zandrel.ini")));
     }
 
     void ShowAndPaint()
@@ -68,6 +72,7 @@ protected:
         QApplication::sendEvent(control, &event);
     }
 
+    QTemporaryDir iniFolder;
     std::unique_ptr<TTermMain> window;
 };
 
@@ -315,8 +320,9 @@ TEST_F(TermMainTest, WindowHasFixedClientAreaAndNoMaximizeButton)
     EXPECT_EQ(window->centralWidget()->size(), QSize(903, 611));
     EXPECT_EQ(window->font().pixelSize(), 11);
     EXPECT_FALSE(window->windowIcon().isNull());
-    EXPECT_EQ(window->IniEditor().FileName(), QStringLiteral("Zandrel.ini"));
-    EXPECT_EQ(window->IniEditor().FileLocation(), ApplicationPath);
+    TTermMain fresh;
+    EXPECT_EQ(fresh.IniEditor().FileName(), QStringLiteral("Zandrel.ini"));
+    EXPECT_EQ(fresh.IniEditor().FileLocation(), ApplicationPath);
 }
 
 TEST_F(TermMainTest, StatusBarHasFourPanels)
