@@ -1,6 +1,7 @@
 #include "app/ChannelPanel.h"
 
 #include "app/Fonts.h"
+#include "app/EventBoundary.h"
 #include "app/Hints.h"
 #include "app/LatchButton.h"
 #include "app/LineSettingTables.h"
@@ -338,8 +339,9 @@ void ChannelPanel::focusTransmitField()
 
 void ChannelPanel::connectHandlers()
 {
+    // A line setter may raise on an open port that refuses the value.
     const auto onActivated = [this](QComboBox* combo, void (ChannelPanel::*handler)()) {
-        connect(combo, &QComboBox::activated, this, [this, handler] { (this->*handler)(); });
+        connect(combo, &QComboBox::activated, this, [this, handler] { RunReportingErrors([&] { (this->*handler)(); }); });
     };
     onActivated(controls_.PortCombo, &ChannelPanel::PortComboChange);
     onActivated(controls_.BaudCombo, &ChannelPanel::BaudComboChange);
@@ -362,11 +364,13 @@ void ChannelPanel::bindTransmitField()
         });
     // The key-down is left unaccepted, so the field's own handling goes on;
     // the characters are always consumed.
-    controls_.InputList->SetKeyHandlers([this](QKeyEvent& event) { TransmitKeyDown(*transmit_, event); },
-                                        [this](QKeyEvent& event) {
-                                            event.accept();
-                                            TransmitKeyPress(*transmit_, event);
-                                        });
+    // A failed send ends the key's handling with the error shown.
+    controls_.InputList->SetKeyHandlers(
+        [this](QKeyEvent& event) { RunReportingErrors([&] { TransmitKeyDown(*transmit_, event); }); },
+        [this](QKeyEvent& event) {
+            event.accept();
+            RunReportingErrors([&] { TransmitKeyPress(*transmit_, event); });
+        });
 }
 
 void ChannelPanel::SetStatusWriter(std::function<void(const QString&)> writer)

@@ -2,6 +2,7 @@
 
 #include "app/ChannelPanel.h"
 #include "app/CommandLine.h"
+#include "app/EventBoundary.h"
 #include "app/DLGSelect.h"
 #include "app/DlgSess.h"
 #include "app/Fonts.h"
@@ -134,8 +135,9 @@ void TTermMain::buildPrinting()
     printer_ = std::make_unique<QPrinter>();
     PrintDialog = new QPrintDialog(printer_.get(), this);
     ConfigurePrintDialog(*PrintDialog);
-    connect(Channel(1).Controls().PrnBtn, &QToolButton::clicked, this, &TTermMain::PrnBtn1Click);
-    connect(Channel(2).Controls().PrnBtn, &QToolButton::clicked, this, &TTermMain::PrnBtn2Click);
+    // An output error of the print job is shown once.
+    connect(Channel(1).Controls().PrnBtn, &QToolButton::clicked, this, [this] { RunReportingErrors([this] { PrnBtn1Click(); }); });
+    connect(Channel(2).Controls().PrnBtn, &QToolButton::clicked, this, [this] { RunReportingErrors([this] { PrnBtn2Click(); }); });
 }
 
 void TTermMain::SetPrintDialogStep(std::function<bool()> step)

@@ -1,0 +1,476 @@
+// Channel settings and connection: combo tables, connect and disconnect
+// sequences, output lines, the window as the port module's sink, a lost
+// device, and the Print buttons.
+#include "ChannelRig.h"
+#include "ChannelText.h"
+
+#include "kit/Tasten.h"
+#include "platform/display/LineDisplay.h"
+#include "platform/gui/Colors.h"
+#include "platform/serial/EComPort.h"
+#include "platform/serial/TermiosDevice.h"
+#include "serial/PortTable.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/PtyPair.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+
+namespace {
+
+// What the user sees of one channel's connection.
+struct ChannelState {
+    bool buttonDown;
+    bool portComboEnabled;
+    bool inputEnabled;
+    bool conLit;
+    TColor conColor;
+    bool ctsLit;
+    bool dsrLit;
+    bool brkLit;
+    std::string status;
+    bool portOpen;
+    friend bool operator==(const ChannelState&, const ChannelState&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ChannelState& s)
+{
+    return out << "{button " << s.buttonDown << ", portCombo " << s.portComboEnabled << ", input "
+               << s.inputEnabled << ", con " << s.conLit << "/" << std::hex << s.conColor << std::dec << ", cts "
+               << s.ctsLit << ", dsr " << s.dsrLit << ", brk " << s.brkLit << ", \"" << s.status << "\", open "
+               << s.portOpen << "}";
+}
+
+ChannelState StateOf(ChannelRig& rig, int channel)
+{
+    const ChannelControls& c = rig.Controls(channel);
+    return {c.ComPortBtn->isChecked(),
+            c.PortCombo->isEnabled(),
+            c.InputList->isEnabled(),
+            c.LEDcon->Checked(),
+            c.LEDcon->LedCol(),
+            c.CTSLED->Checked(),
+            c.DSRLED->Checked(),
+            c.BrkLed->Checked(),
+            rig.window->StatusText(channel == 1 ? 1 : 3).toStdString(),
+            rig.Port(channel).Connected()};
+}
+
+const ChannelState kAtCreation{false, true, false, false, clLime, false, false, false, "disconnected", false};
+const ChannelState kConnected{true, false, true, true, clLime, true, true, false, "connected", true};
+const ChannelState kDisconnected{false, true, false, false, clRed, false, false, false, "disconnected", false};
+
+int Other(int channel) { return channel == 1 ? 2 : 1; }
+
+void WriteIni(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QTextStream(&file) << text;
+}
+
+class ConnectionTest : public ::testing::TestWithParam<int> {
+protected:
+    int channel() const { return GetParam(); }
+    ChannelRig rig;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothChannels, ConnectionTest, ::testing::Values(1, 2));
+
+TEST_P(ConnectionTest, ConnectAndDisconnectSetEveryControlAndLeaveTheOtherChannelAlone)
+{
+    const ChannelState other = StateOf(rig, Other(channel()));
+    rig.Connect(channel());
+    EXPECT_EQ(StateOf(rig, channel()), kConnected);
+    EXPECT_EQ(rig.beeps, 0);
+    EXPECT_EQ(StateOf(rig, Other(channel())), other);
+
+    rig.Controls(channel()).BrkLed->SetChecked(true);
+    rig.Controls(channel()).ComPortBtn->click();
+    EXPECT_EQ(StateOf(rig, channel()), kDisconnected);
+    EXPECT_EQ(StateOf(rig, Other(channel())), other);
+    EXPECT_FALSE(rig.Sim(channel()).IsOpen());
+    EXPECT_EQ(rig.beeps, 0);
+}
+
+struct FailedConnect {
+    const char* name;
+    std::function<void(ChannelRig&, int channel)> arrange;
+    ChannelState after;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailedConnect& c) { return out << c.name; }
+
+class FailedConnectTest : public ::testing::TestWithParam<FailedConnect> {};
+
+const FailedConnect kFailedConnects[] = {
+    {"NoPortSelected", [](ChannelRig& rig, int ch) { ChannelRig::Choose(rig.Controls(ch).PortCombo, -1); },
+     {true, true, false, false, clLime, false, false, false, "disconnected", false}},
+    {"PortHeldElsewhere",
+     [](ChannelRig& rig, int ch) {
+         ChannelRig::Choose(rig.Controls(ch).PortCombo, 0);
+         rig.Sim(ch).SetOpenError(EBUSY);
+     },
+     kAtCreation},
+    {"SettingsRefusedAtOpen",
+     [](ChannelRig& rig, int ch) {
+         ChannelRig::Choose(rig.Controls(ch).PortCombo, 0);
+         rig.Sim(ch).SetApplyError(EINVAL);
+     },
+     kAtCreation},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedConnectTest, ::testing::ValuesIn(kFailedConnects),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(FailedConnectTest, BeepsOnceAndChangesNothingButTheButton)
+{
+    for (int channel : {1, 2}) {
+        ChannelRig rig;
+        rig.Controls(channel).OutPutList->Lines().Add("kept");
+        GetParam().arrange(rig, channel);
+        rig.Controls(channel).ComPortBtn->click();
+        EXPECT_EQ(StateOf(rig, channel), GetParam().after) << "channel " << channel;
+        EXPECT_EQ(rig.beeps, 1);
+        EXPECT_EQ(Text(rig.Controls(channel).OutPutList->Lines()), "kept");
+        EXPECT_EQ(StateOf(rig, Other(channel)), kAtCreation);
+    }
+}
+
+TEST(NoPortSelected, TheNextClickRunsTheDisconnectSequence)
+{
+    ChannelRig rig;
+    rig.Controls(1).ComPortBtn->click();
+    ASSERT_TRUE(rig.Controls(1).ComPortBtn->isChecked());
+    rig.Controls(1).ComPortBtn->click();
+    EXPECT_EQ(StateOf(rig, 1), kDisconnected);
+    EXPECT_EQ(rig.beeps, 1);
+}
+
+struct OutputLines {
+    bool rts;
+    bool dtr;
+};
+
+std::ostream& operator<<(std::ostream& out, const OutputLines& l)
+{
+    return out << "RTS " << l.rts << " DTR " << l.dtr;
+}
+
+class OutputLineTest : public ::testing::TestWithParam<OutputLines> {};
+
+INSTANTIATE_TEST_SUITE_P(Buttons, OutputLineTest,
+                         ::testing::Values(OutputLines{true, false}, OutputLines{false, true},
+                                           OutputLines{true, true}, OutputLines{false, false}));
+
+TEST_P(OutputLineTest, LatchedBeforeConnectTheyAreDrivenRightAfterTheOpenRtsFirst)
+{
+    ChannelRig rig;
+    const ChannelControls& c = rig.Controls(2);
+    if (GetParam().rts)
+        c.RTSbtn->click();
+    if (GetParam().dtr)
+        c.DTRbtn->click();
+    EXPECT_TRUE(rig.lineLog[1].empty()) << "a closed port takes no line change";
+
+    rig.Connect(2);
+    // The port holds both lines low from its open on; the buttons come after.
+    const std::vector<LineChange> expected = {{TOutputLine::Rts, GetParam().rts}, {TOutputLine::Dtr, GetParam().dtr}};
+    ASSERT_GE(rig.lineLog[1].size(), 2u);
+    EXPECT_EQ(std::vector<LineChange>(rig.lineLog[1].end() - 2, rig.lineLog[1].end()), expected);
+    EXPECT_EQ(rig.Sim(2).Output(TOutputLine::Rts), GetParam().rts);
+    EXPECT_EQ(rig.Sim(2).Output(TOutputLine::Dtr), GetParam().dtr);
+
+    // While connected a click drives its line at once.
+    c.DTRbtn->click();
+    EXPECT_EQ(rig.lineLog[1].back(), (LineChange{TOutputLine::Dtr, !GetParam().dtr}));
+    EXPECT_EQ(rig.Sim(2).Output(TOutputLine::Dtr), !GetParam().dtr);
+    EXPECT_TRUE(rig.lineLog[0].empty());
+}
+
+TEST(ConnectDisplays, ConnectingEmptiesBothDisplaysButKeepsTheBuffers)
+{
+    ChannelRig rig;
+    ChannelData& data = rig.Channel(1).Data();
+    for (std::uint8_t b : {'a', 'b'})
+        data.AppendReceived(b);
+    for (std::uint8_t b : {'c', 'd'}) {
+        data.RenderTxByte(b);
+        data.RecordTx(b);
+    }
+    rig.Connect(1);
+    EXPECT_EQ(Text(rig.Controls(1).OutPutList->Lines()), "");
+    EXPECT_EQ(Text(rig.Controls(1).InputList->Lines()), "");
+    EXPECT_EQ(Bytes(data.Received()), "ab");
+    EXPECT_EQ(Bytes(data.Transmitted()), "cd");
+
+    rig.Controls(1).HEXcheck->click();
+    EXPECT_NE(Text(rig.Controls(1).OutPutList->Lines()).find("61 62"), std::string::npos);
+    EXPECT_NE(Text(rig.Controls(1).InputList->Lines()).find("63 64"), std::string::npos);
+}
+
+// ------------------------------------------------------------ combo tables
+
+struct ComboCase {
+    const char* combo;
+    int index;
+    int expected; // ordinal the port holds afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const ComboCase& c) { return out << c.combo << " " << c.index; }
+
+QComboBox* ComboOf(const ChannelControls& c, const std::string& name)
+{
+    if (name == "Baud")
+        return c.BaudCombo;
+    if (name == "Parity")
+        return c.ParityCombo;
+    if (name == "DataBits")
+        return c.DataBitsCombo;
+    return c.StopBitCombo;
+}
+
+int Setting(TComPortN& port, const std::string& name)
+{
+    if (name == "Baud")
+        return port.BaudRate();
+    if (name == "Parity")
+        return port.ParityBits();
+    if (name == "DataBits")
+        return port.DataBits();
+    return port.StopBits();
+}
+
+class ComboTableTest : public ::testing::TestWithParam<ComboCase> {};
+
+// Design-time values: br9600, prNone, dbEight, sbTwoStopBits.
+const ComboCase kComboCases[] = {
+    {"Baud", 0, br110},      {"Baud", 6, br9600},     {"Baud", 9, br38400},     {"Baud", 10, br56000},
+    {"Baud", 11, br57600},   {"Baud", 12, br115200},  {"Baud", 13, br256000},   {"Baud", -1, br9600},
+    {"Parity", 1, prOdd},    {"Parity", 3, prMark},   {"Parity", 4, prSpace},   {"Parity", -1, prNone},
+    {"DataBits", 0, dbFive}, {"DataBits", 2, dbSeven}, {"DataBits", -1, dbEight},
+    {"StopBit", 0, sbOneStopBit}, {"StopBit", 1, sbOne5StopBits}, {"StopBit", -1, sbTwoStopBits},
+};
+
+INSTANTIATE_TEST_SUITE_P(Items, ComboTableTest, ::testing::ValuesIn(kComboCases));
+
+TEST_P(ComboTableTest, TheUsersChoicePassesTheTableValueToThatChannelOnly)
+{
+    const ComboCase& c = GetParam();
+    for (int channel : {1, 2}) {
+        ChannelRig rig;
+        const int otherBefore = Setting(rig.Port(Other(channel)), c.combo);
+        ChannelRig::Choose(ComboOf(rig.Controls(channel), c.combo), c.index);
+        EXPECT_EQ(Setting(rig.Port(channel), c.combo), c.expected) << "channel " << channel;
+        EXPECT_EQ(Setting(rig.Port(Other(channel)), c.combo), otherBefore);
+    }
+}
+
+TEST(ComboTable, SelectingAnItemFromCodeRunsNoHandler)
+{
+    ChannelRig rig;
+    rig.Controls(1).BaudCombo->setCurrentIndex(0);
+    rig.Controls(1).PortCombo->setCurrentIndex(3);
+    EXPECT_EQ(rig.Port(1).BaudRate(), br9600);
+    EXPECT_EQ(rig.ports->PortName(1), "");
+}
+
+struct RateCase {
+    int index;
+    std::uint32_t speed;
+};
+
+class OpenPortRateTest : public ::testing::TestWithParam<RateCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Rates, OpenPortRateTest,
+                         ::testing::Values(RateCase{10, 56000}, RateCase{13, 256000}, RateCase{12, 115200},
+                                           RateCase{0, 110}));
+
+TEST_P(OpenPortRateTest, ABaudChoiceWhileConnectedReachesTheDeviceAtOnce)
+{
+    ChannelRig rig;
+    rig.Connect(1);
+    ASSERT_EQ(StateOf(rig, 1), kConnected);
+    ChannelRig::Choose(rig.Controls(1).BaudCombo, GetParam().index);
+    EXPECT_EQ(rig.Sim(1).Applied().Speed, GetParam().speed);
+}
+
+TEST(OpenPortSettings, ParityDataAndStopBitChoicesWhileConnectedReachTheDevice)
+{
+    ChannelRig rig;
+    rig.Connect(2);
+    const std::pair<QComboBox*, int> choices[] = {
+        {rig.Controls(2).ParityCombo, 2}, {rig.Controls(2).DataBitsCombo, 2}, {rig.Controls(2).StopBitCombo, 0}};
+    for (const auto& [combo, index] : choices) {
+        const TRawLine before = rig.Sim(2).Applied();
+        ChannelRig::Choose(combo, index);
+        EXPECT_NE(rig.Sim(2).Applied(), before) << combo->objectName().toStdString();
+    }
+    // The handshake choice changes nothing on the port.
+    const TRawLine before = rig.Sim(2).Applied();
+    ChannelRig::Choose(rig.Controls(2).HskCombo, 1);
+    EXPECT_EQ(rig.Sim(2).Applied(), before);
+}
+
+TEST(OpenPortSettings, ARefusedSettingIsShownOnceAndTheComboKeepsTheChoice)
+{
+    ChannelRig rig;
+    rig.Connect(1);
+    rig.Sim(1).SetApplyError(EINVAL);
+    // The handler itself lets the error out; where the user's choice runs
+    // it, the error is shown once.
+    rig.Controls(1).BaudCombo->setCurrentIndex(12);
+    EXPECT_THROW(rig.Channel(1).BaudComboChange(), EComPort);
+    ASSERT_TRUE(rig.errors.empty());
+    ChannelRig::Choose(rig.Controls(1).BaudCombo, 11);
+    ASSERT_EQ(rig.errors.size(), 1u);
+    EXPECT_EQ(rig.errors[0], QStringLiteral("SetCommState function failed (win error code: %1)").arg(EINVAL));
+    EXPECT_EQ(rig.Controls(1).BaudCombo->currentText(), QStringLiteral("57600Bd"));
+    EXPECT_EQ(rig.Port(1).BaudRate(), br57600);
+    EXPECT_EQ(StateOf(rig, 1), kConnected);
+
+    // The program goes on: the next accepted setting reaches the device.
+    rig.Sim(1).SetApplyError(0);
+    ChannelRig::Choose(rig.Controls(1).BaudCombo, 10);
+    EXPECT_EQ(rig.Sim(1).Applied().Speed, 56000u);
+    EXPECT_EQ(rig.errors.size(), 1u);
+}
+
+TEST(PortCombo, ThePickedItemTextIsThePortNameUsedAtTheNextConnect)
+{
+    ChannelRig rig;
+    WriteIni(rig.window->IniEditor().IniFilePath(), QStringLiteral("[Ports]\nCOM4=/sim/four\nCOM2=/sim/two\n"));
+    rig.Connect(1, 1);
+    EXPECT_EQ(rig.ports->PortName(1), "COM2");
+    EXPECT_EQ(rig.Sim(1).OpenedPath(), "/sim/two");
+    EXPECT_FALSE(rig.Controls(1).PortCombo->isEnabled());
+
+    rig.Controls(1).ComPortBtn->click();
+    ChannelRig::Choose(rig.Controls(1).PortCombo, 3);
+    EXPECT_EQ(rig.ports->PortName(1), "COM4");
+    EXPECT_EQ(rig.Sim(1).OpenedPath(), "/sim/two") << "picking a port opens nothing";
+    rig.Controls(1).ComPortBtn->click();
+    EXPECT_EQ(rig.Sim(1).OpenedPath(), "/sim/four");
+}
+
+// ------------------------------------------------------------ the sink
+
+TEST(Sink, ReceivedBytesBreaksAndInputLinesReachTheirChannel)
+{
+    ChannelRig rig;
+    rig.Connect(2);
+    rig.Sim(2).Receive({0, 17, 19, 'z'});
+    rig.Sim(2).ReceiveBreak();
+    rig.Sim(2).SetInputs({true, false});
+    const ChannelControls& c = rig.Controls(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Channel(2).Data().Received().Size() == 4; }, 5000));
+    EXPECT_EQ(Bytes(rig.Channel(2).Data().Received()), std::string("\0\x11\x13z", 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.CTSLED->LedCol() == clLime && c.BrkLed->LedFlash(); }, 5000));
+    EXPECT_EQ(c.DSRLED->LedCol(), clRed);
+    EXPECT_TRUE(rig.Channel(1).Data().Received().Empty());
+    EXPECT_FALSE(rig.Controls(1).BrkLed->LedFlash());
+}
+
+TEST(Sink, AVanishedDeviceDisconnectsTheChannelWithABeep)
+{
+    ChannelRig rig;
+    rig.Connect(1);
+    rig.Connect(2);
+    rig.Sim(1).HangUp();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.Controls(1).ComPortBtn->isChecked(); }, 5000));
+    EXPECT_EQ(StateOf(rig, 1), kDisconnected);
+    EXPECT_EQ(rig.beeps, 1);
+    EXPECT_EQ(StateOf(rig, 2), kConnected);
+}
+
+// A real terminal device on a pseudo-terminal whose peer goes away.
+TEST(Sink, APseudoTerminalWhosePeerClosesEndsDisconnectedAndQuiet)
+{
+    TPtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    int beeps = 0;
+    const auto previousBeep = SetBeepHook([&] { ++beeps; });
+    QTemporaryDir dir;
+    auto window = std::make_unique<TTermMain>();
+    const QString ini = dir.filePath(QStringLiteral("Zandrel.ini"));
+    window->IniEditor().SetFileName(ini);
+    WriteIni(ini, QStringLiteral("[Ports]\nCOM1=") + QString::fromStdString(pty.SlavePath()) + QStringLiteral("\n"));
+    ASSERT_EQ(IniPortLookup(ini.toStdString())("COM1"), pty.SlavePath());
+    auto ports = std::make_unique<TSerForm>();
+    window->AttachPorts(*ports);
+    const ChannelControls& c = window->Channel(1).Controls();
+    ChannelRig::Choose(c.PortCombo, 0);
+    c.ComPortBtn->click();
+    ASSERT_TRUE(ports->ComPort1.Connected());
+
+    pty.CloseObserver();
+    pty.CloseMaster();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !c.ComPortBtn->isChecked(); }, 5000));
+    EXPECT_FALSE(ports->ComPort1.Connected());
+    EXPECT_FALSE(ports->ComPort1.Watching());
+    EXPECT_FALSE(c.InputList->isEnabled());
+    EXPECT_EQ(window->StatusText(1), QStringLiteral("disconnected"));
+    QTest::qWait(50);
+    EXPECT_EQ(beeps, 1);
+    ports.reset();
+    window.reset();
+    SetBeepHook(previousBeep);
+}
+
+// ------------------------------------------------------------ printing
+
+TEST(PrintButtons, EachButtonPrintsItsOwnChannelsDisplay)
+{
+    if (!PdfToolsAvailable())
+        GTEST_SKIP() << "poppler tools missing";
+    ChannelRig rig;
+    rig.Controls(1).OutPutList->Lines().Add("channel one");
+    rig.Controls(2).OutPutList->Lines().Add("channel two");
+    int asked = 0;
+    rig.window->SetPrintDialogStep([&] {
+        ++asked;
+        return true;
+    });
+    for (int channel : {2, 1}) {
+        const QString file = rig.dir.filePath(QStringLiteral("print%1.pdf").arg(channel));
+        rig.window->Printer().setOutputFormat(QPrinter::PdfFormat);
+        rig.window->Printer().setOutputFileName(file);
+        rig.Controls(channel).PrnBtn->click();
+        const auto pages = PdfPageLines(file);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0], std::vector<std::string>{channel == 1 ? "channel one" : "channel two"});
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rig.window->PrintDialog->objectName(), QStringLiteral("PrintDialog"));
+    EXPECT_EQ(rig.window->PrintDialog->parent(), static_cast<QObject*>(rig.window.get()));
+}
+
+TEST(PrintButtons, AnEmptyDisplayShowsNoDialogAndACancelPrintsNothing)
+{
+    ChannelRig rig;
+    int asked = 0;
+    rig.window->SetPrintDialogStep([&] {
+        ++asked;
+        return false;
+    });
+    const QString file = rig.dir.filePath(QStringLiteral("none.pdf"));
+    rig.window->Printer().setOutputFormat(QPrinter::PdfFormat);
+    rig.window->Printer().setOutputFileName(file);
+    rig.Controls(1).PrnBtn->click();
+    EXPECT_EQ(asked, 0);
+    rig.Controls(1).OutPutList->Lines().Add("x");
+    rig.Controls(1).PrnBtn->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+} // namespace

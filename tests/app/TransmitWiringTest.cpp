@@ -1,0 +1,208 @@
+// The transmit fields driven through the real widgets with key events: what
+// reaches the device, what the field shows, what the transmitted-data buffer
+// holds, and when the beep sounds.
+#include "ChannelRig.h"
+#include "ChannelText.h"
+
+#include "platform/display/LineDisplay.h"
+
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    char ascii = 0; // the typed character for the char overload, 0: key only
+};
+
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+
+struct KeyCase {
+    const char* name;
+    std::uint8_t mode;
+    std::vector<Key> keys;
+    std::string sent;  // at the device, and in the transmitted-data buffer
+    int beeps;
+    std::string field; // the transmit field's text
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyCase& c) { return out << c.name; }
+
+void Press(LineDisplay* field, const Key& key)
+{
+    if (key.ascii)
+        QTest::keyClick(field, key.ascii, key.modifiers);
+    else
+        QTest::keyClick(field, key.key, key.modifiers);
+}
+
+const KeyCase kKeyCases[] = {
+    {"Ctrl4Ctrl1", 0, {{Qt::Key_4, kCtrl}, {Qt::Key_1, kCtrl}}, "A", 0, "A"},
+    {"Ctrl4Ctrl1InHex", 1, {{Qt::Key_4, kCtrl}, {Qt::Key_1, kCtrl}}, "A", 0, "41 "},
+    {"CtrlFCtrlF", 1, {{Qt::Key_F, kCtrl}, {Qt::Key_F, kCtrl}}, "\xff", 0, "FF "},
+    {"Ctrl0CtrlDInHex", 1, {{Qt::Key_0, kCtrl}, {Qt::Key_D, kCtrl}}, "\r", 0, "0D "},
+    {"Ctrl0CtrlDInAscii", 0, {{Qt::Key_0, kCtrl}, {Qt::Key_D, kCtrl}}, "\r", 0, ""},
+    {"CtrlAThenB", 0, {{Qt::Key_A, kCtrl}, {Qt::Key_B, {}, 'b'}}, "b", 1, "b"},
+    {"CtrlG", 0, {{Qt::Key_G, kCtrl}}, "", 0, ""},
+    {"CtrlK", 0, {{Qt::Key_K, kCtrl}}, "", 1, ""},
+    // Not exactly Ctrl: no digit is taken, so Ctrl+1 Ctrl+2 form 0x12.
+    {"ShiftCtrl4", 1, {{Qt::Key_4, kCtrl | Qt::ShiftModifier}, {Qt::Key_1, kCtrl}, {Qt::Key_2, kCtrl}}, "\x12", 0,
+     "12 "},
+    {"CtrlKeypadDigits", 1,
+     {{Qt::Key_4, kCtrl | Qt::KeypadModifier}, {Qt::Key_1, kCtrl | Qt::KeypadModifier}, {Qt::Key_3, kCtrl},
+      {Qt::Key_1, kCtrl}},
+     "1", 0, "31 "},
+    // Ctrl with Alt (AltGr) is no hex entry; its digit characters beep.
+    {"CtrlAltDigits", 1,
+     {{Qt::Key_4, kCtrl | Qt::AltModifier}, {Qt::Key_1, kCtrl | Qt::AltModifier}, {Qt::Key_3, kCtrl},
+      {Qt::Key_2, kCtrl}},
+     "2", 2, "32 "},
+    {"CtrlAltLetters", 0, {{Qt::Key_Q, kCtrl | Qt::AltModifier, 'q'}, {Qt::Key_E, kCtrl | Qt::AltModifier, 'e'}}, "",
+     1, ""},
+    {"BackspaceTabEscape", 0,
+     {{Qt::Key_X, {}, 'x'}, {Qt::Key_Backspace}, {Qt::Key_Tab}, {Qt::Key_Escape}}, "x", 3, "x"},
+    {"EnterInHex", 1, {{Qt::Key_Return}}, "\r\n", 0, "0D 0A "},
+    {"PrintableText", 0, {{Qt::Key_H, {}, 'h'}, {Qt::Key_I, {}, 'i'}, {Qt::Key_Exclam, Qt::ShiftModifier, '!'}},
+     "hi!", 0, "hi!"},
+};
+
+class TransmitWiringTest : public ::testing::TestWithParam<KeyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Keys, TransmitWiringTest, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(TransmitWiringTest, KeysInTheFieldReachTheDeviceAsTheyAreDrawnAndRecorded)
+{
+    const KeyCase& c = GetParam();
+    for (int channel : {1, 2}) {
+        ChannelRig rig;
+        rig.ShowAndPaint();
+        rig.Channel(channel).SelectMode(c.mode);
+        rig.Connect(channel);
+        ASSERT_TRUE(rig.Port(channel).Connected());
+        rig.beeps = 0;
+        LineDisplay* field = rig.Controls(channel).InputList;
+        for (const Key& key : c.keys)
+            Press(field, key);
+        const auto sent = rig.Sim(channel).Sent();
+        EXPECT_EQ(std::string(sent.begin(), sent.end()), c.sent) << "channel " << channel;
+        EXPECT_EQ(Bytes(rig.Channel(channel).Data().Transmitted()), c.sent);
+        EXPECT_EQ(Text(field->Lines()), c.field);
+        EXPECT_EQ(rig.beeps, c.beeps);
+        const int other = channel == 1 ? 2 : 1;
+        EXPECT_TRUE(rig.Channel(other).Data().Transmitted().Empty());
+        EXPECT_TRUE(rig.Sim(other).Sent().empty());
+    }
+}
+
+TEST(TransmitWiring, ADisabledFieldTakesNoKeys)
+{
+    ChannelRig rig;
+    rig.ShowAndPaint();
+    rig.Connect(1);
+    rig.Controls(1).ComPortBtn->click();
+    ASSERT_FALSE(rig.Controls(1).InputList->isEnabled());
+    QTest::keyClicks(rig.Controls(1).InputList, "ab");
+    QTest::keyClick(rig.Controls(1).InputList, Qt::Key_Escape);
+    EXPECT_TRUE(rig.Channel(1).Data().Transmitted().Empty());
+    EXPECT_EQ(rig.beeps, 0);
+}
+
+TEST(TransmitWiring, AHexEntryBegunBeforeADisconnectIsCompletedAfterReconnecting)
+{
+    ChannelRig rig;
+    rig.ShowAndPaint();
+    rig.Connect(2);
+    QTest::keyClick(rig.Controls(2).InputList, Qt::Key_4, kCtrl);
+    rig.Controls(2).ComPortBtn->click();
+    rig.Controls(2).ComPortBtn->click();
+    ASSERT_TRUE(rig.Controls(2).InputList->isEnabled());
+    QTest::keyClick(rig.Controls(2).InputList, Qt::Key_1, kCtrl);
+    EXPECT_EQ(rig.Sim(2).Sent(), std::vector<std::uint8_t>{0x41});
+}
+
+// ------------------------------------------- what happens while a send waits
+
+class SendWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rig.ShowAndPaint();
+        rig.Connect(1);
+        ASSERT_TRUE(rig.Port(1).Connected());
+        // Each attempt gives up after 20 ms; the device takes nothing.
+        rig.Port(1).SetTimeouts({0, 20});
+        rig.Sim(1).SetAcceptWrites(false);
+    }
+
+    // Runs `during` from the event loop the waiting send runs, then types x.
+    void TypeWhile(std::function<void()> during)
+    {
+        QTimer::singleShot(0, rig.window.get(), std::move(during));
+        QTest::keyClick(field(), 'x');
+    }
+
+    LineDisplay* field() { return rig.Controls(1).InputList; }
+    std::string transmitted() { return Bytes(rig.Channel(1).Data().Transmitted()); }
+
+    const QString writeFailed = QStringLiteral("WriteFile function failed (win error code: %1)").arg(EBADF);
+    ChannelRig rig;
+};
+
+TEST_F(SendWaitTest, ADisconnectDuringTheWaitFailsTheNextWriteAndShowsTheErrorOnce)
+{
+    TypeWhile([this] { rig.Controls(1).ComPortBtn->click(); });
+    EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
+    EXPECT_FALSE(rig.Port(1).Connected());
+    EXPECT_FALSE(rig.Controls(1).ComPortBtn->isChecked());
+    EXPECT_TRUE(rig.Sim(1).Sent().empty());
+    // Drawn and recorded before the send began.
+    EXPECT_EQ(transmitted(), "x");
+    EXPECT_EQ(Text(field()->Lines()), "x");
+    EXPECT_EQ(rig.beeps, 0);
+}
+
+TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitClosesThePortsAndEndsTheSend)
+{
+    rig.Connect(2);
+    TypeWhile([this] { rig.window->close(); });
+    EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_FALSE(rig.Port(1).Connected());
+    EXPECT_FALSE(rig.Port(2).Connected());
+    EXPECT_TRUE(rig.Sim(1).Sent().empty());
+}
+
+TEST_F(SendWaitTest, ApplyingASessionDuringTheWaitResetsTheChannelAndEndsTheSend)
+{
+    TypeWhile([this] { rig.window->ApplySession(); });
+    EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
+    EXPECT_FALSE(rig.Port(1).Connected());
+    EXPECT_FALSE(rig.Controls(1).InputList->isEnabled());
+    EXPECT_EQ(transmitted(), "");
+    EXPECT_EQ(Text(field()->Lines()), "");
+}
+
+TEST_F(SendWaitTest, AKeyTypedDuringTheWaitGoesOutInsideItAndTheWaitingByteFollows)
+{
+    TypeWhile([this] {
+        rig.Sim(1).SetAcceptWrites(true);
+        QTest::keyClick(field(), 'y');
+    });
+    const auto sent = rig.Sim(1).Sent();
+    EXPECT_EQ(std::string(sent.begin(), sent.end()), "yx");
+    EXPECT_EQ(transmitted(), "xy");
+    EXPECT_EQ(Text(field()->Lines()), "xy");
+    EXPECT_TRUE(rig.errors.empty());
+    EXPECT_TRUE(rig.Port(1).Connected());
+}
+
+} // namespace
