@@ -341,7 +341,8 @@ void ChannelPanel::connectHandlers()
 {
     // A line setter may raise on an open port that refuses the value.
     const auto onActivated = [this](QComboBox* combo, void (ChannelPanel::*handler)()) {
-        connect(combo, &QComboBox::activated, this, [this, handler] { RunReportingErrors([&] { (this->*handler)(); }); });
+        connect(combo, &QComboBox::activated, this,
+                [this, handler] { RunReportingErrors([&] { (this->*handler)(); }); });
     };
     onActivated(controls_.PortCombo, &ChannelPanel::PortComboChange);
     onActivated(controls_.BaudCombo, &ChannelPanel::BaudComboChange);

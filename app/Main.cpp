@@ -136,8 +136,10 @@ void TTermMain::buildPrinting()
     PrintDialog = new QPrintDialog(printer_.get(), this);
     ConfigurePrintDialog(*PrintDialog);
     // An output error of the print job is shown once.
-    connect(Channel(1).Controls().PrnBtn, &QToolButton::clicked, this, [this] { RunReportingErrors([this] { PrnBtn1Click(); }); });
-    connect(Channel(2).Controls().PrnBtn, &QToolButton::clicked, this, [this] { RunReportingErrors([this] { PrnBtn2Click(); }); });
+    connect(Channel(1).Controls().PrnBtn, &QToolButton::clicked, this,
+            [this] { RunReportingErrors([this] { PrnBtn1Click(); }); });
+    connect(Channel(2).Controls().PrnBtn, &QToolButton::clicked, this,
+            [this] { RunReportingErrors([this] { PrnBtn2Click(); }); });
 }
 
 void TTermMain::SetPrintDialogStep(std::function<bool()> step)

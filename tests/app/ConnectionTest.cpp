@@ -473,4 +473,16 @@ TEST(PrintButtons, AnEmptyDisplayShowsNoDialogAndACancelPrintsNothing)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST(PrintButtons, AnOutputErrorOfTheJobIsShownOnceAndNothingElseChanges)
+{
+    ChannelRig rig;
+    rig.Controls(2).OutPutList->Lines().Add("line");
+    rig.window->SetPrintDialogStep([] { return true; });
+    rig.window->Printer().setOutputFormat(QPrinter::PdfFormat);
+    rig.window->Printer().setOutputFileName(rig.dir.filePath(QStringLiteral("no/such/folder/out.pdf")));
+    rig.Controls(2).PrnBtn->click();
+    EXPECT_EQ(rig.errors.size(), 1u);
+    EXPECT_EQ(Text(rig.Controls(2).OutPutList->Lines()), "line");
+}
+
 } // namespace
