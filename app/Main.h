@@ -12,9 +12,10 @@
 // dialog the window owns.
 //
 // Threads: UI thread only; serial events reach it on the same thread.
-// Errors: the line setters and the transmit field's sends raise EComPort out
-// of their handlers, to the application's event boundary; printing raises
-// PrintOutputError the same way.
+// Errors: a line setting the open port refuses, a failed send of the
+// transmit field and an output error of a print job are shown once through
+// ReportUnhandledError where Qt runs the handler; the handlers called
+// directly (PrnBtn1Click...) let them out to the caller.
 #include "serial/ChannelSink.h"
 
 #include <QMainWindow>
