@@ -5,7 +5,14 @@
 // display-mode radio buttons and the transmit field. The controls carry their
 // names with the channel's suffix ("PortCombo1", "Label10"...). The channel's
 // display mode and buffers live here as well, with the handlers of the mode
-// buttons and the clear buttons. UI thread only.
+// buttons and the clear buttons, of the line-setting combos, the connect, RTS
+// and DTR buttons, and the transmit field's key handling; the port is driven
+// through the channel port module (SerForm) and the connection state written
+// through the status writer the window gives.
+//
+// Threads: UI thread only. Errors: the combo handlers and the transmit
+// field's sends can raise EComPort; where Qt runs them (a user's choice, a
+// key) the error is shown once and goes no further.
 #include "app/ChannelData.h"
 
 #include <QFrame>
