@@ -16,6 +16,7 @@
 //                   received-data buffer
 //   cpu_s           process user+system CPU seconds over that time (all
 //                   threads: writer, event thread, UI thread)
+//   ui_cpu_s        the UI thread's share of it
 //   vmhwm_MiB       peak resident memory of the process after the flood
 //   plain_MiBps     a tight read() loop on the same slave, same flood, same
 //                   line settings, run right after
@@ -79,10 +80,11 @@ std::vector<std::uint8_t> Pattern(std::size_t size)
     return data;
 }
 
-double CpuSeconds()
+// CPU seconds of the process (all threads) or of the calling thread.
+double CpuSeconds(int who = RUSAGE_SELF)
 {
     struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
+    ::getrusage(who, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -370,6 +372,7 @@ void WindowFlood(benchmark::State& state)
 
     double seconds = 0;
     double cpu = 0;
+    double uiCpu = 0;
     bool arrived = false;
     std::vector<double> postDelays;
     for (auto _ : state) {
@@ -377,6 +380,7 @@ void WindowFlood(benchmark::State& state)
         QObject probeTarget;
         TPostProbe probe(&probeTarget);
         const double cpu0 = CpuSeconds();
+        const double uiCpu0 = CpuSeconds(RUSAGE_THREAD);
         const Clock::time_point start = Clock::now();
         lastTick = start;
         ticker.start(kProbeMs);
@@ -386,6 +390,7 @@ void WindowFlood(benchmark::State& state)
                                std::chrono::seconds(30 + static_cast<int>(gFloodMiB)));
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             cpu = CpuSeconds() - cpu0;
+            uiCpu = CpuSeconds(RUSAGE_THREAD) - uiCpu0;
             ticker.stop();
             if (!arrived)
                 form->ClosePort(1);   // unblocks the writer
@@ -427,6 +432,7 @@ void WindowFlood(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(data.size()));
     state.counters["rx_MiBps"] = rate;
     state.counters["cpu_s"] = cpu;
+    state.counters["ui_cpu_s"] = uiCpu;
     state.counters["vmhwm_MiB"] = peak / double(kMiB);
     state.counters["plain_MiBps"] = plainRate;
     state.counters["plain_cpu_s"] = plain.CpuSeconds;

@@ -10,7 +10,9 @@
 //   Qt event loop. Every operation and every handler runs on that thread.
 // - While open, an event thread waits on the device. It hands each batch of
 //   events to the UI thread (a queued call on an object of this component)
-//   and waits until the handlers have returned. Within a batch the handlers
+//   and hands over the next only once the handlers have returned; meanwhile
+//   it goes on reading (a bounded amount), so a receive handler's read loop
+//   also gets the bytes that arrive while it runs. Within a batch the handlers
 //   run in the order OnRxChar, OnBreak, OnCTSChange, OnDSRChange,
 //   OnDeviceLost; a handler that closes the port ends the batch.
 // - Open calls OnCTSChange and OnDSRChange with the lines' current states;

@@ -4,17 +4,18 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-constexpr int kLinePollMs = 20;
-// Reading pauses while this many bytes wait unread; the driver holds the rest.
-constexpr std::size_t kQueueLimit = 64 * 1024;
-constexpr std::size_t kReadBudget = 16 * 1024;
+constexpr auto kLinePoll = std::chrono::milliseconds(20);
+// One read call at most; a terminal gives far less per call.
+constexpr std::size_t kRawBytes = 64 * 1024;
+// Read from the device per wake while no batch is out, before handing over.
+constexpr std::size_t kReadBudget = 64 * 1024;
 
 }
 
@@ -38,6 +39,7 @@ TComThread::TComThread(TComDevice& device, bool watchLines, TModemInputs lines,
     , fWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     , fWatchLines(watchLines)
     , fLines(lines)
+    , fRaw(kRawBytes)
 {
 }
 
@@ -46,12 +48,6 @@ TComThread::~TComThread()
     Stop();
     if (fWake >= 0)
         ::close(fWake);
-}
-
-std::size_t TComThread::Queued() const
-{
-    std::lock_guard lock(fMutex);
-    return fQueue.size();
 }
 
 bool TComThread::Ended() const
@@ -66,61 +62,119 @@ bool TComThread::HandOverPending() const
     return fState == TState::Posted;
 }
 
-std::size_t TComThread::Read(std::uint8_t* buffer, std::size_t count)
+std::size_t TComThread::ReadRefilling(std::uint8_t* buffer, std::size_t count)
 {
-    std::lock_guard lock(fMutex);
-    const std::size_t n = std::min(count, fQueue.size());
-    std::copy_n(fQueue.begin(), n, buffer);
-    fQueue.erase(fQueue.begin(), fQueue.begin() + static_cast<std::ptrdiff_t>(n));
-    return n;
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t left = fOut.size() - fOutAt;
+        if (left == 0) {
+            std::lock_guard lock(fMutex);
+            if (fInbox.empty())
+                break;
+            // The used chunk goes back as the next inbox, keeping its room.
+            fOut.clear();
+            fOut.swap(fInbox);
+            fOutAt = 0;
+            left = fOut.size();
+        }
+        const std::size_t n = std::min(left, count - done);
+        std::memcpy(buffer + done, fOut.data() + fOutAt, n);
+        fOutAt += n;
+        done += n;
+    }
+    return done;
+}
+
+void TComThread::Wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const TSysResult woken = SysCall("write(eventfd)", ::write(fWake, &one, sizeof one));
 }
 
 void TComThread::Run()
 {
+    TComEvents next;                // gathered for the next batch
+    bool newData = false;           // bytes were queued since the last hand-over
+    std::size_t readInBatch = 0;    // bytes queued while the last batch was out
+    bool lost = false;
+    Clock::time_point nextSample = Clock::now() + kLinePoll;
     for (;;) {
-        const bool room = Queued() < kQueueLimit;
-        struct pollfd fds[2] = {{fDevice.PollHandle(), static_cast<short>(room ? POLLIN : 0), 0},
+        bool out = false;
+        {
+            std::lock_guard lock(fMutex);
+            if (fStopping)
+                break;
+            out = fState != TState::Idle;
+        }
+        // A device left out of the poll set cannot make poll return at once
+        // (a hang-up is reported even without POLLIN asked for).
+        const bool readDevice = !lost && (!out || readInBatch < kBatchBytes);
+        struct pollfd fds[2] = {{readDevice ? fDevice.PollHandle() : -1, POLLIN, 0},
                                 {fWake, POLLIN, 0}};
-        const int timeout = fWatchLines || !room ? kLinePollMs : -1;
+        int timeout = -1;
+        if (fWatchLines && !lost) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextSample - Clock::now());
+            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
+        }
         const TSysResult polled = SysCall("poll", ::poll(fds, 2, timeout));
         if (!polled.Ok() && polled.Error == EINTR)
             continue;
-        if (fds[1].revents != 0)
-            break;
-        TComEvents events;
-        if (!polled.Ok())
-            events.DeviceLost = true;
-        else if (fds[0].revents != 0)
-            ReadAvailable(fds[0].revents, events);
-        if (fWatchLines && !events.DeviceLost)
-            SampleLines(events);
-        if (!events.Empty())
-            HandOver(events);
-        std::lock_guard lock(fMutex);
-        if (events.DeviceLost)
+        if (!polled.Ok()) {
+            lost = true;
+            next.DeviceLost = true;
+        }
+        if (fds[1].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const TSysResult drained =
+                SysCall("read(eventfd)", ::read(fWake, &count, sizeof count));
+        }
+        if (readDevice && !lost && fds[0].revents != 0) {
+            const std::size_t queued =
+                ReadAvailable(fds[0].revents, out ? kBatchBytes - readInBatch : kReadBudget, next);
+            if (queued > 0)
+                newData = true;
+            if (out)
+                readInBatch += queued;
+            lost = next.DeviceLost;
+        }
+        if (fWatchLines && !lost && Clock::now() >= nextSample) {
+            SampleLines(next);
+            nextSample = Clock::now() + kLinePoll;
+            lost = next.DeviceLost;
+        }
+        if (next.Empty() && !newData)
+            continue;
+        // RxCount marks new data; HandOver puts in the count still waiting.
+        if (newData)
+            next.RxCount = 1;
+        if (!HandOver(next))
+            continue;
+        newData = false;
+        readInBatch = 0;
+        if (lost) {
+            std::lock_guard lock(fMutex);
             fEnded = true;
-        if (fStopping || fEnded)
             break;
+        }
     }
 }
 
-void TComThread::ReadAvailable(short revents, TComEvents& events)
+std::size_t TComThread::ReadAvailable(short revents, std::size_t budget, TComEvents& events)
 {
     if (revents & POLLNVAL) {
         events.DeviceLost = true;
-        return;
+        return 0;
     }
-    std::vector<std::uint8_t> raw(4096);
-    std::vector<std::uint8_t> data;
-    std::size_t budget = kReadBudget;
-    while (budget > 0) {
-        const TSysResult r = fDevice.Read(raw.data(), std::min(raw.size(), budget));
+    fDecoded.clear();
+    std::size_t taken = 0;
+    while (taken < budget) {
+        const TSysResult r = fDevice.Read(fRaw.data(), std::min(fRaw.size(), budget - taken));
         if (r.Error == EINTR)
             continue;
         if (r.Error == EAGAIN) {
             // Hung up with nothing left to read: polling again would return
             // at once, forever.
-            if ((revents & (POLLHUP | POLLERR)) && budget == kReadBudget)
+            if ((revents & (POLLHUP | POLLERR)) && taken == 0)
                 events.DeviceLost = true;
             break;
         }
@@ -128,14 +182,15 @@ void TComThread::ReadAvailable(short revents, TComEvents& events)
             events.DeviceLost = true;
             break;
         }
-        budget -= static_cast<std::size_t>(r.Value);
-        data.clear();
-        if (fDecoder.Feed(raw.data(), static_cast<std::size_t>(r.Value), data).Breaks > 0)
+        taken += static_cast<std::size_t>(r.Value);
+        if (fDecoder.Feed(fRaw.data(), static_cast<std::size_t>(r.Value), fDecoded).Breaks > 0)
             events.Break = true;
-        std::lock_guard lock(fMutex);
-        fQueue.insert(fQueue.end(), data.begin(), data.end());
-        events.RxCount = fQueue.size();
     }
+    if (fDecoded.empty())
+        return 0;
+    std::lock_guard lock(fMutex);
+    fInbox.insert(fInbox.end(), fDecoded.begin(), fDecoded.end());
+    return fDecoded.size();
 }
 
 void TComThread::SampleLines(TComEvents& events)
@@ -161,11 +216,18 @@ void TComThread::SampleLines(TComEvents& events)
     fLines = now;
 }
 
-void TComThread::HandOver(const TComEvents& events)
+bool TComThread::HandOver(TComEvents& next)
 {
-    std::unique_lock lock(fMutex);
-    if (fStopping)
-        return;
+    std::lock_guard lock(fMutex);
+    if (fStopping || fState != TState::Idle)
+        return false;
+    TComEvents events = next;
+    next = {};
+    // Bytes that the last batch's read loop already took make no event.
+    if (events.RxCount > 0)
+        events.RxCount = fInbox.size() + fLeftUnread;
+    if (events.Empty())
+        return true;
     fPending = events;
     fState = TState::Posted;
     const std::uint64_t seq = ++fSeq;
@@ -177,7 +239,7 @@ void TComThread::HandOver(const TComEvents& events)
                 self->Serve(seq);
         },
         Qt::QueuedConnection);
-    fHandled.wait(lock, [this, seq] { return fStopping || fSeq != seq || fState == TState::Idle; });
+    return true;
 }
 
 void TComThread::Serve(std::uint64_t seq)
@@ -192,13 +254,24 @@ void TComThread::Serve(std::uint64_t seq)
     }
     // A batch may close the port and drop the last owner of this object.
     auto keep = shared_from_this();
+    // The next batch may go out once the handlers have returned, also when
+    // one of them raised.
+    struct TDone {
+        TComThread& self;
+        std::uint64_t seq;
+        ~TDone()
+        {
+            {
+                std::lock_guard lock(self.fMutex);
+                if (self.fSeq != seq || self.fState != TState::Running)
+                    return;
+                self.fState = TState::Idle;
+                self.fLeftUnread = self.fOut.size() - self.fOutAt;
+            }
+            self.Wake();
+        }
+    } done{*this, seq};
     fDispatch(events);
-    {
-        std::lock_guard lock(fMutex);
-        if (fSeq == seq && fState == TState::Running)
-            fState = TState::Idle;
-    }
-    fHandled.notify_all();
 }
 
 void TComThread::Stop()
@@ -216,16 +289,21 @@ void TComThread::Stop()
             serve = true;
         }
     }
-    fHandled.notify_all();
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const TSysResult woken = SysCall("write(eventfd)", ::write(fWake, &one, sizeof one));
-    if (serve) {
-        pending.CtsChanged = pending.DsrChanged = pending.DeviceLost = false;
-        if (!pending.Empty())
-            fDispatch(pending);
-        std::lock_guard lock(fMutex);
-        fState = TState::Idle;
-    }
+    Wake();
+    // The thread never waits for the UI thread, so it ends at once.
     if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
         fThread.join();
+    if (!serve)
+        return;
+    pending.CtsChanged = pending.DsrChanged = pending.DeviceLost = false;
+    struct TIdle {
+        TComThread& self;
+        ~TIdle()
+        {
+            std::lock_guard lock(self.fMutex);
+            self.fState = TState::Idle;
+        }
+    } idle{*this};
+    if (!pending.Empty())
+        fDispatch(pending);
 }

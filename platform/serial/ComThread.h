@@ -1,11 +1,19 @@
 #pragma once
 // The event thread of an open serial port. It owns every read from the
-// device: it waits in poll on the device and on an eventfd (its stop signal),
-// decodes what arrives (data, breaks), queues the data bytes, samples CTS and
-// DSR every 20 ms where the device has modem lines, and hands each batch of
-// events to the UI thread, then waits until the handlers have run (or until it
-// is stopped). A hang-up (read 0, EIO, POLLHUP without data) ends the thread
-// after a last batch that reports the lost device; it never spins.
+// device: it waits in poll on the device and on an eventfd (its stop and
+// "batch handled" signal), decodes what arrives (data, breaks), queues the
+// data bytes, samples CTS and DSR every 20 ms where the device has modem
+// lines, and hands each batch of events to the UI thread. One batch is out at
+// a time: the next is handed over only once the handlers of the last have
+// returned (or the thread is stopped). While a batch is handled the thread
+// goes on reading, up to kBatchBytes, so the receive handler's read loop also
+// gets what arrives while it runs; the rest waits in the driver. A hang-up
+// (read 0, EIO, POLLHUP without data) ends the thread after a last batch
+// that reports the lost device; it never spins.
+//
+// Received bytes pass to the UI thread in chunks: the thread appends to an
+// inbox under the lock, and Read serves from a chunk of its own that it swaps
+// with the inbox when it is used up, so a one-byte read takes no lock.
 //
 // Threads: Start, Read, Stop and the destructor are called on the UI thread,
 // which must run the event loop of context's thread for hand-overs to be
@@ -16,18 +24,18 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/ParmrkDecoder.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class QObject;
 
 struct TComEvents {
-    std::size_t RxCount = 0;   // bytes waiting in the receive queue, 0: no data event
+    std::size_t RxCount = 0;   // bytes waiting to be read, 0: no data event
     bool Break = false;
     bool CtsChanged = false;
     bool Cts = false;
@@ -42,6 +50,9 @@ class TComThread : public std::enable_shared_from_this<TComThread> {
 public:
     using TDispatch = std::function<void(const TComEvents&)>;
 
+    // Bytes the thread reads from the device while one batch is handled.
+    static constexpr std::size_t kBatchBytes = 64 * 1024;
+
     // Starts the thread on an open device. watchLines: sample CTS and DSR,
     // starting from lines. context must outlive the thread's hand-overs; the
     // queued calls die with it. nullptr (errno set) when no eventfd could be
@@ -55,7 +66,14 @@ public:
     TComThread& operator=(const TComThread&) = delete;
 
     // Copies at most count received bytes; 0 when none are waiting.
-    std::size_t Read(std::uint8_t* buffer, std::size_t count);
+    std::size_t Read(std::uint8_t* buffer, std::size_t count)
+    {
+        if (count == 1 && fOutAt < fOut.size()) {
+            *buffer = fOut[fOutAt++];
+            return 1;
+        }
+        return ReadRefilling(buffer, count);
+    }
 
     // Stops the thread, serving a hand-over it is waiting on, and joins it.
     // Safe to call again and from inside a dispatch.
@@ -68,29 +86,38 @@ public:
 
 private:
     enum class TState { Idle, Posted, Running };
+    using Clock = std::chrono::steady_clock;
 
     TComThread(TComDevice& device, bool watchLines, TModemInputs lines, QObject* context,
                TDispatch dispatch);
 
+    std::size_t ReadRefilling(std::uint8_t* buffer, std::size_t count);
     void Run();
-    void ReadAvailable(short revents, TComEvents& events);
+    // Reads what the device has, at most budget decoded bytes' worth of
+    // reads; returns the number of data bytes queued.
+    std::size_t ReadAvailable(short revents, std::size_t budget, TComEvents& events);
     void SampleLines(TComEvents& events);
-    void HandOver(const TComEvents& events);
+    // Hands events over when no batch is out; false when one is.
+    bool HandOver(TComEvents& events);
     void Serve(std::uint64_t seq);
-    std::size_t Queued() const;
+    void Wake();
 
     TComDevice& fDevice;
     QObject* fContext;
     TDispatch fDispatch;
     int fWake = -1;
     bool fWatchLines;
-    TModemInputs fLines;       // event thread only
-    TParmrkDecoder fDecoder;   // event thread only
+    TModemInputs fLines;                 // event thread only
+    TParmrkDecoder fDecoder;             // event thread only
+    std::vector<std::uint8_t> fRaw;      // event thread only
+    std::vector<std::uint8_t> fDecoded;  // event thread only
+    std::vector<std::uint8_t> fOut;      // UI thread only: the chunk Read serves
+    std::size_t fOutAt = 0;              // UI thread only
     std::thread fThread;
 
     mutable std::mutex fMutex;
-    std::condition_variable fHandled;
-    std::deque<std::uint8_t> fQueue;
+    std::vector<std::uint8_t> fInbox;
+    std::size_t fLeftUnread = 0;   // bytes of fOut the last batch left unread
     bool fStopping = false;
     bool fEnded = false;
     TState fState = TState::Idle;

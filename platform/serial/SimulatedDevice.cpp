@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,14 +25,20 @@ TSimulatedDevice::~TSimulatedDevice()
 
 void TSimulatedDevice::WriteWire(const std::vector<std::uint8_t>& encoded)
 {
-    std::lock_guard lock(fMutex);
+    // Waiting for room holds only the wire's lock, so the port's event
+    // thread, which makes the room, can go on using the device meanwhile.
+    std::lock_guard wire(fWireMutex);
     std::size_t done = 0;
     while (fWireEnd >= 0 && done < encoded.size()) {
         const ssize_t n = ::write(fWireEnd, encoded.data() + done, encoded.size() - done);
-        if (n > 0)
+        if (n > 0) {
             done += static_cast<std::size_t>(n);
-        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
             return;
+        struct pollfd room {fWireEnd, POLLOUT, 0};
+        ::poll(&room, 1, 10);
     }
 }
 
@@ -83,6 +90,7 @@ void TSimulatedDevice::SetApplyError(int error)
 
 void TSimulatedDevice::HangUp()
 {
+    std::lock_guard wire(fWireMutex);
     std::lock_guard lock(fMutex);
     if (fWireEnd < 0)
         return;

@@ -51,6 +51,7 @@ private:
     void WriteWire(const std::vector<std::uint8_t>& encoded);
 
     mutable std::mutex fMutex;
+    std::mutex fWireMutex;   // serialises writes to the wire and the hang-up; taken before fMutex
     std::condition_variable fWritable;
     int fPortEnd = -1;
     int fWireEnd = -1;

@@ -1,0 +1,192 @@
+// The receive path of the component: the event thread queues what it reads
+// and the UI thread's reads are served from chunks handed over between them.
+// Floods through the simulated device and a pseudo-terminal, bytes arriving
+// while a receive handler runs, bytes a handler left unread, and a reopen.
+#include "platform/serial/ComPortN.h"
+#include "platform/serial/SimulatedDevice.h"
+#include "platform/serial/TermiosDevice.h"
+#include "tests/support/PtyPair.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kWaitMs = 10000;
+
+// Every byte value, FF (escaped on the wire) included, in an order that
+// does not repeat with the chunk sizes of the path.
+Bytes Flood(std::size_t size)
+{
+    Bytes data(size);
+    std::uint32_t x = 0x2545F491u;
+    for (auto& b : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<std::uint8_t>(x >> 11);
+    }
+    return data;
+}
+
+class ReceivePath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto device = std::make_unique<TSimulatedDevice>();
+        sim = device.get();
+        port = std::make_unique<TComPortN>(std::move(device));
+        port->SetPort("/dev/simulated");
+        port->OnRxChar = [this](std::size_t count) {
+            counts.push_back(count);
+            if (onRx)
+                onRx();
+        };
+    }
+
+    void TearDown() override { port.reset(); }
+
+    // Reads until a read gives nothing, step bytes per read.
+    void ReadAll(std::size_t step)
+    {
+        Bytes chunk(step);
+        for (;;) {
+            const std::size_t n = port->Read(chunk.data(), step);
+            received.insert(received.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+            if (n == 0)
+                return;
+        }
+    }
+
+    TSimulatedDevice* sim = nullptr;   // owned by port
+    std::unique_ptr<TComPortN> port;
+    std::vector<std::size_t> counts;   // RxCount of each receive event
+    Bytes received;
+    std::function<void()> onRx;
+};
+
+class FloodByReadSize : public ReceivePath, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FloodByReadSize, ArrivesWholeAndInOrder)
+{
+    const std::size_t step = GetParam();
+    onRx = [&] { ReadAll(step); };
+    port->Open();
+    const Bytes data = Flood(1 << 20);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < data.size(); at += 8192)
+            sim->Receive(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                               data.begin() + static_cast<std::ptrdiff_t>(std::min(at + 8192, data.size()))));
+    });
+    const bool all = QTest::qWaitFor([&] { return received.size() >= data.size(); }, kWaitMs);
+    writer.join();
+    ASSERT_TRUE(all) << received.size() << " of " << data.size();
+    EXPECT_TRUE(received == data);
+    EXPECT_GT(counts.size(), 1u);
+}
+
+// One byte per read as the channel port module reads; a size that splits the
+// chunks unevenly; more than a chunk at once.
+INSTANTIATE_TEST_SUITE_P(ReadSizes, FloodByReadSize, ::testing::Values(1, 7, 100000));
+
+TEST_F(ReceivePath, BytesArrivingWhileAHandlerRunsReachThatHandler)
+{
+    int events = 0;
+    bool gotLate = false;
+    onRx = [&] {
+        if (++events > 1) {
+            ReadAll(1);
+            return;
+        }
+        ReadAll(1);
+        sim->Receive({2, 3});
+        // The event thread reads on while this handler runs; nothing else
+        // can deliver the two bytes before it returns.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (received.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+            ReadAll(1);
+            std::this_thread::yield();
+        }
+        gotLate = received.size() == 3;
+    };
+    port->Open();
+    sim->Receive({1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events > 0; }, kWaitMs));
+    EXPECT_TRUE(gotLate);
+    EXPECT_EQ(received, (Bytes{1, 2, 3}));
+    // The bytes the handler took make no second event.
+    QTest::qWait(50);
+    EXPECT_EQ(events, 1);
+}
+
+TEST_F(ReceivePath, BytesAHandlerLeftUnreadComeWithTheNextEvent)
+{
+    onRx = [&] {
+        std::uint8_t two[2];
+        if (counts.size() == 1) {
+            ASSERT_EQ(port->Read(two, 2), 2u);
+            received.insert(received.end(), two, two + 2);
+            return;
+        }
+        ReadAll(1);
+    };
+    port->Open();
+    sim->Receive({1, 2, 3, 4, 5});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !counts.empty(); }, kWaitMs));
+    // Unread bytes alone raise no new event.
+    QTest::qWait(50);
+    ASSERT_EQ(counts.size(), 1u);
+    sim->Receive({6});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() == 2; }, kWaitMs));
+    EXPECT_EQ(counts[1], 4u);
+    EXPECT_EQ(received, (Bytes{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(ReceivePath, ReopenedPortStartsWithNothingFromBefore)
+{
+    port->Open();
+    sim->Receive({1, 2, 3});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !counts.empty(); }, kWaitMs));
+    port->Close();
+    port->Open();
+    std::uint8_t b = 0;
+    EXPECT_EQ(port->Read(&b, 1), 0u);
+    onRx = [&] { ReadAll(1); };
+    sim->Receive({9});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, kWaitMs));
+    EXPECT_EQ(received, (Bytes{9}));
+}
+
+TEST(ReceivePathPty, FloodThroughTheTerminalArrivesWholeAndInOrder)
+{
+    TPtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TComPortN port(std::make_unique<TTermiosDevice>(""));
+    port.SetPort(pty.SlavePath());
+    port.SetBaudRate(br256000);
+    port.SetStopBits(sbOneStopBit);
+    Bytes received;
+    port.OnRxChar = [&](std::size_t) {
+        std::uint8_t b;
+        while (port.Read(&b, 1) == 1)
+            received.push_back(b);
+    };
+    port.Open();
+    const Bytes data = Flood(1 << 20);
+    bool written = false;
+    std::thread writer([&] { written = pty.WriteMaster(data, kWaitMs); });
+    const bool all = QTest::qWaitFor([&] { return received.size() >= data.size(); }, kWaitMs);
+    writer.join();
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(all) << received.size() << " of " << data.size();
+    EXPECT_TRUE(received == data);
+    port.Close();
+}
+
+}
