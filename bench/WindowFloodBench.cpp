@@ -5,8 +5,8 @@
 //                                       QT_QPA_PLATFORM is set)
 //   WindowFloodBench --flood-mib=N      N MiB instead (e.g. for profiling)
 //
-// WindowFlood: the main window is created and shown, the channel port module
-// created after it, channel 1 switched to HEX and connected through its port
+// WindowFlood: the program's windows are created as at start-up (the main
+// window shown, the channel port module attached to it), channel 1 switched to HEX and connected through its port
 // combo and connect button to the slave of a pseudo-terminal pair (COM1 is
 // mapped to the slave). A writer thread pushes the flood into the master; the
 // UI thread only runs its event loop. Meanwhile a probe thread posts an event
@@ -29,10 +29,9 @@
 #include "app/ChannelPanel.h"
 #include "app/LatchButton.h"
 #include "app/Main.h"
+#include "app/ZandrelWindows.h"
 #include "kit/Korvane.h"
-#include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
-#include "serial/ChannelSink.h"
 #include "serial/FSerPort.h"
 
 #include <QApplication>
@@ -216,24 +215,6 @@ private:
     std::thread fThread;
 };
 
-// Forwards the module's events to the window: received bytes to
-// AppendReceived, line events to the channel's LEDs.
-class TWindowSink final : public TChannelSink {
-public:
-    explicit TWindowSink(TTermMain& window)
-        : fWindow(window)
-    {
-    }
-    void AppendReceived(int channel, std::uint8_t b) override { fWindow.AppendReceived(channel, b); }
-    TLedCheck& BrkLed(int channel) override { return *fWindow.Channel(channel).Controls().BrkLed; }
-    TLedCheck& CtsLed(int channel) override { return *fWindow.Channel(channel).Controls().CTSLED; }
-    TLedCheck& DsrLed(int channel) override { return *fWindow.Channel(channel).Controls().DSRLED; }
-    void DeviceLost(int channel) override { fWindow.Channel(channel).Disconnect(); }
-
-private:
-    TTermMain& fWindow;
-};
-
 // Runs the event loop until done() or the deadline; false on the deadline.
 // done() is asked every millisecond.
 template <typename Done>
@@ -333,14 +314,12 @@ void WindowFlood(benchmark::State& state)
     }
     const std::vector<std::uint8_t> data = Pattern(gFloodMiB * kMiB);
 
-    // The window first, then the module, as the program entry does.
-    auto window = std::make_unique<TTermMain>();
-    TermMain = window.get();
-    window->SetCommandLine({});
-    window->show();
-    auto form = std::make_unique<TSerForm>();
-    TWindowSink sink(*window);
-    form->SetSink(&sink);
+    // The program's windows as its entry creates them: the main window shown,
+    // the channel port module attached to it.
+    auto windows = std::make_unique<ZandrelWindows>();
+    TTermMain* window = &windows->Main();
+    TSerForm* form = &windows->Ports();
+    window->SetCommandLine({});   // the benchmark's flags name no session
     const std::string slave = pty.Slave();
     form->SetPortLookup([slave](std::string_view name) -> std::optional<std::string> {
         if (name == "COM1")
@@ -418,9 +397,7 @@ void WindowFlood(benchmark::State& state)
                                 .c_str());
     }
     // The window is done with the slave; the plain reader takes it.
-    form.reset();
-    TermMain = nullptr;
-    window.reset();
+    windows.reset();
 
     const TPlainResult plain = PlainRead(pty, data);
     if (!plain.Ok)
