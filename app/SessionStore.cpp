@@ -3,6 +3,7 @@
 #include "app/ChannelPanel.h"
 #include "app/LatchButton.h"
 #include "app/Main.h"
+#include "app/SessionName.h"
 #include "kit/Korvanemisc.h"
 
 #include <QComboBox>
@@ -139,6 +140,10 @@ void Save(TTermMain& window)
     for (const QString& name : names)
         ini.WriteStr(Sessions, name, QStringLiteral(" "));
     ini.WriteBool(Options, Hints, window.ShowHints());
+    // Only a hand-edited list can make a reserved name current; its settings
+    // would land among the sessions, the options or the port table.
+    if (IsReservedSessionName(section))
+        return;
     for (const SessionKey& key : SessionKeys)
         SaveKey(window, section, key);
 }

@@ -14,7 +14,8 @@
 // without their click handlers and selects the display modes. It never writes
 // to the file. Save lists the current session in [Sessions] and writes the
 // state of the controls (never that of the ports): a combo box without a
-// selection as -1.
+// selection as -1. A session with a reserved name (SessionName.h) is listed,
+// but its settings are not written.
 //
 // Threads: the user-interface thread only. Errors: none; a missing file,
 // section or key gives the defaults, a value that does not decode gives the

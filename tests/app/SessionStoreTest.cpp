@@ -196,6 +196,25 @@ TEST_F(SessionStoreTest, SavingKeepsOtherSessionsAndThePortTable)
     EXPECT_EQ(fIni.Listed(), (QStringList{"lab", "noname"}));
 }
 
+// A hand-edited list can offer a reserved name, which "open Session" makes
+// the current session; saving it must leave the list, the options and the
+// port table as they were.
+class ReservedNameTest : public SessionStoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReservedNameTest, SavingAListedReservedNameWritesNoSettingsIntoThatSection)
+{
+    const QString reserved = QString::fromLatin1(GetParam());
+    fIni.WriteSection(QStringLiteral("Ports"), {{"COM1", "/dev/ttyUSB0"}});
+    fIni.List({QStringLiteral("lab"), reserved});
+    fWindow->SetSessionName(reserved);
+    fWindow->SaveSession();
+    EXPECT_EQ(fIni.Listed(), (QStringList{"lab", reserved}));
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "True"}}));
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("Ports")), (KeyValues{{"COM1", "/dev/ttyUSB0"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReservedNameTest, ::testing::Values("Sessions", "OPTIONS", "ports"));
+
 // ---------------------------------------------------------------- applying
 
 TEST_F(SessionStoreTest, AppliedSettingsReachControlsAndPortsAndSaveBackUnchanged)
