@@ -212,12 +212,7 @@ std::size_t TComPortN::Write(const void* buffer, std::size_t count)
     return done;
 }
 
-std::size_t TComPortN::Read(void* buffer, std::size_t count)
-{
-    if (fState == TState::Closed)
-        throw EComPort(ComPortText::Read, EBADF);
-    return fThread->Read(static_cast<std::uint8_t*>(buffer), count);
-}
+void TComPortN::ReadClosed() { throw EComPort(ComPortText::Read, EBADF); }
 
 bool TComPortN::Watching() const { return fThread && !fThread->Ended(); }
 

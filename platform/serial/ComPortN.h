@@ -30,6 +30,7 @@
 // raises OnDeviceLost once; the port stays open until Close, and its writes
 // then fail.
 #include "platform/serial/ComDevice.h"
+#include "platform/serial/ComThread.h"
 #include "platform/serial/ComTypes.h"
 #include "platform/serial/PortNames.h"
 
@@ -40,8 +41,6 @@
 #include <string>
 
 class QObject;
-class TComThread;
-struct TComEvents;
 
 struct TComTimeouts {
     int WriteTotalMultiplier = 100;   // ms per byte
@@ -97,7 +96,13 @@ public:
     // Writes count bytes; returns how many went out before the write timeout.
     std::size_t Write(const void* buffer, std::size_t count);
     // Copies at most count of the bytes already received; 0 when none.
-    std::size_t Read(void* buffer, std::size_t count);
+    // Inline: the receive handler calls it once per byte.
+    std::size_t Read(void* buffer, std::size_t count)
+    {
+        if (fState == TState::Closed)
+            ReadClosed();
+        return fThread->Read(static_cast<std::uint8_t*>(buffer), count);
+    }
 
     std::function<void(std::size_t count)> OnRxChar;
     std::function<void()> OnBreak;
@@ -112,6 +117,7 @@ private:
     void ApplySettings();
     void DriveOutput(TOutputLine line, bool on);
     void Dispatch(const TComEvents& events);
+    [[noreturn]] static void ReadClosed();
 
     std::unique_ptr<TComDevice> fDevice;
     std::unique_ptr<QObject> fContext;
