@@ -41,8 +41,9 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
 
 // Sets key in section to value, creating the file, the section and the key as
 // needed. Refused (false, file unchanged) when the names or the value could
-// not be read back as written: a CR, LF or NUL anywhere, ']' in the section,
-// '=' in the key, or a key beginning with '[' or ';'. A file that exists but
+// not be read back as written: a CR, LF or NUL anywhere, a tab at either end
+// of the section or key, ']' in the section, '=' in the key, or a key
+// beginning with '[' or ';'. A file that exists but
 // cannot be read (or exceeds 16 MiB) is never replaced.
 bool WriteProfileString(std::string_view section, std::string_view key,
                         std::string_view value, const std::string& path);

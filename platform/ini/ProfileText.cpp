@@ -199,6 +199,13 @@ bool HasLineBreakOrNul(std::string_view s)
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// A tab at either end of a name is dropped in the file but kept by the
+// lookup, which trims spaces only, so the two would never match again.
+bool HasOuterTab(std::string_view name)
+{
+    return TrimSpaces(name) != TrimBlanks(name);
+}
+
 } // namespace
 
 std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section,
@@ -238,6 +245,8 @@ std::vector<std::string> ListProfileSections(std::string_view text)
 bool CanWriteProfileValue(std::string_view section, std::string_view key, std::string_view value)
 {
     if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value))
+        return false;
+    if (HasOuterTab(section) || HasOuterTab(key))
         return false;
     if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
         return false;

@@ -30,9 +30,9 @@ std::vector<std::string> ListProfileKeys(std::string_view text, std::string_view
 std::vector<std::string> ListProfileSections(std::string_view text);
 
 // True when section, key and value can be written so that a following read
-// finds the value under those names again: no CR, LF or NUL anywhere, no ']' in
-// the section, no '=' in the key, and a key that does not begin with '[' or
-// ';' once blanks are taken off.
+// finds the value under those names again: no CR, LF or NUL anywhere, no tab
+// at either end of the section or key, no ']' in the section, no '=' in the
+// key, and a key that does not begin with '[' or ';' once blanks are taken off.
 bool CanWriteProfileValue(std::string_view section, std::string_view key, std::string_view value);
 
 // The text with key set to value (the caller checked CanWriteProfileValue).

@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileWritable,
                                            WritableCase{"a]b", "K", "v", false},
                                            WritableCase{"S", "a=b", "v", false},
                                            WritableCase{"S", " ;K", "v", false},
-                                           WritableCase{"S", "[K", "v", false}));
+                                           WritableCase{"S", "[K", "v", false},
+                                           WritableCase{" S ", " K ", "v", true},
+                                           WritableCase{"a\tb", "c\td", "v", true},
+                                           WritableCase{"\tS", "K", "v", false},
+                                           WritableCase{"S", "K\t", "v", false}));
 
 } // namespace
