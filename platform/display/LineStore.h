@@ -99,9 +99,13 @@ public:
                 char* to = TextAt(start + old);
                 for (char c : tail)
                     *to++ = c;
-                if (atEnd)
-                    textEnd_ = start + length;
                 s.block->length[s.at] = static_cast<std::uint8_t>(length);
+                if (atEnd) {
+                    textEnd_ = start + length;
+                    // An empty last line placed at the old text end no longer
+                    // ends there.
+                    RefreshTail();
+                }
                 Changed();
                 return;
             }

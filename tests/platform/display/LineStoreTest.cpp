@@ -89,6 +89,20 @@ TEST(LineStore, ReplaceWithViewOfItsOwnText)
     EXPECT_EQ(AllLines(store), (std::vector<std::string>{"cdef", "cdefcdef"}));
 }
 
+// A line that ends where the empty last line starts grows over that place;
+// the last line's next text must not land on the grown bytes.
+TEST(LineStore, LineBeforeEmptyLastLineGrowsApartFromIt)
+{
+    LineStore store;
+    store.Add("AB");
+    store.Add();
+    store.Append(0, "C");
+    store.Append(1, "X");
+    store.Append(0, "D");
+    store.Append(1, "Y");
+    EXPECT_EQ(AllLines(store), (std::vector<std::string>{"ABCD", "XY"}));
+}
+
 // Lines that cross text blocks and index blocks keep their own text.
 TEST(LineStore, LinesAcrossBlockBoundaries)
 {
