@@ -364,8 +364,8 @@ void ChannelPanel::bindTransmitField()
                 SerForm->SendByte(channel_, b);
         });
     // The key-down is left unaccepted, so the field's own handling goes on;
-    // the characters are always consumed.
-    // A failed send ends the key's handling with the error shown.
+    // the characters are always consumed. A failed send ends the key's
+    // handling with the error shown.
     controls_.InputList->SetKeyHandlers(
         [this](QKeyEvent& event) { RunReportingErrors([&] { TransmitKeyDown(*transmit_, event); }); },
         [this](QKeyEvent& event) {
@@ -455,7 +455,6 @@ void ChannelPanel::connectPort()
         SystemBeep();
         return;
     }
-    connected_ = true;
     writeStatus(QStringLiteral("connected"));
     data_->ClearDisplays();
     controls_.LEDcon->SetChecked(true);
@@ -470,7 +469,6 @@ void ChannelPanel::connectPort()
 
 void ChannelPanel::Disconnect()
 {
-    connected_ = false;
     if (SerForm)
         SerForm->ClosePort(channel_);
     controls_.CTSLED->SetChecked(false);

@@ -111,7 +111,6 @@ public:
     // close the port, LEDs dark, port combo enabled, transmit field
     // disabled, status "disconnected". The button itself is not touched.
     void Disconnect();
-    bool Connected() const { return connected_; }
 
     // The channel's device vanished: the connect button springs up, the
     // disconnect sequence runs and a beep sounds.
@@ -140,5 +139,4 @@ private:
     std::unique_ptr<ChannelData> data_;
     std::unique_ptr<TransmitInput> transmit_;
     std::function<void(const QString&)> statusWriter_;
-    bool connected_ = false;
 };
