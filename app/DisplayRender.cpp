@@ -17,7 +17,7 @@ char Picture(std::uint8_t b)
     return b >= 32 ? static_cast<char>(b) : '.';
 }
 
-// The rules themselves, inline so that DrawByte, which runs for every byte,
+// The rules of each mode, inline so that DrawByte, which runs for every byte,
 // is one call.
 inline void Hex(LineStore& lines, std::uint8_t b)
 {
@@ -93,21 +93,6 @@ inline void Ascii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEn
 }
 
 } // namespace
-
-void DrawHex(LineStore& lines, std::uint8_t b)
-{
-    Hex(lines, b);
-}
-
-void DrawBoth(LineStore& lines, std::uint8_t b)
-{
-    Both(lines, b);
-}
-
-void DrawAscii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEndCaret lineEndCaret)
-{
-    Ascii(lines, b, lineEndPending, lineEndCaret);
-}
 
 void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEndPending,
               LineEndCaret lineEndCaret)

@@ -27,8 +27,4 @@ enum class LineEndCaret { Stays, ToEnd };
 void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEndPending,
               LineEndCaret lineEndCaret);
 
-void DrawHex(LineStore& lines, std::uint8_t b);
-void DrawBoth(LineStore& lines, std::uint8_t b);
-void DrawAscii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEndCaret lineEndCaret);
-
 } // namespace display_render
