@@ -3,6 +3,8 @@
 #include "platform/gui/ExecutablePath.h"
 #include "platform/ini/PrivateProfile.h"
 
+#include <QFile>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +26,12 @@ std::string ToFile(const QString& text)
 QString FromFile(const std::string& text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Names of files are in the system's encoding, not the file's.
+std::string SystemPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
 }
 
 bool FitsBuffer(const QString& name)
@@ -231,7 +239,7 @@ void TIniEditor::SetFileLocation(TFileLocation value)
     fFileLocation = value;
     switch (value) {
     case ApplicationPath:
-        fBaseFolder = QString::fromStdString(ExecutableFolder());
+        fBaseFolder = QFile::decodeName(QByteArray::fromStdString(ExecutableFolder()));
         break;
     case WindowsPath:
         fBaseFolder = ConfigurationFolder();
@@ -281,7 +289,7 @@ void TIniEditor::WriteStr(const QString& Section, const QString& Key, const QStr
     if (!FitsBuffer(Section) || !FitsBuffer(Key))
         return;
     // A refused write is lost without notice, as every failure of this component.
-    static_cast<void>(WriteProfileString(ToFile(Section), ToFile(Key), ToFile(Value), ToFile(IniFilePath())));
+    static_cast<void>(WriteProfileString(ToFile(Section), ToFile(Key), ToFile(Value), SystemPath(IniFilePath())));
 }
 
 bool TIniEditor::ReadBool(const QString& Section, const QString& Key, bool Default)
@@ -333,7 +341,7 @@ QString TIniEditor::ReadStr(const QString& Section, const QString& Key, const QS
     if (!FitsBuffer(Section) || !FitsBuffer(Key))
         return Default;
     return FromFile(ReadProfileString(ToFile(Section), ToFile(Key), ToFile(Default), kTextBuffer,
-                                      ToFile(IniFilePath())));
+                                      SystemPath(IniFilePath())));
 }
 
 void TIniEditor::ReadNameList(const QString& Section, QStringList& Strings)
@@ -341,7 +349,7 @@ void TIniEditor::ReadNameList(const QString& Section, QStringList& Strings)
     Strings.clear();
     if (fFileName.isEmpty() || !FitsBuffer(Section))
         return;
-    const std::string path = ToFile(IniFilePath());
+    const std::string path = SystemPath(IniFilePath());
     const std::vector<std::string> names = Section.isEmpty()
                                                ? ProfileSectionNames(kListBuffer, path)
                                                : ProfileKeys(ToFile(Section), kListBuffer, path);
@@ -385,12 +393,12 @@ void TIniEditor::EraseSection(const QString& Section)
 {
     if (Section.isEmpty() || fFileName.isEmpty() || !FitsBuffer(Section))
         return;
-    static_cast<void>(DeleteProfileSection(ToFile(Section), ToFile(IniFilePath())));
+    static_cast<void>(DeleteProfileSection(ToFile(Section), SystemPath(IniFilePath())));
 }
 
 void TIniEditor::EraseEntry(const QString& Section, const QString& Key)
 {
     if (Section.isEmpty() || fFileName.isEmpty() || !FitsBuffer(Section) || !FitsBuffer(Key))
         return;
-    static_cast<void>(DeleteProfileKey(ToFile(Section), ToFile(Key), ToFile(IniFilePath())));
+    static_cast<void>(DeleteProfileKey(ToFile(Section), ToFile(Key), SystemPath(IniFilePath())));
 }

@@ -5,7 +5,8 @@
 // decimal, reals with 15 significant digits and "." as decimal separator.
 //
 // Texts are QString; the file holds them as Latin-1 (8 bits per character, a
-// character outside Latin-1 is stored as "?").
+// character outside Latin-1 is stored as "?"). The file's own name and folder
+// are in the system's file-name encoding (UTF-8).
 //
 // Where the file lives (the Linux form of the rules this component has always
 // had; "/" is the folder separator, "\" an ordinary character):

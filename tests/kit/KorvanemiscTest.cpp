@@ -3,6 +3,7 @@
 #include "kit/Korvanemisc.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -312,6 +313,22 @@ TEST_F(IniEditorTest, ValuesAreCutTo255AndKeptAsLatin1)
     fIni.WriteStr("S", "text", QString::fromUtf8("Gr\u00fc\u00dfe"));
     EXPECT_NE(Content(fPath).find("text=Gr\xFC\xDF" "e\n"), std::string::npos);
     EXPECT_EQ(fIni.ReadStr("S", "text", ""), QString::fromUtf8("Gr\u00fc\u00dfe"));
+}
+
+// File names are the system's (UTF-8), whatever the file holds: a folder
+// named with accents or in another script is the folder on disk.
+TEST_F(IniEditorTest, APathOutsideAsciiNamesTheFileOnDisk)
+{
+    for (const char* folder : {"Caf\u00e9", "\u0441\u0435\u0441\u0441\u0438\u0438"}) {
+        SCOPED_TRACE(folder);
+        const QString name = QString::fromUtf8(folder);
+        ASSERT_TRUE(QDir(fDir.path()).mkdir(name));
+        const QString path = fDir.filePath(name + "/Zandrel.ini");
+        fIni.SetFileName(path);
+        fIni.WriteInt("S", "K", 7);
+        EXPECT_EQ(Content(path), "[S]\nK=7\n");
+        EXPECT_EQ(fIni.ReadInt("S", "K", 0), 7);
+    }
 }
 
 TEST_F(IniEditorTest, ListsInFileOrder)
