@@ -334,7 +334,7 @@ void WindowFlood(benchmark::State& state)
     channel.SelectMode(1);
     channel.Controls().PortCombo->setCurrentIndex(0);
     channel.Controls().ComPortBtn->click();
-    if (!channel.Connected()) {
+    if (!form->ComPort1.Connected()) {
         state.SkipWithError("channel 1 did not connect to the pseudo-terminal");
         return;
     }
