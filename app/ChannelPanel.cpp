@@ -455,6 +455,7 @@ void ChannelPanel::connectPort()
         SystemBeep();
         return;
     }
+    connected_ = true;
     writeStatus(QStringLiteral("connected"));
     data_->ClearDisplays();
     controls_.LEDcon->SetChecked(true);
@@ -469,6 +470,7 @@ void ChannelPanel::connectPort()
 
 void ChannelPanel::Disconnect()
 {
+    connected_ = false;
     if (SerForm)
         SerForm->ClosePort(channel_);
     controls_.CTSLED->SetChecked(false);

@@ -111,6 +111,8 @@ public:
     // close the port, LEDs dark, port combo enabled, transmit field
     // disabled, status "disconnected". The button itself is not touched.
     void Disconnect();
+    // Whether the last connect opened the port and no disconnect followed.
+    bool Connected() const { return connected_; }
 
     // The channel's device vanished: the connect button springs up, the
     // disconnect sequence runs and a beep sounds.
@@ -139,4 +141,5 @@ private:
     std::unique_ptr<ChannelData> data_;
     std::unique_ptr<TransmitInput> transmit_;
     std::function<void(const QString&)> statusWriter_;
+    bool connected_ = false;
 };

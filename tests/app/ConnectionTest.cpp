@@ -92,6 +92,7 @@ TEST_P(ConnectionTest, ConnectAndDisconnectSetEveryControlAndLeaveTheOtherChanne
     rig.Connect(channel());
     EXPECT_EQ(StateOf(rig, channel()), kConnected);
     EXPECT_EQ(rig.beeps, 0);
+    EXPECT_TRUE(rig.Channel(channel()).Connected());
     EXPECT_EQ(StateOf(rig, Other(channel())), other);
 
     rig.Controls(channel()).BrkLed->SetChecked(true);
@@ -100,6 +101,7 @@ TEST_P(ConnectionTest, ConnectAndDisconnectSetEveryControlAndLeaveTheOtherChanne
     EXPECT_EQ(StateOf(rig, Other(channel())), other);
     EXPECT_FALSE(rig.Sim(channel()).IsOpen());
     EXPECT_EQ(rig.beeps, 0);
+    EXPECT_FALSE(rig.Channel(channel()).Connected());
 }
 
 struct FailedConnect {
@@ -390,6 +392,8 @@ TEST(Sink, AVanishedDeviceDisconnectsTheChannelWithABeep)
     EXPECT_EQ(StateOf(rig, 1), kDisconnected);
     EXPECT_EQ(rig.beeps, 1);
     EXPECT_EQ(StateOf(rig, 2), kConnected);
+    EXPECT_FALSE(rig.Channel(1).Connected());
+    EXPECT_TRUE(rig.Channel(2).Connected());
 }
 
 // A real terminal device on a pseudo-terminal whose peer goes away.
