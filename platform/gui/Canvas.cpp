@@ -277,11 +277,6 @@ int TCanvas::TextWidth(const QString& text) const
     return QFontMetrics(DrawingFont()).horizontalAdvance(text);
 }
 
-int TCanvas::TextHeight(const QString& text) const
-{
-    return QFontMetrics(DrawingFont()).boundingRect(text).height();
-}
-
 void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text)
 {
     FillRect(rect);

@@ -63,7 +63,6 @@ public:
     void Frame3D(TRect& rect, TColor topColor, TColor bottomColor, int width);
 
     int TextWidth(const QString& text) const;
-    int TextHeight(const QString& text) const;
     // Fills rect with the brush (when solid) and writes text at (x, y) clipped
     // to rect, in Font and FontColor.
     void TextRect(const TRect& rect, int x, int y, const QString& text);
