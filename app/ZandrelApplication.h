@@ -1,8 +1,9 @@
 #pragma once
-// The application object. Its notify is the event boundary: an exception that
-// leaves an event handler (a serial write that failed, a line setting the
-// device refused) ends up here and is reported once in a message box; the
-// event loop then goes on. No exception ever crosses Qt's event loop.
+// The application object. The window's handlers catch their own errors where
+// Qt calls them (RunReportingErrors) and report them through
+// ReportUnhandledError; notify is the last resort for an exception that still
+// leaves an event handler: it is reported once in the same message box and the
+// event loop goes on.
 #include <QApplication>
 
 class ZandrelApplication : public QApplication {
