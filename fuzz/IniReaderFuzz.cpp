@@ -1,13 +1,14 @@
 // Fuzz target for the INI parsing core: any bytes as a file, read and edited.
 // Besides crashes it traps on broken promises: a written value must read back,
-// a removed key or section must be gone, and an edit must keep the bytes
-// before the place it changes.
+// a replaced key must keep every line end, a removed key or section must be
+// gone, and an appended section must keep the bytes before it.
 #include "platform/ini/ProfileText.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +32,17 @@ bool SameAscii(std::string_view a, std::string_view b)
     return true;
 }
 
+// The counts of CR and of LF bytes.
+std::pair<std::size_t, std::size_t> LineEnds(std::string_view text)
+{
+    std::pair<std::size_t, std::size_t> counts{0, 0};
+    for (const char c : text) {
+        counts.first += c == '\r' ? 1 : 0;
+        counts.second += c == '\n' ? 1 : 0;
+    }
+    return counts;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -50,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string written = SetProfileValue(text, section, key, "v1");
     Require(FindProfileValue(written, section, key) == std::string("v1"));
+    // Replacing a key that exists rewrites that line only: no line end is
+    // added, lost or converted.
+    if (!keys.empty())
+        Require(LineEnds(written) == LineEnds(text));
     bool hadFuzzSection = false;
     for (const std::string& name : ListProfileSections(written))
         hadFuzzSection = hadFuzzSection || SameAscii(name, "Fuzz");
