@@ -1,7 +1,8 @@
 // The receive path of the component: the event thread queues what it reads
 // and the UI thread's reads are served from chunks handed over between them.
-// Floods through the simulated device and a pseudo-terminal, bytes arriving
-// while a receive handler runs, bytes a handler left unread, and a reopen.
+// Floods through the simulated device and a pseudo-terminal, a handler
+// slower than the line, bytes arriving while a receive handler runs, bytes a
+// handler left unread, and a reopen.
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/SimulatedDevice.h"
 #include "platform/serial/TermiosDevice.h"
@@ -94,6 +95,39 @@ TEST_P(FloodByReadSize, ArrivesWholeAndInOrder)
 // One byte per read as the channel port module reads; a size that splits the
 // chunks unevenly; more than a chunk at once.
 INSTANTIATE_TEST_SUITE_P(ReadSizes, FloodByReadSize, ::testing::Values(1, 7, 100000));
+
+TEST_F(ReceivePath, AHandlerSlowerThanTheLineStillReturns)
+{
+    // About 1 us per byte: far slower than the simulated line delivers.
+    std::vector<std::size_t> perEvent;
+    onRx = [&] {
+        std::size_t n = 0;
+        std::uint8_t b;
+        while (port->Read(&b, 1) == 1) {
+            received.push_back(b);
+            ++n;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+        perEvent.push_back(n);
+    };
+    port->Open();
+    const Bytes data = Flood(256 * 1024);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < data.size(); at += 8192)
+            sim->Receive(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                               data.begin() + static_cast<std::ptrdiff_t>(at + 8192)));
+    });
+    const bool all = QTest::qWaitFor([&] { return received.size() >= data.size(); }, kWaitMs);
+    writer.join();
+    ASSERT_TRUE(all) << received.size() << " of " << data.size();
+    EXPECT_TRUE(received == data);
+    // The handler's loop ends while bytes keep coming, so the event loop
+    // gets its turn between receive events.
+    ASSERT_FALSE(perEvent.empty());
+    EXPECT_LE(perEvent.front(), data.size() * 3 / 4);
+}
 
 TEST_F(ReceivePath, BytesArrivingWhileAHandlerRunsReachThatHandler)
 {
