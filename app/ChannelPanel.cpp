@@ -23,6 +23,8 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include <exception>
+
 namespace {
 
 // Positions of the settings panel that differ between the two channels.
@@ -360,8 +362,14 @@ void ChannelPanel::bindTransmitField()
     transmit_ = std::make_unique<TransmitInput>(
         [this](std::uint8_t b) { data_->RenderTxByte(b); }, [this](std::uint8_t b) { data_->RecordTx(b); },
         [this](std::uint8_t b) {
-            if (SerForm)
+            if (!SerForm)
+                return;
+            try {
                 SerForm->SendByte(channel_, b);
+            } catch (const std::exception&) {
+                if (!windowClosing_)
+                    throw;
+            }
         });
     // The key-down is left unaccepted, so the field's own handling goes on;
     // the characters are always consumed. A failed send ends the key's

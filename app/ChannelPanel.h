@@ -125,6 +125,10 @@ public:
     // Where the channel's connection state is written (a status panel).
     void SetStatusWriter(std::function<void(const QString&)> writer);
 
+    // Set while the window closes: a send that waited and then fails because
+    // the close took its port away ends quietly, the byte no longer mattering.
+    void SetWindowClosing(bool closing) { windowClosing_ = closing; }
+
 private:
     void buildSettingsPanel();
     void buildDisplays();
@@ -142,4 +146,5 @@ private:
     std::unique_ptr<TransmitInput> transmit_;
     std::function<void(const QString&)> statusWriter_;
     bool connected_ = false;
+    bool windowClosing_ = false;
 };

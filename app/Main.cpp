@@ -299,7 +299,10 @@ void TTermMain::FormPaint()
 void TTermMain::FormClose()
 {
     // Both ports are closed before the session is saved; the module
-    // swallows errors there. No control is updated on the way out.
+    // swallows errors there. No control is updated on the way out. A send
+    // still waiting for its port fails after this without a word.
+    for (ChannelPanel* channel : channels_)
+        channel->SetWindowClosing(true);
     if (SerForm) {
         SerForm->ClosePort(1);
         SerForm->ClosePort(2);
@@ -371,6 +374,8 @@ void TTermMain::closeEvent(QCloseEvent* event)
 void TTermMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    for (ChannelPanel* channel : channels_)
+        channel->SetWindowClosing(false);
     if (centred_)
         return;
     centred_ = true;

@@ -170,15 +170,41 @@ TEST_F(SendWaitTest, ADisconnectDuringTheWaitFailsTheNextWriteAndShowsTheErrorOn
     EXPECT_EQ(rig.beeps, 0);
 }
 
-TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitClosesThePortsAndEndsTheSend)
+// Once the window is closing the unsent byte no longer matters: no error box
+// appears after the window has gone.
+TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitClosesThePortsAndEndsTheSendQuietly)
 {
     rig.Connect(2);
     TypeWhile([this] { rig.window->close(); });
-    EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
+    EXPECT_TRUE(rig.errors.empty());
     EXPECT_FALSE(rig.window->isVisible());
     EXPECT_FALSE(rig.Port(1).Connected());
     EXPECT_FALSE(rig.Port(2).Connected());
     EXPECT_TRUE(rig.Sim(1).Sent().empty());
+    EXPECT_EQ(transmitted(), "x");
+}
+
+TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitForCarriageReturnSendsNeitherByteQuietly)
+{
+    QTimer::singleShot(0, rig.window.get(), [this] { rig.window->close(); });
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_TRUE(rig.errors.empty());
+    EXPECT_TRUE(rig.Sim(1).Sent().empty());
+    EXPECT_EQ(transmitted(), "\r\n");
+}
+
+TEST_F(SendWaitTest, AWindowShownAgainAfterAClosedWaitReportsAFailedSendOnceMore)
+{
+    TypeWhile([this] { rig.window->close(); });
+    ASSERT_TRUE(rig.errors.empty());
+    rig.window->show();
+    // Closing left the controls as they were: the button is still down.
+    rig.Controls(1).ComPortBtn->click();
+    rig.Connect(1);
+    ASSERT_TRUE(rig.Port(1).Connected());
+    rig.Port(1).SetTimeouts({0, 20});
+    TypeWhile([this] { rig.Controls(1).ComPortBtn->click(); });
+    EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
 }
 
 TEST_F(SendWaitTest, ApplyingASessionDuringTheWaitResetsTheChannelAndEndsTheSend)
