@@ -269,20 +269,19 @@ void ChannelPanel::buildDisplays()
     controls_.InputList->setEnabled(false);
     data_ = std::make_unique<ChannelData>(controls_.OutPutList->Lines(), controls_.InputList->Lines());
 
-    connect(controls_.ASCIIcheck, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            ASCIIcheckClick();
-    });
-    connect(controls_.HEXcheck, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            HEXcheckClick();
-    });
-    connect(controls_.BothCheck, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            BothCheckClick();
-    });
-    connect(controls_.ClearInpBtn, &QPushButton::clicked, this, &ChannelPanel::ClearInpBtnClick);
-    connect(controls_.ClearOutputBtn, &QPushButton::clicked, this, &ChannelPanel::ClearOutputBtnClick);
+    // Each handler runs when its button becomes selected.
+    const auto onSelected = [this](QRadioButton* radio, void (ChannelPanel::*handler)()) {
+        connect(radio, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on)
+                RunReportingErrors([&] { (this->*handler)(); });
+        });
+    };
+    onSelected(controls_.ASCIIcheck, &ChannelPanel::ASCIIcheckClick);
+    onSelected(controls_.HEXcheck, &ChannelPanel::HEXcheckClick);
+    onSelected(controls_.BothCheck, &ChannelPanel::BothCheckClick);
+    connect(controls_.ClearInpBtn, &QPushButton::clicked, this, ReportingErrors([this] { ClearInpBtnClick(); }));
+    connect(controls_.ClearOutputBtn, &QPushButton::clicked, this,
+            ReportingErrors([this] { ClearOutputBtnClick(); }));
 }
 
 void ChannelPanel::ASCIIcheckClick()
@@ -341,10 +340,10 @@ void ChannelPanel::focusTransmitField()
 
 void ChannelPanel::connectHandlers()
 {
-    // A line setter may raise on an open port that refuses the value.
+    // A line setter may raise on an open port that refuses the value; the
+    // buttons' module calls catch the port's own errors, not every failure.
     const auto onActivated = [this](QComboBox* combo, void (ChannelPanel::*handler)()) {
-        connect(combo, &QComboBox::activated, this,
-                [this, handler] { RunReportingErrors([&] { (this->*handler)(); }); });
+        connect(combo, &QComboBox::activated, this, ReportingErrors([this, handler] { (this->*handler)(); }));
     };
     onActivated(controls_.PortCombo, &ChannelPanel::PortComboChange);
     onActivated(controls_.BaudCombo, &ChannelPanel::BaudComboChange);
@@ -352,9 +351,9 @@ void ChannelPanel::connectHandlers()
     onActivated(controls_.DataBitsCombo, &ChannelPanel::DataBitsComboChange);
     onActivated(controls_.StopBitCombo, &ChannelPanel::StopBitComboChange);
     onActivated(controls_.HskCombo, &ChannelPanel::HskComboChange);
-    connect(controls_.ComPortBtn, &QToolButton::clicked, this, &ChannelPanel::ComPortBtnClick);
-    connect(controls_.RTSbtn, &QToolButton::clicked, this, &ChannelPanel::RTSbtnClick);
-    connect(controls_.DTRbtn, &QToolButton::clicked, this, &ChannelPanel::DTRbtnClick);
+    connect(controls_.ComPortBtn, &QToolButton::clicked, this, ReportingErrors([this] { ComPortBtnClick(); }));
+    connect(controls_.RTSbtn, &QToolButton::clicked, this, ReportingErrors([this] { RTSbtnClick(); }));
+    connect(controls_.DTRbtn, &QToolButton::clicked, this, ReportingErrors([this] { DTRbtnClick(); }));
 }
 
 void ChannelPanel::bindTransmitField()

@@ -20,3 +20,10 @@ void RunReportingErrors(Handler&& handler)
         ReportUnhandledError(QStringLiteral("unknown error"));
     }
 }
+
+// A slot for Qt to call that runs `handler` as above.
+template <typename Handler>
+auto ReportingErrors(Handler handler)
+{
+    return [handler = std::move(handler)]() mutable { RunReportingErrors(handler); };
+}

@@ -136,10 +136,8 @@ void TTermMain::buildPrinting()
     PrintDialog = new QPrintDialog(printer_.get(), this);
     ConfigurePrintDialog(*PrintDialog);
     // An output error of the print job is shown once.
-    connect(Channel(1).Controls().PrnBtn, &QToolButton::clicked, this,
-            [this] { RunReportingErrors([this] { PrnBtn1Click(); }); });
-    connect(Channel(2).Controls().PrnBtn, &QToolButton::clicked, this,
-            [this] { RunReportingErrors([this] { PrnBtn2Click(); }); });
+    connect(Channel(1).Controls().PrnBtn, &QToolButton::clicked, this, ReportingErrors([this] { PrnBtn1Click(); }));
+    connect(Channel(2).Controls().PrnBtn, &QToolButton::clicked, this, ReportingErrors([this] { PrnBtn2Click(); }));
 }
 
 void TTermMain::SetPrintDialogStep(std::function<bool()> step)
@@ -176,10 +174,10 @@ void TTermMain::buildMenu()
     AboutItem = Info1->addAction(QStringLiteral("About"));
     AboutItem->setObjectName(QStringLiteral("AboutItem"));
 
-    connect(openSessionItem, &QAction::triggered, this, &TTermMain::OpenItemClick);
-    connect(newSession1, &QAction::triggered, this, &TTermMain::newSession1Click);
-    connect(showHintsItem, &QAction::triggered, this, &TTermMain::showHintsItemClick);
-    connect(AboutItem, &QAction::triggered, this, &TTermMain::AboutItemClick);
+    connect(openSessionItem, &QAction::triggered, this, ReportingErrors([this] { OpenItemClick(); }));
+    connect(newSession1, &QAction::triggered, this, ReportingErrors([this] { newSession1Click(); }));
+    connect(showHintsItem, &QAction::triggered, this, ReportingErrors([this] { showHintsItemClick(); }));
+    connect(AboutItem, &QAction::triggered, this, ReportingErrors([this] { AboutItemClick(); }));
 }
 
 void TTermMain::buildStatusBar()
@@ -362,12 +360,12 @@ void TTermMain::SaveSession()
 void TTermMain::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-    FormPaint();
+    RunReportingErrors([this] { FormPaint(); });
 }
 
 void TTermMain::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    RunReportingErrors([this] { FormClose(); });
     event->accept();
 }
 

@@ -45,14 +45,24 @@ public:
     {
     }
     TSimulatedDevice& Sim() { return sim_; }
+    // Raised from Open and SetOutput while set: a failure that is not the
+    // port's own error (a resource running out, say).
+    void SetFault(std::function<void()> raise) { fault_ = std::move(raise); }
 
-    TSysResult Open(const std::string& path) override { return sim_.Open(path); }
+    TSysResult Open(const std::string& path) override
+    {
+        if (fault_)
+            fault_();
+        return sim_.Open(path);
+    }
     void Close() override { sim_.Close(); }
     TSysResult Apply(const TRawLine& line) override { return sim_.Apply(line); }
     TSysResult Purge() override { return sim_.Purge(); }
     TSysResult SetOutput(TOutputLine line, bool on) override
     {
         log_.push_back({line, on});
+        if (fault_)
+            fault_();
         return sim_.SetOutput(line, on);
     }
     TSysResult ReadInputs(TModemInputs& inputs) override { return sim_.ReadInputs(inputs); }
@@ -64,6 +74,7 @@ public:
 private:
     std::vector<LineChange>& log_;
     TSimulatedDevice sim_;
+    std::function<void()> fault_;
 };
 
 class ChannelRig {
@@ -82,6 +93,8 @@ public:
             file.write("[Ports]\nCOM1=/sim/com1\nCOM2=/sim/com2\nCOM3=/sim/com3\n");
         auto device1 = std::make_unique<LoggingDevice>(lineLog[0]);
         auto device2 = std::make_unique<LoggingDevice>(lineLog[1]);
+        devices[0] = device1.get();
+        devices[1] = device2.get();
         sims[0] = &device1->Sim();
         sims[1] = &device2->Sim();
         ports = std::make_unique<TSerForm>(nullptr, std::move(device1), std::move(device2));
@@ -100,6 +113,7 @@ public:
     ChannelPanel& Channel(int channel) { return window->Channel(channel); }
     const ChannelControls& Controls(int channel) { return window->Channel(channel).Controls(); }
     TSimulatedDevice& Sim(int channel) { return *sims[channel - 1]; }
+    LoggingDevice& Device(int channel) { return *devices[channel - 1]; }
     TComPortN& Port(int channel) { return channel == 1 ? ports->ComPort1 : ports->ComPort2; }
 
     // Shows the window and lets its first paint apply the (empty) session.
@@ -135,6 +149,7 @@ public:
 
 private:
     TSimulatedDevice* sims[2] = {nullptr, nullptr};
+    LoggingDevice* devices[2] = {nullptr, nullptr};
     std::function<void()> previousBeep_;
     std::function<void(const QString&)> previousErrorReport_;
 };

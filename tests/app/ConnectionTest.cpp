@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <ostream>
+#include <stdexcept>
 
 namespace {
 
@@ -345,6 +346,43 @@ TEST(OpenPortSettings, ARefusedSettingIsShownOnceAndTheComboKeepsTheChoice)
     ChannelRig::Choose(rig.Controls(1).BaudCombo, 10);
     EXPECT_EQ(rig.Sim(1).Applied().Speed, 56000u);
     EXPECT_EQ(rig.errors.size(), 1u);
+}
+
+// A failure that is none of the port's own errors leaves the module's
+// operations; where Qt runs the button's handler it is shown once and never
+// reaches Qt's frames (here: the test's click() call).
+struct ButtonFault {
+    const char* name;
+    bool connectFirst;
+    LatchButton* ChannelControls::*button;
+};
+
+std::ostream& operator<<(std::ostream& out, const ButtonFault& c) { return out << c.name; }
+
+class ButtonFaultTest : public ::testing::TestWithParam<ButtonFault> {};
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonFaultTest,
+                         ::testing::Values(ButtonFault{"Connect", false, &ChannelControls::ComPortBtn},
+                                           ButtonFault{"Rts", true, &ChannelControls::RTSbtn},
+                                           ButtonFault{"Dtr", true, &ChannelControls::DTRbtn}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ButtonFaultTest, AFailureBeyondThePortsErrorsIsShownOnceAndStaysOutOfQt)
+{
+    const ButtonFault& c = GetParam();
+    for (int channel : {1, 2}) {
+        ChannelRig rig;
+        if (c.connectFirst) {
+            rig.Connect(channel);
+            ASSERT_TRUE(rig.Port(channel).Connected());
+        } else {
+            ChannelRig::Choose(rig.Controls(channel).PortCombo, 0);
+        }
+        rig.Device(channel).SetFault([] { throw std::runtime_error("device fault"); });
+        EXPECT_NO_THROW((rig.Controls(channel).*c.button)->click()) << "channel " << channel;
+        EXPECT_EQ(rig.errors, std::vector<QString>{QStringLiteral("device fault")}) << "channel " << channel;
+        rig.Device(channel).SetFault({});
+    }
 }
 
 TEST(PortCombo, ThePickedItemTextIsThePortNameUsedAtTheNextConnect)
