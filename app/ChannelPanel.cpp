@@ -36,13 +36,13 @@ struct ChannelOffsets {
 
 constexpr ChannelOffsets kOffsets[2] = {{320, 316, 358}, {322, 318, 360}};
 
-struct LabelSpec {
+struct LabelPlace {
     int left;
     int top;
     const char* caption;
 };
 
-constexpr LabelSpec kLabels[9] = {
+constexpr LabelPlace kLabels[9] = {
     {10, 4, "COM port"}, {108, 4, "Baudrate"}, {192, 4, "Data Bits"}, {262, 4, "Handshake"},
     {8, 48, "Connection"}, {108, 48, "Parity"}, {190, 48, "Stop Bits"}, {264, 48, "level"},
     {0, 48, "level"}, // left from kOffsets
