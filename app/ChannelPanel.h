@@ -11,8 +11,9 @@
 // through the status writer the window gives.
 //
 // Threads: UI thread only. Errors: the combo handlers and the transmit
-// field's sends can raise EComPort; where Qt runs them (a user's choice, a
-// key) the error is shown once and goes no further.
+// field's sends can raise EComPort; where Qt runs a handler (a user's choice,
+// a click, a key) an error is shown once and goes no further. A send that
+// fails once the window is closing is dropped without a word.
 #include "app/ChannelData.h"
 
 #include <QFrame>

@@ -217,6 +217,18 @@ TEST_F(SendWaitTest, ApplyingASessionDuringTheWaitResetsTheChannelAndEndsTheSend
     EXPECT_EQ(Text(field()->Lines()), "");
 }
 
+TEST_F(SendWaitTest, ADeviceThatVanishesDuringTheWaitFailsTheSendOnceAndDisconnectsWithABeep)
+{
+    TypeWhile([this] { rig.Sim(1).HangUp(); });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !rig.Controls(1).ComPortBtn->isChecked(); }, 5000));
+    ASSERT_EQ(rig.errors.size(), 1u);
+    EXPECT_TRUE(rig.errors[0].startsWith(QStringLiteral("WriteFile function failed"))) << rig.errors[0].toStdString();
+    EXPECT_EQ(rig.beeps, 1);
+    EXPECT_FALSE(rig.Port(1).Connected());
+    EXPECT_FALSE(field()->isEnabled());
+    EXPECT_EQ(transmitted(), "x");
+}
+
 TEST_F(SendWaitTest, AKeyTypedDuringTheWaitGoesOutInsideItAndTheWaitingByteFollows)
 {
     TypeWhile([this] {
