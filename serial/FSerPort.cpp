@@ -111,6 +111,12 @@ bool TSerForm::OpenPort(int channel)
                                                     port->OpenFailureHolder());
         std::fprintf(stderr, "%s\n", line.c_str());
         return false;
+    } catch (const std::exception& error) {
+        // Not the port's own failure (the event thread could not start, memory
+        // ran out): the open failed all the same, and the port is closed.
+        std::fprintf(stderr, "%s: %s\n", PortName(channel).c_str(), error.what());
+        ClosePort(channel);
+        return false;
     }
     return port->Connected();
 }
@@ -166,7 +172,8 @@ void TSerForm::DriveLine(int channel, TOutputLine line, bool on)
             port->SetDTR(on);
         else
             port->SetRTS(on);
-    } catch (const EComPort&) {
+    } catch (const std::exception&) {
+        // Switching a line never reports a failure.
     }
 }
 

@@ -348,13 +348,16 @@ TEST(OpenPortSettings, ARefusedSettingIsShownOnceAndTheComboKeepsTheChoice)
     EXPECT_EQ(rig.errors.size(), 1u);
 }
 
-// A failure that is none of the port's own errors leaves the module's
-// operations; where Qt runs the button's handler it is shown once and never
-// reaches Qt's frames (here: the test's click() call).
+// A failure that is none of the port's own errors (the event thread could not
+// start, memory ran out) is handled like the port's own: a connect fails with a
+// beep and the button springs back, switching RTS or DTR swallows it. Nothing
+// reaches the error box or Qt's frames (here: the test's click() call).
 struct ButtonFault {
     const char* name;
     bool connectFirst;
     LatchButton* ChannelControls::*button;
+    bool connectedAfter;
+    int beeps;
 };
 
 std::ostream& operator<<(std::ostream& out, const ButtonFault& c) { return out << c.name; }
@@ -362,12 +365,12 @@ std::ostream& operator<<(std::ostream& out, const ButtonFault& c) { return out <
 class ButtonFaultTest : public ::testing::TestWithParam<ButtonFault> {};
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ButtonFaultTest,
-                         ::testing::Values(ButtonFault{"Connect", false, &ChannelControls::ComPortBtn},
-                                           ButtonFault{"Rts", true, &ChannelControls::RTSbtn},
-                                           ButtonFault{"Dtr", true, &ChannelControls::DTRbtn}),
+                         ::testing::Values(ButtonFault{"Connect", false, &ChannelControls::ComPortBtn, false, 1},
+                                           ButtonFault{"Rts", true, &ChannelControls::RTSbtn, true, 0},
+                                           ButtonFault{"Dtr", true, &ChannelControls::DTRbtn, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(ButtonFaultTest, AFailureBeyondThePortsErrorsIsShownOnceAndStaysOutOfQt)
+TEST_P(ButtonFaultTest, AFailureBeyondThePortsErrorsIsHandledLikeThePortsOwn)
 {
     const ButtonFault& c = GetParam();
     for (int channel : {1, 2}) {
@@ -378,9 +381,13 @@ TEST_P(ButtonFaultTest, AFailureBeyondThePortsErrorsIsShownOnceAndStaysOutOfQt)
         } else {
             ChannelRig::Choose(rig.Controls(channel).PortCombo, 0);
         }
+        const int beepsBefore = rig.beeps;
         rig.Device(channel).SetFault([] { throw std::runtime_error("device fault"); });
         EXPECT_NO_THROW((rig.Controls(channel).*c.button)->click()) << "channel " << channel;
-        EXPECT_EQ(rig.errors, std::vector<QString>{QStringLiteral("device fault")}) << "channel " << channel;
+        EXPECT_TRUE(rig.errors.empty()) << "channel " << channel;
+        EXPECT_EQ(rig.beeps - beepsBefore, c.beeps) << "channel " << channel;
+        EXPECT_EQ(rig.Port(channel).Connected(), c.connectedAfter) << "channel " << channel;
+        EXPECT_EQ(rig.Controls(channel).ComPortBtn->isChecked(), c.connectedAfter) << "channel " << channel;
         rig.Device(channel).SetFault({});
     }
 }
