@@ -15,6 +15,7 @@
 // frame is due), and once into the model alone. Redraw: a mode change over a
 // 10 MiB received-data buffer. The data are pseudo-random bytes (all 256
 // values, so ASCII mode sees CR, LF and control codes).
+#include "bench/BenchmarkMain.h"
 #include "app/ChannelData.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/display/LineStore.h"
@@ -272,13 +273,7 @@ int main(int argc, char** argv)
         return ReportMemory(mib);
     const bool memory = !TakeOption(argc, argv, "--no-memory", value);
 
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int failed = RunBenchmarksInApplication(argc, argv))
+        return failed;
     return memory ? ReportMemory(mib) : 0;
 }

@@ -1,6 +1,7 @@
 // Cost of the kit's frequent work: one tick over the entries of a full main
 // window (eight LEDs, four of them blinking), lighting one LED, and a full
 // repaint of one LED for comparison.
+#include "bench/BenchmarkMain.h"
 #include "kit/Tasten.h"
 
 #include <QApplication>
@@ -67,13 +68,5 @@ BENCHMARK(BM_FullLedPaint);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv);
 }
