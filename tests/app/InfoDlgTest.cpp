@@ -43,16 +43,20 @@ TEST(AboutBox, HoldsEveryControlAtItsPlace)
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->parentWidget()->objectName(), QString::fromLatin1(p.parent));
         EXPECT_EQ(control->pos(), QPoint(p.left, p.top));
-        if (p.width >= 0)
+        if (p.width >= 0) {
             EXPECT_EQ(control->size(), QSize(p.width, p.height));
-        if (p.text) {
-            if (auto* label = qobject_cast<QLabel*>(control))
-                EXPECT_EQ(label->text(), QString::fromLatin1(p.text));
-            if (auto* button = qobject_cast<QPushButton*>(control))
-                EXPECT_EQ(button->text(), QString::fromLatin1(p.text));
         }
-        if (p.pixels)
+        if (p.text) {
+            if (auto* label = qobject_cast<QLabel*>(control)) {
+                EXPECT_EQ(label->text(), QString::fromLatin1(p.text));
+            }
+            if (auto* button = qobject_cast<QPushButton*>(control)) {
+                EXPECT_EQ(button->text(), QString::fromLatin1(p.text));
+            }
+        }
+        if (p.pixels) {
             EXPECT_EQ(control->font().pixelSize(), p.pixels);
+        }
     }
     EXPECT_FALSE(box.Comments->text().isEmpty());
     EXPECT_TRUE(box.Comments->wordWrap());

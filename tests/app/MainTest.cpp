@@ -151,11 +151,13 @@ TEST_F(TermMainTest, EveryChannelControlHasItsPlaceSizeStateAndCaption)
             ASSERT_NE(control->parentWidget(), nullptr);
             EXPECT_EQ(control->parentWidget()->objectName().toStdString(), p.parent);
             EXPECT_EQ(control->pos(), QPoint(p.left, p.top));
-            if (p.width >= 0)
+            if (p.width >= 0) {
                 EXPECT_EQ(control->size(), QSize(p.width, p.height));
+            }
             EXPECT_EQ(control->isEnabled(), p.enabled);
-            if (!p.caption.empty())
+            if (!p.caption.empty()) {
                 EXPECT_EQ(CaptionOf(control).toStdString(), p.caption);
+            }
         }
     }
 }
@@ -339,8 +341,9 @@ TEST_F(TermMainTest, StatusBarHasFourPanels)
         QLabel* panel = window->StatusPanel(i);
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(bar->isAncestorOf(panel));
-        if (i < 3)
+        if (i < 3) {
             EXPECT_EQ(panel->width(), widths[i]);
+        }
         EXPECT_EQ(window->StatusText(i), QString::fromLatin1(texts[i]));
         EXPECT_EQ(panel->text(), QString::fromLatin1(texts[i]));
     }
