@@ -145,6 +145,35 @@ void LineStore::Replace(int i, std::string_view text)
     Changed();
 }
 
+void LineStore::AppendElsewhere(int i, std::string_view tail)
+{
+    if (static_cast<unsigned>(i) < static_cast<unsigned>(count_) && !tail.empty()) {
+        // Fast path: the line ends at the text end and grows within its block.
+        const Slot s = SlotOf(i);
+        const std::size_t old = s.block->length[s.at];
+        const std::size_t length = old + tail.size();
+        const std::uint64_t start = s.block->base + s.block->offset[s.at];
+        const bool atEnd = start + old == textEnd_
+                           && (start & (kTextBlockBytes - 1)) + length <= kTextBlockBytes
+                           && (start >> kTextShift) < textBlocks_.size();
+        if (length < kLongLine && (atEnd || static_cast<int>(length) <= ReservedCapacity(i))) {
+            char* to = TextAt(start + old);
+            for (char c : tail)
+                *to++ = c;
+            s.block->length[s.at] = static_cast<std::uint8_t>(length);
+            if (atEnd) {
+                textEnd_ = start + length;
+                // An empty last line placed at the old text end no longer
+                // ends there.
+                RefreshTail();
+            }
+            Changed();
+            return;
+        }
+    }
+    AppendSlow(i, tail);
+}
+
 void LineStore::AppendSlow(int i, std::string_view tail)
 {
     tailLength_ = nullptr;

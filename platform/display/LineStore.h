@@ -86,31 +86,7 @@ public:
                 return;
             }
         }
-        if (static_cast<unsigned>(i) < static_cast<unsigned>(count_) && !tail.empty()) {
-            // Fast path: the line ends at the text end and grows within its block.
-            const Slot s = SlotOf(i);
-            const std::size_t old = s.block->length[s.at];
-            const std::size_t length = old + tail.size();
-            const std::uint64_t start = s.block->base + s.block->offset[s.at];
-            const bool atEnd = start + old == textEnd_
-                               && (start & (kTextBlockBytes - 1)) + length <= kTextBlockBytes
-                               && (start >> kTextShift) < textBlocks_.size();
-            if (length < kLongLine && (atEnd || static_cast<int>(length) <= ReservedCapacity(i))) {
-                char* to = TextAt(start + old);
-                for (char c : tail)
-                    *to++ = c;
-                s.block->length[s.at] = static_cast<std::uint8_t>(length);
-                if (atEnd) {
-                    textEnd_ = start + length;
-                    // An empty last line placed at the old text end no longer
-                    // ends there.
-                    RefreshTail();
-                }
-                Changed();
-                return;
-            }
-        }
-        AppendSlow(i, tail);
+        AppendElsewhere(i, tail);
     }
     // Adds a line at the end (empty unless text is given). reserve keeps room
     // for the line to grow in place to that many characters while later lines
@@ -247,6 +223,8 @@ private:
     // inside an existing block; clears it otherwise. Run after every change
     // that is not the fast append.
     void RefreshTail();
+    // Append when the fastest path does not apply.
+    void AppendElsewhere(int i, std::string_view tail);
     void AppendSlow(int i, std::string_view tail);
     void SetLine(int i, std::uint64_t start, int length);
     // Reserves length bytes at the text end within one block; returns the start.
