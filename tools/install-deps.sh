@@ -5,6 +5,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation
+  poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 missing=()

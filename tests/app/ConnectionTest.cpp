@@ -479,8 +479,7 @@ TEST(Sink, APseudoTerminalWhosePeerClosesEndsDisconnectedAndQuiet)
 
 TEST(PrintButtons, EachButtonPrintsItsOwnChannelsDisplay)
 {
-    if (!PdfToolsAvailable())
-        GTEST_SKIP() << "poppler tools missing";
+    ASSERT_TRUE(PdfToolsAvailable()) << kPdfToolsMissing;
     ChannelRig rig;
     rig.Controls(1).OutPutList->Lines().Add("channel one");
     rig.Controls(2).OutPutList->Lines().Add("channel two");

@@ -1,7 +1,7 @@
 #pragma once
 // A printer writing an A4 PDF file into a temporary folder, for print tests
 // that read the file back (PdfText.h). Header only: test support itself does
-// not link Qt PrintSupport. Skips the test when the poppler tools are missing.
+// not link Qt PrintSupport. Fails the test when the poppler tools are missing.
 //
 // Threads: the test's thread.
 #include "tests/support/PdfText.h"
@@ -24,8 +24,7 @@ protected:
 
     void SetUp() override
     {
-        if (!PdfToolsAvailable())
-            GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo, pdffonts) not installed";
+        ASSERT_TRUE(PdfToolsAvailable()) << kPdfToolsMissing;
         ASSERT_TRUE(dir_.isValid());
         file_ = dir_.filePath(QStringLiteral("printed.pdf"));
         printer_.setOutputFormat(QPrinter::PdfFormat);

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-// Whether the tools are installed; tests skip without them.
+// Whether the tools are installed; print tests fail without them.
 bool PdfToolsAvailable();
+inline constexpr const char* kPdfToolsMissing =
+    "pdftotext, pdfinfo or pdffonts not found: install poppler-utils (tools/install-deps.sh)";
 
 // The text of every page laid out as printed (pdftotext -layout), UTF-8, one
 // entry per printed line; trailing blanks and the blank lines after the last
