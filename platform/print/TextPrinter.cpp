@@ -1,11 +1,38 @@
 #include "platform/print/TextPrinter.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPrinter>
 #include <QString>
 
 #include <string>
+
+namespace {
+
+// How far from its end a PDF file carries its end-of-file marker.
+constexpr qint64 kPdfTailBytes = 1024;
+
+// Qt's PDF engine ignores write errors of its output file (a full disk, a
+// size limit), so a finished job is checked on the file itself: it must end
+// with the end-of-file marker the engine writes last. Targets that are not
+// regular files cannot be read back and pass.
+bool PdfFileComplete(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (!file.seek(size > kPdfTailBytes ? size - kPdfTailBytes : 0))
+        return false;
+    return file.readAll().contains("%%EOF");
+}
+
+} // namespace
 
 TextPrinter::TextPrinter(QPrinter& printer, const QFont& font)
     : printer_(printer)
@@ -51,6 +78,8 @@ void TextPrinter::Close()
     open_ = false;
     if (!painter_.end() || printer_.printerState() == QPrinter::Error)
         Fail("the printer could not finish the job");
+    if (printer_.outputFormat() == QPrinter::PdfFormat && !PdfFileComplete(printer_.outputFileName()))
+        Fail("the file could not be written in full");
 }
 
 void TextPrinter::Fail(const char* what)

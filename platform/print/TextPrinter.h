@@ -11,8 +11,9 @@
 // it; pages already out may stay so.
 //
 // Threads: UI thread (QPainter on a QPrinter). Errors: a job the printer
-// cannot start, a page it cannot begin and a job it cannot finish throw
-// PrintOutputError; the job is then unusable.
+// cannot start, a page it cannot begin, a job it cannot finish and a PDF file
+// left without its end (a full disk) throw PrintOutputError; the job is then
+// unusable.
 #include <QPainter>
 
 #include <stdexcept>

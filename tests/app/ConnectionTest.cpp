@@ -10,19 +10,26 @@
 #include "platform/serial/EComPort.h"
 #include "platform/serial/TermiosDevice.h"
 #include "serial/PortTable.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/PtyPair.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTextStream>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -521,16 +528,61 @@ TEST(PrintButtons, AnEmptyDisplayShowsNoDialogAndACancelPrintsNothing)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// The window's own dialog, answered as a user would: typing a PDF file into its
+// file field and pressing Print, or pressing Cancel.
+TEST(PrintButtons, TheWindowsPrintDialogIsShownAndItsAnswerTaken)
+{
+    ASSERT_TRUE(PdfToolsAvailable()) << kPdfToolsMissing;
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "print" : "cancel");
+        ChannelRig rig;
+        rig.Controls(1).OutPutList->Lines().Add("to the dialog's file");
+        const QString file = rig.dir.filePath(QStringLiteral("dialog.pdf"));
+        QWidget* shown = nullptr;
+        QTimer::singleShot(0, rig.window.get(), [&] {
+            shown = QApplication::activeModalWidget();
+            auto* buttons = shown ? shown->findChild<QDialogButtonBox*>() : nullptr;
+            auto* fileField = shown ? shown->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+            if (!buttons || !fileField) {
+                ADD_FAILURE() << "no print dialog with a file field and buttons";
+                if (shown)
+                    shown->close();
+                return;
+            }
+            fileField->setText(file);
+            buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        rig.Controls(1).PrnBtn->click();
+        EXPECT_EQ(shown, static_cast<QWidget*>(rig.window->PrintDialog));
+        EXPECT_TRUE(rig.errors.empty()) << (rig.errors.empty() ? std::string() : rig.errors[0].toStdString());
+        if (accept) {
+            EXPECT_EQ(PdfPageLines(file), (std::vector<std::vector<std::string>>{{"to the dialog's file"}}));
+        } else {
+            EXPECT_FALSE(QFile::exists(file));
+        }
+    }
+}
+
 TEST(PrintButtons, AnOutputErrorOfTheJobIsShownOnceAndNothingElseChanges)
 {
-    ChannelRig rig;
-    rig.Controls(2).OutPutList->Lines().Add("line");
-    rig.window->SetPrintDialogStep([] { return true; });
-    rig.window->Printer().setOutputFormat(QPrinter::PdfFormat);
-    rig.window->Printer().setOutputFileName(rig.dir.filePath(QStringLiteral("no/such/folder/out.pdf")));
-    rig.Controls(2).PrnBtn->click();
-    EXPECT_EQ(rig.errors.size(), 1u);
-    EXPECT_EQ(Text(rig.Controls(2).OutPutList->Lines()), "line");
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "disk full" : "no such folder");
+        ChannelRig rig;
+        rig.Controls(2).OutPutList->Lines().Add("line");
+        rig.window->SetPrintDialogStep([] { return true; });
+        rig.window->Printer().setOutputFormat(QPrinter::PdfFormat);
+        rig.window->Printer().setOutputFileName(
+            rig.dir.filePath(diskFull ? QStringLiteral("out.pdf") : QStringLiteral("no/such/folder/out.pdf")));
+        {
+            std::optional<FileSizeLimit> full;
+            if (diskFull)
+                full.emplace(2048);
+            rig.Controls(2).PrnBtn->click();
+        }
+        ASSERT_EQ(rig.errors.size(), 1u);
+        EXPECT_TRUE(rig.errors[0].contains(QStringLiteral("out.pdf"))) << rig.errors[0].toStdString();
+        EXPECT_EQ(Text(rig.Controls(2).OutPutList->Lines()), "line");
+    }
 }
 
 } // namespace

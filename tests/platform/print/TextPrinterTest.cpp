@@ -1,5 +1,6 @@
 #include "platform/print/TextPrinter.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfOutput.h"
 
 #include <QFont>
@@ -128,6 +129,42 @@ TEST_F(TextPrinterTest, JobThatCannotStartThrows)
         FAIL() << "no error for an output that cannot be opened";
     } catch (const PrintOutputError& error) {
         EXPECT_NE(std::string(error.what()).find("missing/folder/job.pdf"), std::string::npos) << error.what();
+    }
+}
+
+// A full disk: Qt's PDF engine drops the write errors of its file, so the job
+// must not be reported as printed when the file did not get its end.
+TEST_F(TextPrinterTest, FullDiskFailsTheJobInsteadOfReportingItPrinted)
+{
+    struct Case {
+        const char* name;
+        int lines;
+    };
+    for (const Case& c : {Case{"short job, fails on finishing", 1}, Case{"long job, fails part way", 5000}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = FileIn(c.lines == 1 ? "short.pdf" : "long.pdf");
+        printer_.setOutputFileName(file);
+        int written = 0;
+        bool failed = false;
+        {
+            FileSizeLimit full(4096);
+            ASSERT_TRUE(full.Active());
+            try {
+                TextPrinter job(printer_, Mono(9));
+                for (const std::string& line : Numbered(c.lines)) {
+                    job.WriteLine(QString::fromStdString(line));
+                    ++written;
+                }
+                job.Close();
+            } catch (const PrintOutputError& error) {
+                failed = true;
+                EXPECT_NE(std::string(error.what()).find(file.toStdString()), std::string::npos) << error.what();
+            }
+        }
+        EXPECT_TRUE(failed) << "a job that could not be written was reported as printed";
+        if (c.lines > 1) {
+            EXPECT_LT(written, c.lines) << "the lines after the error are not printed";
+        }
     }
 }
 
