@@ -4,6 +4,7 @@
 #include "platform/ini/PrivateProfile.h"
 
 #include "platform/ini/ProfileFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -208,6 +209,19 @@ TEST_F(PrivateProfileTest, WriteInterruptedBeforeRenameLeavesOldFile)
     SetProfileCommitHook(nullptr);
     EXPECT_TRUE(WriteProfileString("S", "K", "new", path));
     EXPECT_EQ(Content(path), "[S]\nK=new\n");
+}
+
+TEST_F(PrivateProfileTest, FullDiskLeavesOldFileAndNoTemporary)
+{
+    const std::string path = Path("full.ini");
+    Write(path, "[S]\nK=old\n");
+    {
+        FileSizeLimit full(64);
+        ASSERT_TRUE(full.Active());
+        EXPECT_FALSE(WriteProfileString("S", "K", std::string(200, 'x'), path));
+    }
+    EXPECT_EQ(Content(path), "[S]\nK=old\n");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"full.ini"}));
 }
 
 TEST_F(PrivateProfileTest, UnchangedContentIsNotRewritten)
