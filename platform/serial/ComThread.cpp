@@ -64,6 +64,8 @@ bool TComThread::HandOverPending() const
 
 std::size_t TComThread::ReadRefilling(std::uint8_t* buffer, std::size_t count)
 {
+    if (count > fServeLeft)
+        count = fServeLeft;
     std::size_t done = 0;
     while (done < count) {
         std::size_t left = fOut.size() - fOutAt;
@@ -82,6 +84,11 @@ std::size_t TComThread::ReadRefilling(std::uint8_t* buffer, std::size_t count)
         fOutAt += n;
         done += n;
     }
+    if (fServeLeft != kNoServeLimit) {
+        fServeLeft -= done;
+        if (fServeLeft == 0 && done == 0)
+            fServeLimitHit = true;
+    }
     return done;
 }
 
@@ -95,20 +102,20 @@ void TComThread::Run()
 {
     TComEvents next;                // gathered for the next batch
     bool newData = false;           // bytes were queued since the last hand-over
-    std::size_t readInBatch = 0;    // bytes queued while the last batch was out
     bool lost = false;
     Clock::time_point nextSample = Clock::now() + kLinePoll;
     for (;;) {
-        bool out = false;
+        std::size_t queued = 0;
         {
             std::lock_guard lock(fMutex);
             if (fStopping)
                 break;
-            out = fState != TState::Idle;
+            queued = fInbox.size();
         }
         // A device left out of the poll set cannot make poll return at once
-        // (a hang-up is reported even without POLLIN asked for).
-        const bool readDevice = !lost && (!out || readInBatch < kBatchBytes);
+        // (a hang-up is reported even without POLLIN asked for). A full
+        // queue is looked at again when the batch that is out ends.
+        const bool readDevice = !lost && queued < kQueueBytes;
         struct pollfd fds[2] = {{readDevice ? fDevice.PollHandle() : -1, POLLIN, 0},
                                 {fWake, POLLIN, 0}};
         int timeout = -1;
@@ -127,14 +134,20 @@ void TComThread::Run()
             std::uint64_t count = 0;
             [[maybe_unused]] const TSysResult drained =
                 SysCall("read(eventfd)", ::read(fWake, &count, sizeof count));
+            // The rest of a batch cut at kBatchBytes goes out at once; so
+            // does a full queue after a handler that took some of it, since
+            // the device is not read again before it drains.
+            std::lock_guard lock(fMutex);
+            const bool full = fInbox.size() >= kQueueBytes;
+            if (fState == TState::Idle && (fResend || (full && fLastBatchTook))) {
+                fResend = false;
+                fLastBatchTook = false;
+                newData = true;
+            }
         }
         if (readDevice && !lost && fds[0].revents != 0) {
-            const std::size_t queued =
-                ReadAvailable(fds[0].revents, out ? kBatchBytes - readInBatch : kReadBudget, next);
-            if (queued > 0)
+            if (ReadAvailable(fds[0].revents, std::min(kReadBudget, kQueueBytes - queued), next) > 0)
                 newData = true;
-            if (out)
-                readInBatch += queued;
             lost = next.DeviceLost;
         }
         if (fWatchLines && !lost && Clock::now() >= nextSample) {
@@ -150,7 +163,6 @@ void TComThread::Run()
         if (!HandOver(next))
             continue;
         newData = false;
-        readInBatch = 0;
         if (lost) {
             std::lock_guard lock(fMutex);
             fEnded = true;
@@ -261,16 +273,22 @@ void TComThread::Serve(std::uint64_t seq)
         std::uint64_t seq;
         ~TDone()
         {
+            const bool took = self.fServeLeft != kBatchBytes;
+            self.fServeLeft = kNoServeLimit;
             {
                 std::lock_guard lock(self.fMutex);
                 if (self.fSeq != seq || self.fState != TState::Running)
                     return;
                 self.fState = TState::Idle;
                 self.fLeftUnread = self.fOut.size() - self.fOutAt;
+                self.fResend = self.fServeLimitHit;
+                self.fLastBatchTook = took;
             }
             self.Wake();
         }
     } done{*this, seq};
+    fServeLeft = kBatchBytes;
+    fServeLimitHit = false;
     fDispatch(events);
 }
 

@@ -6,10 +6,14 @@
 // lines, and hands each batch of events to the UI thread. One batch is out at
 // a time: the next is handed over only once the handlers of the last have
 // returned (or the thread is stopped). While a batch is handled the thread
-// goes on reading, up to kBatchBytes, so the receive handler's read loop also
-// gets what arrives while it runs; the rest waits in the driver. A hang-up
-// (read 0, EIO, POLLHUP without data) ends the thread after a last batch
-// that reports the lost device; it never spins.
+// goes on reading, so the receive handler's read loop also gets what arrives
+// while it runs, and a UI thread that is busy for a while (a long print job,
+// a redraw of a large buffer) loses nothing: the queue holds up to
+// kQueueBytes before the rest waits in the driver. The reads of one batch
+// give at most kBatchBytes; what is left then comes with a batch of its own
+// at once, so other events get their turn during a flood. A hang-up (read 0,
+// EIO, POLLHUP without data) ends the thread after a last batch that reports
+// the lost device; it never spins.
 //
 // Received bytes pass to the UI thread in chunks: the thread appends to an
 // inbox under the lock, and Read serves from a chunk of its own that it swaps
@@ -50,7 +54,10 @@ class TComThread : public std::enable_shared_from_this<TComThread> {
 public:
     using TDispatch = std::function<void(const TComEvents&)>;
 
-    // Bytes the thread reads from the device while one batch is handled.
+    // Received bytes the thread keeps for the UI thread before it stops
+    // reading the device: minutes of the fastest line rate.
+    static constexpr std::size_t kQueueBytes = 8 * 1024 * 1024;
+    // Bytes the reads inside one batch's handlers give at most.
     static constexpr std::size_t kBatchBytes = 64 * 1024;
 
     // Starts the thread on an open device. watchLines: sample CTS and DSR,
@@ -68,8 +75,9 @@ public:
     // Copies at most count received bytes; 0 when none are waiting.
     std::size_t Read(std::uint8_t* buffer, std::size_t count)
     {
-        if (count == 1 && fOutAt < fOut.size()) {
+        if (count == 1 && fOutAt < fOut.size() && fServeLeft > 0) {
             *buffer = fOut[fOutAt++];
+            --fServeLeft;
             return 1;
         }
         return ReadRefilling(buffer, count);
@@ -86,6 +94,7 @@ public:
 
 private:
     enum class TState { Idle, Posted, Running };
+    static constexpr std::size_t kNoServeLimit = static_cast<std::size_t>(-1);
     using Clock = std::chrono::steady_clock;
 
     TComThread(TComDevice& device, bool watchLines, TModemInputs lines, QObject* context,
@@ -113,11 +122,17 @@ private:
     std::vector<std::uint8_t> fDecoded;  // event thread only
     std::vector<std::uint8_t> fOut;      // UI thread only: the chunk Read serves
     std::size_t fOutAt = 0;              // UI thread only
+    // UI thread only: what Read may still give in the batch being handled
+    // (no limit outside a batch), and whether it refused bytes for that.
+    std::size_t fServeLeft = kNoServeLimit;
+    bool fServeLimitHit = false;
     std::thread fThread;
 
     mutable std::mutex fMutex;
     std::vector<std::uint8_t> fInbox;
     std::size_t fLeftUnread = 0;   // bytes of fOut the last batch left unread
+    bool fResend = false;          // the last batch stopped at kBatchBytes
+    bool fLastBatchTook = false;   // the last batch's handlers read something
     bool fStopping = false;
     bool fEnded = false;
     TState fState = TState::Idle;

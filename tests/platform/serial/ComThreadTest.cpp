@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -197,14 +199,24 @@ TEST_F(ReceivePath, ReopenedPortStartsWithNothingFromBefore)
     EXPECT_EQ(received, (Bytes{9}));
 }
 
+// A port on the slave of a pseudo-terminal, at the fastest rate.
+struct PtyPort {
+    PtyPort()
+    {
+        port.SetPort(pty.SlavePath());
+        port.SetBaudRate(br256000);
+        port.SetStopBits(sbOneStopBit);
+    }
+    TPtyPair pty;
+    TComPortN port{std::make_unique<TTermiosDevice>("")};
+};
+
 TEST(ReceivePathPty, FloodThroughTheTerminalArrivesWholeAndInOrder)
 {
-    TPtyPair pty;
-    ASSERT_TRUE(pty.Ok());
-    TComPortN port(std::make_unique<TTermiosDevice>(""));
-    port.SetPort(pty.SlavePath());
-    port.SetBaudRate(br256000);
-    port.SetStopBits(sbOneStopBit);
+    PtyPort line;
+    ASSERT_TRUE(line.pty.Ok());
+    TPtyPair& pty = line.pty;
+    TComPortN& port = line.port;
     Bytes received;
     port.OnRxChar = [&](std::size_t) {
         std::uint8_t b;
@@ -220,6 +232,51 @@ TEST(ReceivePathPty, FloodThroughTheTerminalArrivesWholeAndInOrder)
     EXPECT_TRUE(written);
     ASSERT_TRUE(all) << received.size() << " of " << data.size();
     EXPECT_TRUE(received == data);
+    port.Close();
+}
+
+// The UI thread runs no event loop for a while (a long print job, a redraw
+// of a large buffer): the event thread reads on, so the line never stalls and
+// nothing waits in the driver to be dropped. Afterwards the queue comes in
+// batches of at most kBatchBytes with other events served between them.
+TEST(ReceivePathPty, ABusyUiThreadStallsNothingAndGetsTheQueueInBatches)
+{
+    PtyPort line;
+    ASSERT_TRUE(line.pty.Ok());
+    TPtyPair& pty = line.pty;
+    TComPortN& port = line.port;
+    Bytes received;
+    std::vector<std::size_t> perEvent;
+    port.OnRxChar = [&](std::size_t) {
+        const std::size_t before = received.size();
+        std::uint8_t b;
+        while (port.Read(&b, 1) == 1)
+            received.push_back(b);
+        perEvent.push_back(received.size() - before);
+    };
+    port.Open();
+    const Bytes data = Flood(2 << 20);
+    std::atomic<bool> done{false};
+    bool written = false;
+    std::thread writer([&] {
+        written = pty.WriteMaster(data, kWaitMs);
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(done) << "the line stalled while the UI thread was busy";
+    writer.join();
+    EXPECT_TRUE(written);
+
+    std::size_t receivedWhenOtherEventRan = 0;
+    QTimer::singleShot(0, [&] { receivedWhenOtherEventRan = received.size(); });
+    const bool all = QTest::qWaitFor([&] { return received.size() >= data.size(); }, kWaitMs);
+    ASSERT_TRUE(all) << received.size() << " of " << data.size();
+    EXPECT_TRUE(received == data);
+    EXPECT_LT(receivedWhenOtherEventRan, data.size()) << "a posted event waited for the whole queue";
+    for (std::size_t n : perEvent)
+        EXPECT_LE(n, TComThread::kBatchBytes);
     port.Close();
 }
 
