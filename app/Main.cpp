@@ -132,7 +132,8 @@ void TTermMain::AttachPorts(TSerForm& serForm)
 
 void TTermMain::buildPrinting()
 {
-    printer_ = std::make_unique<QPrinter>();
+    // Text placed at the printer's own resolution, not the screen's.
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     PrintDialog = new QPrintDialog(printer_.get(), this);
     ConfigurePrintDialog(*PrintDialog);
     // An output error of the print job is shown once.

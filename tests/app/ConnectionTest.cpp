@@ -503,6 +503,11 @@ TEST(PrintButtons, EachButtonPrintsItsOwnChannelsDisplay)
         const auto pages = PdfPageLines(file);
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0], std::vector<std::string>{channel == 1 ? "channel one" : "channel two"});
+        // Placed at the printer's resolution: 9-point Courier metrics, 5.4
+        // points a character, not rounded to screen pixels.
+        const std::vector<PdfWord> words = PdfWords(file);
+        ASSERT_FALSE(words.empty());
+        EXPECT_NEAR(words[0].xMax - words[0].xMin, 7 * 5.4, 0.02) << words[0].text;
     }
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(rig.window->PrintDialog->objectName(), QStringLiteral("PrintDialog"));
