@@ -84,11 +84,9 @@ std::size_t TComThread::ReadRefilling(std::uint8_t* buffer, std::size_t count)
         fOutAt += n;
         done += n;
     }
-    if (fServeLeft != kNoServeLimit) {
-        fServeLeft -= done;
-        if (fServeLeft == 0 && done == 0)
-            fServeLimitHit = true;
-    }
+    fServeLeft -= done;
+    if (fServeLeft == 0 && done == 0)
+        fServeLimitHit = true;
     return done;
 }
 

@@ -94,6 +94,7 @@ public:
 
 private:
     enum class TState { Idle, Posted, Running };
+    // More than can ever be read: no limit.
     static constexpr std::size_t kNoServeLimit = static_cast<std::size_t>(-1);
     using Clock = std::chrono::steady_clock;
 
