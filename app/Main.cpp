@@ -271,6 +271,13 @@ void TTermMain::AppendReceived(int channel, std::uint8_t b)
     Channel(channel).Data().AppendReceived(b);
 }
 
+void TTermMain::AppendReceived(int channel, const std::uint8_t* bytes, std::size_t count)
+{
+    ChannelData& data = Channel(channel).Data();
+    for (std::size_t i = 0; i < count; ++i)
+        data.AppendReceived(bytes[i]);
+}
+
 TLedCheck& TTermMain::BrkLed(int channel) { return *Channel(channel).Controls().BrkLed; }
 TLedCheck& TTermMain::CtsLed(int channel) { return *Channel(channel).Controls().CTSLED; }
 TLedCheck& TTermMain::DsrLed(int channel) { return *Channel(channel).Controls().DSRLED; }

@@ -95,6 +95,7 @@ public:
     // TChannelSink: entry for every received byte of a channel, the LEDs of
     // the line events, and a vanished device.
     void AppendReceived(int channel, std::uint8_t b) override;
+    void AppendReceived(int channel, const std::uint8_t* bytes, std::size_t count) override;
     TLedCheck& BrkLed(int channel) override;
     TLedCheck& CtsLed(int channel) override;
     TLedCheck& DsrLed(int channel) override;

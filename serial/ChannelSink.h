@@ -7,6 +7,7 @@
 // DeviceLost: the channel's device vanished (adapter pulled, peer closed); the
 // implementation is expected to disconnect the channel (ClosePort) and tell
 // the user.
+#include <cstddef>
 #include <cstdint>
 
 class TLedCheck;
@@ -16,6 +17,9 @@ public:
     virtual ~TChannelSink() = default;
 
     virtual void AppendReceived(int channel, std::uint8_t b) = 0;
+    // A block of received bytes, in arrival order: the same result as
+    // AppendReceived for each byte in turn.
+    virtual void AppendReceived(int channel, const std::uint8_t* bytes, std::size_t count) = 0;
     virtual TLedCheck& BrkLed(int channel) = 0;
     virtual TLedCheck& CtsLed(int channel) = 0;
     virtual TLedCheck& DsrLed(int channel) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The device behind a serial port component: a terminal device on termios
-// (TTermiosDevice) or a simulated one for tests (TSimulatedDevice).
+// (TTermiosDevice), a simulated one for tests (TSimulatedDevice), or any
+// other kind the device router (TDeviceRouter) picks by the port's path.
 //
 // Threads: Open, Close, Apply, Purge, SetOutput, Write and WaitWritable are
 // called on the thread that owns the component; PollHandle, Read and
@@ -19,6 +20,22 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+
+// How Read delivers the bytes of the line.
+// - Marked: in the form the terminal line discipline gives with PARMRK: a
+//   data byte FF as FF FF, a break as FF 00 00, a byte with a framing or
+//   parity error c as FF 00 c. The event thread decodes it.
+// - Raw: exactly the bytes of the line; the device cannot report breaks in
+//   the data (a pseudo-terminal, a raw network stream).
+enum class TReadForm { Marked, Raw };
+
+// The driver's counts of input line changes and breaks since the device was
+// opened (TIOCGICOUNT); they wrap around.
+struct TLineCounters {
+    std::uint32_t Cts = 0;
+    std::uint32_t Dsr = 0;
+    std::uint32_t Breaks = 0;
+};
 
 // Who holds a device that could not be opened, where the system tells.
 struct TDeviceHolder {
@@ -52,4 +69,20 @@ public:
 
     // After a failed Open: who holds the device, where known.
     virtual TDeviceHolder Holder() const { return {}; }
+
+    // How Read delivers the bytes of the open device (see TReadForm).
+    virtual TReadForm ReadForm() const { return TReadForm::Marked; }
+    // Event thread. ENOTTY: the device keeps no counters (poll ReadInputs).
+    virtual TSysResult ReadCounters(TLineCounters& counters)
+    {
+        (void)counters;
+        return SysFailure("TIOCGICOUNT", ENOTTY);
+    }
+    // Starts (on) or ends a break on the output line. ENOTTY: the device
+    // cannot send a break.
+    virtual TSysResult SetBreak(bool on)
+    {
+        (void)on;
+        return SysFailure("TIOCSBRK", ENOTTY);
+    }
 };

@@ -1,9 +1,9 @@
 #include "platform/serial/ComPortN.h"
 
 #include "platform/serial/ComThread.h"
+#include "platform/serial/DeviceKinds.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/LineMapping.h"
-#include "platform/serial/TermiosDevice.h"
 
 #include <QObject>
 
@@ -21,7 +21,7 @@ bool NoModemLines(const TSysResult& r) { return r.Error == ENOTTY; }
 }
 
 TComPortN::TComPortN(std::unique_ptr<TComDevice> device)
-    : fDevice(device ? std::move(device) : std::make_unique<TTermiosDevice>())
+    : fDevice(device ? std::move(device) : MakeSystemDevice())
     , fContext(std::make_unique<QObject>())
 {
 }

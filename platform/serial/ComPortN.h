@@ -49,7 +49,7 @@ struct TComTimeouts {
 
 class TComPortN {
 public:
-    // device: the backend; a termios device locking in /var/lock when empty.
+    // device: the backend; the system's device router when empty.
     explicit TComPortN(std::unique_ptr<TComDevice> device = {});
     ~TComPortN();
 

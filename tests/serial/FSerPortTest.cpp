@@ -45,6 +45,11 @@ public:
         }
         received[channel].push_back(b);
     }
+    void AppendReceived(int channel, const std::uint8_t* bytes, std::size_t count) override
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            AppendReceived(channel, bytes[i]);
+    }
     TLedCheck& BrkLed(int channel) override { return *fLeds[channel - 1]; }
     TLedCheck& CtsLed(int channel) override { return *fLeds[channel + 1]; }
     TLedCheck& DsrLed(int channel) override { return *fLeds[channel + 3]; }
