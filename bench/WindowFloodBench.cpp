@@ -27,6 +27,7 @@
 // After the flood the received-data buffer is compared with what was sent
 // and the display's line count checked; a mismatch fails the benchmark.
 #include "app/ChannelPanel.h"
+#include "bench/BenchmarkMain.h"
 #include "app/LatchButton.h"
 #include "app/Main.h"
 #include "app/ZandrelWindows.h"
@@ -444,6 +445,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TakeOwnArguments(argc, argv);
+    const TPrivateLockFolder lockFolder;
     QApplication application(argc, argv);
     KitStartup();
     benchmark::Initialize(&argc, argv);

@@ -13,7 +13,7 @@
 
 class TTermiosDevice final : public TComDevice {
 public:
-    explicit TTermiosDevice(std::string lockFolder = "/var/lock");
+    explicit TTermiosDevice(std::string lockFolder = TUucpLock::DefaultFolder());
     ~TTermiosDevice() override;
 
     TSysResult Open(const std::string& path) override;

@@ -43,6 +43,12 @@ std::string TUucpLock::LockFileName(const std::string& devicePath)
     return "LCK.." + (slash == std::string::npos ? devicePath : devicePath.substr(slash + 1));
 }
 
+std::string TUucpLock::DefaultFolder()
+{
+    const char* folder = std::getenv("ZANDREL_LOCK_DIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/var/lock";
+}
+
 TSysResult TUucpLock::Acquire(const std::string& folder, const std::string& devicePath)
 {
     Release();

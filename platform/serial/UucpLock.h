@@ -3,6 +3,8 @@
 // the convention other terminal programs follow. A lock whose process is gone
 // is stale and taken over. Without a writable lock folder no lock is taken and
 // Acquire succeeds: the other two locks (flock, TIOCEXCL) still apply.
+// DefaultFolder() is /var/lock unless the environment variable
+// ZANDREL_LOCK_DIR names another folder (tests use a private one).
 //
 // Threads: the owner's thread.
 // Errors: Acquire gives EBUSY when a live process holds the lock (Holder()
@@ -26,6 +28,7 @@ public:
     pid_t Holder() const { return fHolder; }
 
     static std::string LockFileName(const std::string& devicePath);
+    static std::string DefaultFolder();
 
 private:
     TSysResult TryCreate();

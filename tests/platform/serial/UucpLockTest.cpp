@@ -87,4 +87,16 @@ TEST(UucpLockName, UsesTheDeviceBaseName)
     EXPECT_EQ(TUucpLock::LockFileName("ttyACM0"), "LCK..ttyACM0");
 }
 
+TEST(UucpLockFolder, EnvironmentNamesTheFolder)
+{
+    const QByteArray saved = qgetenv("ZANDREL_LOCK_DIR");
+    qputenv("ZANDREL_LOCK_DIR", "/tmp/private-locks");
+    EXPECT_EQ(TUucpLock::DefaultFolder(), "/tmp/private-locks");
+    qputenv("ZANDREL_LOCK_DIR", "");
+    EXPECT_EQ(TUucpLock::DefaultFolder(), "/var/lock");
+    qunsetenv("ZANDREL_LOCK_DIR");
+    EXPECT_EQ(TUucpLock::DefaultFolder(), "/var/lock");
+    qputenv("ZANDREL_LOCK_DIR", saved);
+}
+
 }
