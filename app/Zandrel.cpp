@@ -1,21 +1,53 @@
 #include "app/Zandrel.h"
 
+#include "app/ProgramOptions.h"
 #include "app/ZandrelApplication.h"
 #include "app/ZandrelWindows.h"
 #include "kit/Korvane.h"
+#include "serial/ProgramIni.h"
+
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace {
 
 constexpr QLatin1StringView kApplicationTitle("Norvik Dual Terminal");
 
+// The command line before Qt has seen it: --help and --version need no
+// display. Returns the exit code when the program is not to run.
+std::optional<int> HandleProgramOptions(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments += QString::fromLocal8Bit(argv[i]);
+    const TProgramOptions options = ParseProgramOptions(arguments);
+    switch (options.Action) {
+    case TStartAction::Run:
+        return std::nullopt;
+    case TStartAction::Help:
+        std::fputs(UsageText(QFile::decodeName(QByteArray::fromStdString(ProgramIniPath()))).toLocal8Bit().constData(),
+                   stdout);
+        return EXIT_SUCCESS;
+    case TStartAction::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return EXIT_SUCCESS;
+    case TStartAction::Refuse:
+        std::fprintf(stderr, "%s\n", options.Error.toLocal8Bit().constData());
+        return 2;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int RunZandrel(int argc, char** argv)
 {
+    if (const std::optional<int> exitCode = HandleProgramOptions(argc, argv))
+        return *exitCode;
     ZandrelApplication application(argc, argv);
     // The kit's start-up needs the application object for its timer, and
     // runs before any window exists.
