@@ -10,6 +10,7 @@
 #include "app/InfoDlg.h"
 #include "app/Pictures.h"
 #include "app/PrintReceived.h"
+#include "app/ProgramOptions.h"
 #include "app/SessionStore.h"
 #include "app/WindowPlacement.h"
 #include "kit/Korvanemisc.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -98,13 +100,13 @@ TTermMain::TTermMain(QWidget* parent)
 
     IniEditor_ = new TIniEditor(this);
     IniEditor_->setObjectName(QStringLiteral("IniEditor"));
-    IniEditor_->SetFileName(QStringLiteral("Zandrel.ini"));
-    IniEditor_->SetFileLocation(ApplicationPath);
+    IniEditor_->SetFileName(QFile::decodeName(QByteArray::fromStdString(ProgramIniPath())));
+    IniEditor_->SetFileLocation(PathInFileName);
 
     const int menuHeight = menuBar()->sizeHint().height();
     setFixedSize(kClientWidth, menuHeight + kClientHeight);
 
-    commandLine_ = QCoreApplication::arguments().mid(1);
+    commandLine_ = ParseProgramOptions(QCoreApplication::arguments().mid(1)).SessionArguments;
     FormCreate();
 }
 
@@ -362,6 +364,7 @@ void TTermMain::ApplySession()
 
 void TTermMain::SaveSession()
 {
+    CreateIniFolder(QFile::encodeName(IniEditor_->IniFilePath()).toStdString());
     SessionStore::Save(*this);
 }
 

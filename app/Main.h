@@ -70,7 +70,8 @@ public:
     void SetStatusText(int panel, const QString& text);
     QLabel* StatusPanel(int panel) const;
 
-    // The INI component of the sessions: "Zandrel.ini" beside the program.
+    // The INI component of the sessions: the program's INI file (beside the
+    // program, or in the user's configuration folder).
     TIniEditor& IniEditor() { return *IniEditor_; }
 
     QStatusBar* StatusBar() const { return statusBar_; }

@@ -2,8 +2,6 @@
 
 #include "platform/ini/PrivateProfile.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 constexpr std::size_t kPathCapacity = 4096;
@@ -18,9 +16,4 @@ TPortLookup IniPortLookup(std::string iniPath)
             return std::nullopt;
         return device;
     };
-}
-
-std::string ProgramIniPath()
-{
-    return QCoreApplication::applicationDirPath().toStdString() + "/Zandrel.ini";
 }

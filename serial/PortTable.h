@@ -5,11 +5,9 @@
 //
 // Threads: UI thread (the INI functions are not serialised).
 #include "platform/serial/PortNames.h"
+#include "serial/ProgramIni.h"
 
 #include <string>
 
 // A lookup reading section "Ports" of the INI file at iniPath.
 TPortLookup IniPortLookup(std::string iniPath);
-
-// "Zandrel.ini" in the folder of the running program.
-std::string ProgramIniPath();

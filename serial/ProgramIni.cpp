@@ -1,0 +1,64 @@
+#include "serial/ProgramIni.h"
+
+#include "platform/gui/ExecutablePath.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kFileName = "Zandrel.ini";
+
+std::string UserConfigFolder(const TIniPlaces& places)
+{
+    const char* config = places.Environment("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return config;
+    const char* home = places.Environment("HOME");
+    return std::string(home ? home : "") + "/.config";
+}
+
+} // namespace
+
+std::string ChooseProgramIniPath(const TIniPlaces& places)
+{
+    const std::string beside = places.ExecutableFolder + kFileName;
+    if (!places.ExecutableFolder.empty()
+        && (places.FileExists(beside) || places.FolderWritable(places.ExecutableFolder)))
+        return beside;
+    return UserConfigFolder(places) + "/zandrel/" + kFileName;
+}
+
+std::string ProgramIniPath()
+{
+    const TIniPlaces places{
+        ExecutableFolder(),
+        [](const std::string& path) {
+            struct stat st {};
+            return ::stat(path.c_str(), &st) == 0;
+        },
+        [](const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; },
+        [](const char* name) -> const char* { return std::getenv(name); },
+    };
+    return ChooseProgramIniPath(places);
+}
+
+void CreateIniFolder(const std::string& iniPath)
+{
+    const std::size_t slash = iniPath.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    const std::string folder = iniPath.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return;
+    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+        if (at == std::string::npos)
+            return;
+    }
+}

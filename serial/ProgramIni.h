@@ -1,0 +1,29 @@
+#pragma once
+// Where the program's INI file (sessions, options and the port table) lives:
+// "Zandrel.ini" in the folder of the executable whenever that folder already
+// holds the file or the user may write there (a portable copy, a build
+// folder); otherwise $XDG_CONFIG_HOME/zandrel/Zandrel.ini, which is
+// ~/.config/zandrel/Zandrel.ini when the variable is unset or not absolute.
+// The per-user folder is created by the first save that needs it.
+//
+// Threads: any thread. Needs no application object.
+#include <functional>
+#include <string>
+
+struct TIniPlaces {
+    std::string ExecutableFolder;   // ends with "/"
+    std::function<bool(const std::string& path)> FileExists;
+    std::function<bool(const std::string& folder)> FolderWritable;
+    std::function<const char*(const char* name)> Environment;
+};
+
+// The rule above over the given places; pure.
+std::string ChooseProgramIniPath(const TIniPlaces& places);
+
+// The rule above for this process.
+std::string ProgramIniPath();
+
+// Creates the folder of iniPath and its missing parents (mode 0700, as the
+// user's configuration folders are), so that a save can create the file.
+// Does nothing when the folder exists; a failure shows in the save.
+void CreateIniFolder(const std::string& iniPath);
