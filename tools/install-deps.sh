@@ -7,6 +7,7 @@ packages=(
   fonts-liberation
   poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
+  desktop-file-utils appstream man-db dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do
