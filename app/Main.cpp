@@ -100,8 +100,14 @@ TTermMain::TTermMain(QWidget* parent)
 
     IniEditor_ = new TIniEditor(this);
     IniEditor_->setObjectName(QStringLiteral("IniEditor"));
-    IniEditor_->SetFileName(QFile::decodeName(QByteArray::fromStdString(ProgramIniPath())));
-    IniEditor_->SetFileLocation(PathInFileName);
+    programIni_ = ProgramIni();
+    if (programIni_.PerUser) {
+        IniEditor_->SetFileName(QFile::decodeName(QByteArray::fromStdString(programIni_.Path)));
+        IniEditor_->SetFileLocation(PathInFileName);
+    } else {
+        IniEditor_->SetFileName(QStringLiteral("Zandrel.ini"));
+        IniEditor_->SetFileLocation(ApplicationPath);
+    }
 
     const int menuHeight = menuBar()->sizeHint().height();
     setFixedSize(kClientWidth, menuHeight + kClientHeight);
@@ -364,7 +370,8 @@ void TTermMain::ApplySession()
 
 void TTermMain::SaveSession()
 {
-    CreateIniFolder(QFile::encodeName(IniEditor_->IniFilePath()).toStdString());
+    if (QFile::encodeName(IniEditor_->IniFilePath()).toStdString() == programIni_.Path)
+        CreateIniFolder(programIni_);
     SessionStore::Save(*this);
 }
 

@@ -17,6 +17,7 @@
 // ReportUnhandledError where Qt runs the handler; the handlers called
 // directly (PrnBtn1Click...) let them out to the caller.
 #include "serial/ChannelSink.h"
+#include "serial/ProgramIni.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -139,6 +140,7 @@ private:
     std::function<bool()> printDialogStep_;
     QPointer<TSerForm> attachedPorts_;
     QStringList commandLine_;
+    TProgramIni programIni_;
     QString sessionName_;
     bool firstPaint_ = true;
     bool showHints_ = true;

@@ -22,16 +22,16 @@ std::string UserConfigFolder(const TIniPlaces& places)
 
 } // namespace
 
-std::string ChooseProgramIniPath(const TIniPlaces& places)
+TProgramIni ChooseProgramIni(const TIniPlaces& places)
 {
     const std::string beside = places.ExecutableFolder + kFileName;
     if (!places.ExecutableFolder.empty()
         && (places.FileExists(beside) || places.FolderWritable(places.ExecutableFolder)))
-        return beside;
-    return UserConfigFolder(places) + "/zandrel/" + kFileName;
+        return {beside, false};
+    return {UserConfigFolder(places) + "/zandrel/" + kFileName, true};
 }
 
-std::string ProgramIniPath()
+TProgramIni ProgramIni()
 {
     const TIniPlaces places{
         ExecutableFolder(),
@@ -42,15 +42,17 @@ std::string ProgramIniPath()
         [](const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; },
         [](const char* name) -> const char* { return std::getenv(name); },
     };
-    return ChooseProgramIniPath(places);
+    return ChooseProgramIni(places);
 }
 
-void CreateIniFolder(const std::string& iniPath)
+std::string ProgramIniPath() { return ProgramIni().Path; }
+
+void CreateIniFolder(const TProgramIni& ini)
 {
-    const std::size_t slash = iniPath.rfind('/');
-    if (slash == std::string::npos || slash == 0)
+    const std::size_t slash = ini.Path.rfind('/');
+    if (!ini.PerUser || slash == std::string::npos || slash == 0)
         return;
-    const std::string folder = iniPath.substr(0, slash);
+    const std::string folder = ini.Path.substr(0, slash);
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0)
         return;

@@ -17,13 +17,20 @@ struct TIniPlaces {
     std::function<const char*(const char* name)> Environment;
 };
 
+struct TProgramIni {
+    std::string Path;
+    bool PerUser = false;   // in the user's configuration folder
+};
+
 // The rule above over the given places; pure.
-std::string ChooseProgramIniPath(const TIniPlaces& places);
+TProgramIni ChooseProgramIni(const TIniPlaces& places);
 
 // The rule above for this process.
+TProgramIni ProgramIni();
 std::string ProgramIniPath();
 
-// Creates the folder of iniPath and its missing parents (mode 0700, as the
-// user's configuration folders are), so that a save can create the file.
-// Does nothing when the folder exists; a failure shows in the save.
-void CreateIniFolder(const std::string& iniPath);
+// For the per-user file: creates its folder and the missing parents (mode
+// 0700, as the user's configuration folders are), so that a save can create
+// the file. Does nothing when the folder exists, or for a file beside the
+// program; a failure shows in the save.
+void CreateIniFolder(const TProgramIni& ini);

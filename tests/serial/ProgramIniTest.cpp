@@ -32,7 +32,9 @@ TEST_P(ProgramIniTest, ChoosesTheFolder)
             return it == c.Environment.end() ? nullptr : it->second.c_str();
         },
     };
-    EXPECT_EQ(ChooseProgramIniPath(places), c.Expected) << c.Title;
+    const TProgramIni ini = ChooseProgramIni(places);
+    EXPECT_EQ(ini.Path, c.Expected) << c.Title;
+    EXPECT_EQ(ini.PerUser, ini.Path != beside) << c.Title;
 }
 
 const TPlaceCase kCases[] = {
@@ -54,18 +56,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramIniTest, ::testing::ValuesIn(kCases));
 
 } // namespace
 
-TEST(ProgramIni, CreateIniFolderMakesTheMissingFolders)
+TEST(ProgramIni, CreateIniFolderMakesTheMissingFoldersOfThePerUserFileOnly)
 {
     char pattern[] = "/tmp/zandrel-ini-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string root = pattern;
-    const std::string ini = root + "/home/.config/zandrel/Zandrel.ini";
-    CreateIniFolder(ini);
     struct stat st {};
+    CreateIniFolder({root + "/beside/Zandrel.ini", false});
+    EXPECT_NE(::stat((root + "/beside").c_str(), &st), 0) << "no folder is made beside the program";
+
+    const TProgramIni ini{root + "/home/.config/zandrel/Zandrel.ini", true};
+    CreateIniFolder(ini);
     ASSERT_EQ(::stat((root + "/home/.config/zandrel").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_NE(::stat(ini.c_str(), &st), 0) << "only the folder is made";
+    EXPECT_NE(::stat(ini.Path.c_str(), &st), 0) << "only the folder is made";
     CreateIniFolder(ini);   // again: nothing to do
     std::filesystem::remove_all(root);
 }
