@@ -1,31 +1,61 @@
 #include "platform/serial/UucpLock.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The PID in a lock file: ASCII (possibly padded), or the old binary form.
-pid_t ReadLockPid(const std::string& path)
+// What is found under a lock file's name.
+struct TLockFile {
+    // Set when the name holds something this program must not take over:
+    // the failing call to report.
+    const char* Foreign = nullptr;
+    pid_t Pid = 0;   // the PID in a regular lock file, 0 when none
+};
+
+// Opens without following a symlink and without blocking (a FIFO or a
+// terminal placed in the world-writable lock folder would otherwise hang the
+// open or the read), and reads a PID only from a regular file: ASCII
+// (possibly padded) or the old binary form.
+TLockFile InspectLockFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
+    TLockFile found;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A file that vanished meanwhile is no lock at all; a symlink or a
+        // lock that cannot be read is someone's, never a stale lock.
+        if (errno == ELOOP)
+            found.Foreign = "lock file (a symbolic link)";
+        else if (errno != ENOENT)
+            found.Foreign = "lock file (unreadable)";
+        return found;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        found.Foreign = "lock file (not a regular file)";
+        return found;
+    }
     char text[32] = {};
     const ssize_t n = ::read(fd, text, sizeof text - 1);
     ::close(fd);
     if (n <= 0)
-        return 0;
+        return found;
     if (n == sizeof(int) && (text[0] < ' ' || text[0] > '9')) {
         int binary = 0;
         std::memcpy(&binary, text, sizeof binary);
-        return binary;
+        found.Pid = binary;
+        return found;
     }
-    return static_cast<pid_t>(std::strtol(text, nullptr, 10));
+    const long pid = std::strtol(text, nullptr, 10);
+    found.Pid = pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+    return found;
 }
 
 bool ProcessAlive(pid_t pid)
@@ -59,15 +89,17 @@ TSysResult TUucpLock::Acquire(const std::string& folder, const std::string& devi
     TSysResult r = TryCreate();
     if (r.Error != EEXIST)
         return r;
-    const pid_t pid = ReadLockPid(fWanted);
-    if (ProcessAlive(pid)) {
-        fHolder = pid;
+    const TLockFile found = InspectLockFile(fWanted);
+    if (found.Foreign)
+        return SysFailure(found.Foreign, EBUSY);
+    if (ProcessAlive(found.Pid)) {
+        fHolder = found.Pid;
         return SysFailure("lock file", EBUSY);
     }
     ::unlink(fWanted.c_str());
     r = TryCreate();
     if (r.Error == EEXIST) {
-        fHolder = ReadLockPid(fWanted);
+        fHolder = InspectLockFile(fWanted).Pid;
         return SysFailure("lock file", EBUSY);
     }
     return r;
@@ -75,7 +107,7 @@ TSysResult TUucpLock::Acquire(const std::string& folder, const std::string& devi
 
 TSysResult TUucpLock::TryCreate()
 {
-    const int fd = ::open(fWanted.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(fWanted.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     const TSysResult r = SysCall("open(lock file)", fd);
     if (!r.Ok())
         return r;
@@ -96,7 +128,8 @@ void TUucpLock::Release()
     if (fPath.empty())
         return;
     // Remove only a lock that is still ours.
-    if (ReadLockPid(fPath) == ::getpid())
+    const TLockFile found = InspectLockFile(fPath);
+    if (!found.Foreign && found.Pid == ::getpid())
         ::unlink(fPath.c_str());
     fPath.clear();
 }

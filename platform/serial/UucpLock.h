@@ -7,8 +7,14 @@
 // ZANDREL_LOCK_DIR names another folder (tests use a private one).
 //
 // Threads: the owner's thread.
+// The lock folder is writable by every user, so whatever is found under the
+// lock's name is opened without following links and without blocking, and
+// only a regular file counts as a lock: a FIFO, a terminal, a symlink, a
+// folder or an unreadable file is taken as held by someone else.
+//
 // Errors: Acquire gives EBUSY when a live process holds the lock (Holder()
-// then names it), or the errno of creating the file.
+// then names it) or the name holds something that is no lock file (the
+// result's Call says what), or the errno of creating the file.
 #include "platform/serial/SysCall.h"
 
 #include <string>
