@@ -8,6 +8,7 @@ packages=(
   poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils appstream man-db dpkg-dev
+  libudev-dev
 )
 missing=()
 for p in "${packages[@]}"; do
