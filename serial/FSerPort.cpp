@@ -78,8 +78,21 @@ void TSerForm::SetSink(TChannelSink* sink) { fSink = sink; }
 
 void TSerForm::SetPortLookup(TPortLookup lookup)
 {
+    fLookup = lookup;
     ComPort1.SetPortLookup(lookup);
     ComPort2.SetPortLookup(std::move(lookup));
+}
+
+std::string TSerForm::DeviceFor(const std::string& portName) const
+{
+    return ResolvePortName(portName, fLookup);
+}
+
+std::string TSerForm::OpenFailure(int channel) const
+{
+    if (channel != 1 && channel != 2)
+        return {};
+    return fOpenFailure[channel - 1];
 }
 
 std::string TSerForm::PortName(int channel) const
@@ -103,9 +116,13 @@ bool TSerForm::OpenPort(int channel)
         return false;
     ClosePort(channel);
     port->SetPort(PortName(channel));
+    std::string& reason = fOpenFailure[channel - 1];
+    reason.clear();
     try {
         port->Open();
     } catch (const EComPort&) {
+        reason = OpenFailureSentence(PortName(channel), port->DevicePath(), port->LastOpenFailure(),
+                                     port->OpenFailureHolder());
         const std::string line = OpenFailureMessage(PortName(channel), port->DevicePath(),
                                                     port->LastOpenFailure(),
                                                     port->OpenFailureHolder());
@@ -114,6 +131,7 @@ bool TSerForm::OpenPort(int channel)
     } catch (const std::exception& error) {
         // Not the port's own failure (the event thread could not start, memory
         // ran out): the open failed all the same, and the port is closed.
+        reason = PortName(channel) + ": " + error.what();
         std::fprintf(stderr, "%s: %s\n", PortName(channel).c_str(), error.what());
         ClosePort(channel);
         return false;

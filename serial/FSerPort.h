@@ -11,8 +11,9 @@
 // TComPortN); the one place where handlers nest is SendByte, which runs the
 // event loop while a byte cannot go out.
 //
-// Errors: OpenPort catches the component's failures (returning false and
-// writing one line on stderr), ClosePort, SetDTR, SetRTS and the receive
+// Errors: OpenPort catches the component's failures (returning false,
+// keeping the reason as a sentence for the window and writing one line on
+// stderr), ClosePort, SetDTR, SetRTS and the receive
 // forwarding swallow them; the line setters and SendByte let EComPort reach
 // the caller.
 #include "platform/serial/ComPortN.h"
@@ -46,6 +47,11 @@ public:
     void SetPortName(int channel, const std::string& name);
 
     bool OpenPort(int channel);
+    // Why the channel's last OpenPort failed, as a sentence for the user
+    // ("COM3 (/dev/ttyUSB0): no such device"); empty after a success.
+    std::string OpenFailure(int channel) const;
+    // The device path a port name stands for now (the user's table first).
+    std::string DeviceFor(const std::string& portName) const;
     void ClosePort(int channel);
     void SetBaudRate(int channel, TBaudRate value);
     void SetParity(int channel, TParityBits value);
@@ -78,7 +84,9 @@ private:
     void DeviceVanished(int channel);
 
     TChannelSink* fSink = nullptr;
+    TPortLookup fLookup;
     std::string fPortName[2];
+    std::string fOpenFailure[2];
 };
 
 // The one module instance, set by its constructor.

@@ -1,12 +1,23 @@
 #pragma once
-// The one line the channel port module writes to stderr when a port does not
-// open: the port, its device, the failing step and the system's reason, with
-// a hint where the reason has a usual cause.
+// Why a port did not open, in two forms built from one decision: the
+// sentence the window shows ("COM3 (/dev/ttyUSB0): permission denied; add
+// your user to the dialout group") and the line the channel port module
+// writes to stderr, which adds the failing step and the system's own text.
 //
-// Threads: pure function, any thread.
+// Threads: pure functions, any thread.
 #include "platform/serial/ComDevice.h"
 
 #include <string>
 
+// The reason alone, for a user: "no such device", "in use by process 4711
+// (minicom)", "this is the system console and is never opened"...
+std::string OpenFailureReason(const TSysResult& failure, const TDeviceHolder& holder);
+
+// "COM3 (/dev/ttyUSB0): " + the reason; the device is left out when it is the
+// port name itself.
+std::string OpenFailureSentence(const std::string& portName, const std::string& devicePath,
+                                const TSysResult& failure, const TDeviceHolder& holder);
+
+// "Zandrel: cannot open " + the sentence + " [step: system text]".
 std::string OpenFailureMessage(const std::string& portName, const std::string& devicePath,
                                const TSysResult& failure, const TDeviceHolder& holder);

@@ -319,7 +319,7 @@ TEST(SerFormPty, TheOtherChannelsPortDoesNotOpenAndTheHolderKeepsWorking)
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(form.OpenPort(2));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("held by process " + std::to_string(::getpid())), std::string::npos) << err;
+    EXPECT_NE(err.find("in use by process " + std::to_string(::getpid())), std::string::npos) << err;
 
     form.SendByte(1, 0x13);
     EXPECT_EQ(pty.ReadMaster(1), (Bytes{0x13}));
