@@ -58,6 +58,7 @@ const char* const kParityItems[] = {"none", "odd", "even", "mark", "space"};
 const char* const kStopBitItems[] = {"1 Bit", "1.5 Bits", "2 Bits"};
 
 constexpr int kComboItemHeight = 15;
+constexpr char kPortHint[] = "select the desired\rComPort (1..8)|select the desired ComPort (1..8)";
 
 
 template <std::size_t N>
@@ -191,8 +192,7 @@ void ChannelPanel::buildSettingsPanel()
         controls_.Labels[static_cast<std::size_t>(i)] = label;
     }
 
-    controls_.PortCombo = MakeCombo(panel, name("PortCombo"), kPortItems, {6, 20, 59, 23},
-                                    "select the desired\rComPort (1..8)|select the desired ComPort (1..8)");
+    controls_.PortCombo = MakeCombo(panel, name("PortCombo"), kPortItems, {6, 20, 59, 23}, kPortHint);
     controls_.BaudCombo =
         MakeCombo(panel, name("BaudCombo"), kBaudItems, {106, 20, 71, 23}, "select the\rbaudrate|select the baudrate");
     controls_.DataBitsCombo = MakeCombo(panel, name("DataBitsCombo"), kDataBitsItems, {188, 20, 61, 23},
@@ -386,6 +386,31 @@ void ChannelPanel::SetStatusWriter(std::function<void(const QString&)> writer)
     statusWriter_ = std::move(writer);
 }
 
+void ChannelPanel::SetNoticeWriter(std::function<void(const QString&)> writer)
+{
+    noticeWriter_ = std::move(writer);
+}
+
+void ChannelPanel::WriteNotice(const QString& text)
+{
+    if (noticeWriter_)
+        noticeWriter_(text);
+}
+
+void ChannelPanel::RefreshPortHint()
+{
+    const QString port = controls_.PortCombo->currentText();
+    const QString hint = QString::fromLatin1(kPortHint);
+    if (port.isEmpty() || !SerForm) {
+        SetHint(controls_.PortCombo, hint);
+        return;
+    }
+    const QString device = QString::fromStdString(SerForm->DeviceFor(port.toStdString()));
+    const QString line = port + QStringLiteral(" = ") + device;
+    SetHint(controls_.PortCombo, ShortHint(hint) + QLatin1Char('\r') + line + QLatin1Char('|') + LongHint(hint)
+                                     + QStringLiteral("; ") + line);
+}
+
 void ChannelPanel::writeStatus(const QString& text)
 {
     if (statusWriter_)
@@ -396,6 +421,7 @@ void ChannelPanel::PortComboChange()
 {
     if (SerForm)
         SerForm->SetPortName(channel_, controls_.PortCombo->currentText().toStdString());
+    RefreshPortHint();
 }
 
 namespace {
@@ -459,9 +485,11 @@ void ChannelPanel::connectPort()
     SerForm->SetPortName(channel_, controls_.PortCombo->currentText().toStdString());
     if (!SerForm->OpenPort(channel_)) {
         controls_.ComPortBtn->setChecked(false);
+        WriteNotice(QString::fromStdString(SerForm->OpenFailure(channel_)));
         SystemBeep();
         return;
     }
+    WriteNotice(QString());
     connected_ = true;
     writeStatus(QStringLiteral("connected"));
     data_->ClearDisplays();

@@ -125,6 +125,13 @@ public:
 
     // Where the channel's connection state is written (a status panel).
     void SetStatusWriter(std::function<void(const QString&)> writer);
+    // Where a sentence about the channel's port goes (a wide status panel):
+    // why the last connect failed, until the next connect.
+    void SetNoticeWriter(std::function<void(const QString&)> writer);
+    void WriteNotice(const QString& text);
+
+    // The port box's hint names the device its current COM stands for.
+    void RefreshPortHint();
 
     // Set while the window closes: a send that waited and then fails because
     // the close took its port away ends quietly, the byte no longer mattering.
@@ -146,6 +153,7 @@ private:
     std::unique_ptr<ChannelData> data_;
     std::unique_ptr<TransmitInput> transmit_;
     std::function<void(const QString&)> statusWriter_;
+    std::function<void(const QString&)> noticeWriter_;
     bool connected_ = false;
     bool windowClosing_ = false;
 };

@@ -9,6 +9,7 @@
 #include "app/Hints.h"
 #include "app/InfoDlg.h"
 #include "app/Pictures.h"
+#include "app/PortDlg.h"
 #include "app/PrintReceived.h"
 #include "app/ProgramOptions.h"
 #include "app/SessionStore.h"
@@ -17,6 +18,8 @@
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
+#include "platform/ports/UdevPortCatalog.h"
+#include "platform/ports/UdevPortWatcher.h"
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
 
@@ -108,6 +111,7 @@ TTermMain::TTermMain(QWidget* parent)
         IniEditor_->SetFileName(QStringLiteral("Zandrel.ini"));
         IniEditor_->SetFileLocation(ApplicationPath);
     }
+    SetPortSystem(std::make_unique<TUdevPortCatalog>(), std::make_unique<TUdevPortWatcher>());
 
     const int menuHeight = menuBar()->sizeHint().height();
     setFixedSize(kClientWidth, menuHeight + kClientHeight);
@@ -173,6 +177,8 @@ void TTermMain::buildMenu()
     openSessionItem->setObjectName(QStringLiteral("openSessionItem"));
     newSession1 = File1->addAction(QStringLiteral("new Session"));
     newSession1->setObjectName(QStringLiteral("newSession1"));
+    portsItem = File1->addAction(QStringLiteral("Ports..."));
+    portsItem->setObjectName(QStringLiteral("portsItem"));
 
     Info1 = bar->addMenu(QStringLiteral("Info"));
     Info1->setObjectName(QStringLiteral("Info1"));
@@ -185,6 +191,7 @@ void TTermMain::buildMenu()
 
     connect(openSessionItem, &QAction::triggered, this, ReportingErrors([this] { OpenItemClick(); }));
     connect(newSession1, &QAction::triggered, this, ReportingErrors([this] { newSession1Click(); }));
+    connect(portsItem, &QAction::triggered, this, ReportingErrors([this] { portsItemClick(); }));
     connect(showHintsItem, &QAction::triggered, this, ReportingErrors([this] { showHintsItemClick(); }));
     connect(AboutItem, &QAction::triggered, this, ReportingErrors([this] { AboutItemClick(); }));
 }
@@ -224,6 +231,13 @@ void TTermMain::buildStatusBar()
     // Channel 1 reports in panel 1, channel 2 in panel 3.
     channels_[0]->SetStatusWriter([this](const QString& text) { SetStatusText(1, text); });
     channels_[1]->SetStatusWriter([this](const QString& text) { SetStatusText(3, text); });
+    // A channel's notices go to the wide panel beside its state: panel 0,
+    // where tooltips then wait until the notice is cleared, and panel 2.
+    channels_[0]->SetNoticeWriter([this](const QString& text) {
+        channel1Notice_ = !text.isEmpty();
+        SetStatusText(0, text);
+    });
+    channels_[1]->SetNoticeWriter([this](const QString& text) { SetStatusText(2, text); });
 }
 
 ChannelPanel& TTermMain::Channel(int channel)
@@ -340,7 +354,23 @@ void TTermMain::AboutItemClick()
 
 void TTermMain::ApplicationEventsShowHint(const QString& hintStr)
 {
+    if (channel1Notice_)
+        return;
     SetStatusText(0, hintStr);
+}
+
+void TTermMain::SetPortSystem(std::unique_ptr<TPortCatalog> catalog, std::unique_ptr<TPortWatcher> watcher)
+{
+    portCatalog_ = std::move(catalog);
+    portWatcher_ = std::move(watcher);
+}
+
+void TTermMain::portsItemClick()
+{
+    if (!RunPortDlg(this, *portCatalog_, portWatcher_.get(), *IniEditor_))
+        return;
+    for (ChannelPanel* channel : channels_)
+        channel->RefreshPortHint();
 }
 
 void TTermMain::OpenItemClick()

@@ -38,6 +38,8 @@ class QPrinter;
 class QStatusBar;
 class TApplicationEvents;
 class TIniEditor;
+class TPortCatalog;
+class TPortWatcher;
 class TSerForm;
 
 class TTermMain : public QMainWindow, public TChannelSink {
@@ -79,6 +81,7 @@ public:
     QMenu* File1 = nullptr;
     QAction* openSessionItem = nullptr;
     QAction* newSession1 = nullptr;
+    QAction* portsItem = nullptr;
     QMenu* Info1 = nullptr;
     QAction* showHintsItem = nullptr;
     QAction* AboutItem = nullptr;
@@ -89,6 +92,11 @@ public:
     // Replaces the step that shows the print dialog (tests stand in for the
     // user); true means print. An empty step restores the dialog.
     void SetPrintDialogStep(std::function<bool()> step);
+
+    // Where the port dialog lists devices from and learns of plugging; the
+    // system's (udev) unless replaced. The window owns both.
+    void SetPortSystem(std::unique_ptr<TPortCatalog> catalog, std::unique_ptr<TPortWatcher> watcher);
+    TPortWatcher* PortWatcher() const { return portWatcher_.get(); }
 
     // Makes this window the module's sink and has the module look up port
     // names in section "Ports" of the sessions' INI file.
@@ -112,6 +120,9 @@ public:
     void ApplicationEventsShowHint(const QString& hintStr);
     void OpenItemClick();
     void newSession1Click();
+    // "Ports...": the port dialog; after OK the port boxes' hints follow the
+    // new table.
+    void portsItemClick();
     void PrnBtn1Click();
     void PrnBtn2Click();
 
@@ -134,6 +145,9 @@ private:
     QStatusBar* statusBar_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
     std::array<QString, 4> statusTexts_{};
+    bool channel1Notice_ = false;   // panel 0 holds channel 1's notice, not a tooltip
+    std::unique_ptr<TPortCatalog> portCatalog_;
+    std::unique_ptr<TPortWatcher> portWatcher_;
     TApplicationEvents* ApplicationEvents = nullptr;
     TIniEditor* IniEditor_ = nullptr;
     std::unique_ptr<QPrinter> printer_;

@@ -365,6 +365,7 @@ TEST_F(TermMainTest, MenuHasItsItems)
     const Item items[] = {
         {"openSessionItem", "open Session", false},
         {"newSession1", "new Session", false},
+        {"portsItem", "Ports...", false},
         {"showHintsItem", "show Hints", true},
         {"AboutItem", "About", false},
     };
@@ -377,7 +378,7 @@ TEST_F(TermMainTest, MenuHasItsItems)
     }
     EXPECT_EQ(window->File1->title(), QStringLiteral("File"));
     EXPECT_EQ(window->Info1->title(), QStringLiteral("Info"));
-    EXPECT_EQ(window->File1->actions(), (QList<QAction*>{window->openSessionItem, window->newSession1}));
+    EXPECT_EQ(window->File1->actions(), (QList<QAction*>{window->openSessionItem, window->newSession1, window->portsItem}));
     EXPECT_EQ(window->Info1->actions(), (QList<QAction*>{window->showHintsItem, window->AboutItem}));
 }
 

@@ -1,0 +1,170 @@
+#include "app/PortDlg.h"
+
+#include "platform/ports/PortCatalog.h"
+#include "platform/ports/PortWatcher.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kListColumns = {QStringLiteral("Device"), QStringLiteral("Kernel name"),
+                                  QStringLiteral("Driver"), QStringLiteral("Vendor"),
+                                  QStringLiteral("Product"), QStringLiteral("Serial"),
+                                  QStringLiteral("Note")};
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}
+
+TPortDlg::TPortDlg(TPortCatalog& catalog, TPortWatcher* watcher, QWidget* parent)
+    : QDialog(parent)
+    , catalog_(catalog)
+    , watcher_(watcher)
+{
+    setObjectName(QStringLiteral("PortDlg"));
+    setWindowTitle(QStringLiteral("Ports"));
+    auto* layout = new QVBoxLayout(this);
+
+    layout->addWidget(new QLabel(QStringLiteral("Serial devices found on this machine:"), this));
+    deviceList_ = new QTreeWidget(this);
+    deviceList_->setObjectName(QStringLiteral("DeviceList"));
+    deviceList_->setRootIsDecorated(false);
+    deviceList_->setHeaderLabels(kListColumns);
+    deviceList_->setMinimumSize(640, 120);
+    layout->addWidget(deviceList_);
+
+    buildRows();
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    RefreshDevices();
+    if (watcher_)
+        subscription_ = watcher_->Subscribe([this] { RefreshDevices(); });
+}
+
+TPortDlg::~TPortDlg()
+{
+    if (watcher_)
+        watcher_->Unsubscribe(subscription_);
+}
+
+void TPortDlg::buildRows()
+{
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Port"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("stands for"), this), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("reconnect when it returns"), this), 0, 3);
+    for (int i = 0; i < kPortMapCount; ++i) {
+        const QString number = QString::number(i + 1);
+        grid->addWidget(new QLabel(PortMapName(i), this), i + 1, 0);
+        auto* device = new QComboBox(this);
+        device->setObjectName(QStringLiteral("PortDevice") + number);
+        device->setEditable(true);
+        device->setInsertPolicy(QComboBox::NoInsert);
+        device->setMinimumWidth(320);
+        device->lineEdit()->setPlaceholderText(PortMapDefault(i));
+        connect(device, &QComboBox::currentTextChanged, this, [this, i] { updateNote(i); });
+        grid->addWidget(device, i + 1, 1);
+        auto* note = new QLabel(this);
+        note->setObjectName(QStringLiteral("PortNote") + number);
+        note->setMinimumWidth(240);
+        grid->addWidget(note, i + 1, 2);
+        auto* reconnect = new QCheckBox(this);
+        reconnect->setObjectName(QStringLiteral("PortReconnect") + number);
+        reconnect->setChecked(true);
+        grid->addWidget(reconnect, i + 1, 3);
+        devices_[static_cast<std::size_t>(i)] = device;
+        notes_[static_cast<std::size_t>(i)] = note;
+        reconnects_[static_cast<std::size_t>(i)] = reconnect;
+    }
+    static_cast<QVBoxLayout*>(layout())->addLayout(grid);
+}
+
+void TPortDlg::RefreshDevices()
+{
+    found_ = catalog_.List();
+    deviceList_->clear();
+    for (const TPortEntry& entry : found_) {
+        auto* item = new QTreeWidgetItem(deviceList_);
+        item->setText(0, Q(entry.PreferredName()));
+        item->setText(1, Q(entry.KernelName));
+        item->setText(2, Q(entry.Driver));
+        item->setText(3, Q(entry.Vendor));
+        item->setText(4, Q(entry.Product));
+        item->setText(5, Q(entry.Serial));
+        item->setText(6, entry.Console ? QStringLiteral("system console, never opened") : QString());
+    }
+    for (int column = 0; column < deviceList_->columnCount(); ++column)
+        deviceList_->resizeColumnToContents(column);
+    for (std::size_t i = 0; i < devices_.size(); ++i) {
+        QComboBox* device = devices_[i];
+        const QString kept = device->currentText();
+        const QSignalBlocker quiet(device);
+        device->clear();
+        for (const TPortEntry& entry : found_)
+            device->addItem(Q(entry.PreferredName()));
+        device->addItem(QStringLiteral("pty"));
+        device->setCurrentIndex(-1);
+        device->setEditText(kept);
+        updateNote(static_cast<int>(i));
+    }
+}
+
+void TPortDlg::updateNote(int index)
+{
+    const auto i = static_cast<std::size_t>(index);
+    const QString text = devices_[i]->currentText().trimmed();
+    if (text.isEmpty()) {
+        notes_[i]->setText(QStringLiteral("default ") + PortMapDefault(index) + QStringLiteral(": ")
+                           + DescribePortDevice(PortMapDefault(index), found_));
+        return;
+    }
+    notes_[i]->setText(DescribePortDevice(text, found_));
+}
+
+void TPortDlg::Load(TIniEditor& ini)
+{
+    const TPortMap map = LoadPortMap(ini);
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        devices_[i]->setEditText(map[i].Device);
+        reconnects_[i]->setChecked(map[i].Reconnect);
+        updateNote(static_cast<int>(i));
+    }
+}
+
+TPortMap TPortDlg::Map() const
+{
+    TPortMap map;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        map[i].Device = devices_[i]->currentText().trimmed();
+        map[i].Reconnect = reconnects_[i]->isChecked();
+    }
+    return map;
+}
+
+void TPortDlg::Save(TIniEditor& ini) const { SavePortMap(ini, Map()); }
+
+bool RunPortDlg(QWidget* parent, TPortCatalog& catalog, TPortWatcher* watcher, TIniEditor& ini)
+{
+    TPortDlg dialog(catalog, watcher, parent);
+    dialog.Load(ini);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.Save(ini);
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// TPortDlg: the port dialog of the File menu's "Ports..." item. At the top,
+// the serial devices the system has (stable name, kernel name, driver, USB
+// maker, product and serial number), following plugging while the dialog is
+// open; below, COM1 to COM8, each with the device it stands for (picked from
+// the list or typed: a device path, "null-modem:COMn", "pty", ...), a note on
+// what that is (missing, the console...) and a reconnect check box. OK writes
+// the table to section "Ports" of the INI file (see PortMap.h); nothing typed
+// is refused.
+//
+// Controls: "DeviceList", "PortDevice1".."PortDevice8" (editable combo boxes),
+// "PortNote1".."PortNote8", "PortReconnect1".."PortReconnect8", "OKButton",
+// "CancelButton".
+//
+// Threads: UI thread. The catalog and the watcher must outlive the dialog.
+#include "app/PortMap.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTreeWidget;
+class TIniEditor;
+class TPortCatalog;
+class TPortWatcher;
+
+class TPortDlg : public QDialog {
+    Q_OBJECT
+public:
+    TPortDlg(TPortCatalog& catalog, TPortWatcher* watcher, QWidget* parent = nullptr);
+    ~TPortDlg() override;
+
+    // Fills the rows from the INI file's table.
+    void Load(TIniEditor& ini);
+    // The rows as they stand.
+    TPortMap Map() const;
+    // Writes the rows to the INI file.
+    void Save(TIniEditor& ini) const;
+
+    // Lists the system's devices again, keeping what the rows hold.
+    void RefreshDevices();
+
+private:
+    void buildRows();
+    void updateNote(int index);
+
+    TPortCatalog& catalog_;
+    TPortWatcher* watcher_;
+    int subscription_ = 0;
+    std::vector<TPortEntry> found_;
+    QTreeWidget* deviceList_ = nullptr;
+    std::array<QComboBox*, kPortMapCount> devices_{};
+    std::array<QLabel*, kPortMapCount> notes_{};
+    std::array<QCheckBox*, kPortMapCount> reconnects_{};
+};
+
+// Shows the dialog modally over parent with the table of ini; OK saves it.
+// True when the user chose OK.
+bool RunPortDlg(QWidget* parent, TPortCatalog& catalog, TPortWatcher* watcher, TIniEditor& ini);

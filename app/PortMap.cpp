@@ -1,0 +1,88 @@
+#include "app/PortMap.h"
+
+#include "kit/Korvanemisc.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kSection = QStringLiteral("Ports");
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+QString Joined(const std::vector<std::string>& parts)
+{
+    QStringList shown;
+    for (const std::string& part : parts) {
+        if (!part.empty())
+            shown << QString::fromStdString(part);
+    }
+    return shown.join(QStringLiteral(", "));
+}
+
+}
+
+QString PortMapName(int index) { return QStringLiteral("COM") + QString::number(index + 1); }
+
+QString PortMapDefault(int index) { return QStringLiteral("/dev/ttyS") + QString::number(index); }
+
+QString ReconnectKey(int index) { return PortMapName(index) + QStringLiteral("Reconnect"); }
+
+TPortMap LoadPortMap(TIniEditor& ini)
+{
+    TPortMap map;
+    for (int i = 0; i < kPortMapCount; ++i) {
+        TPortMapRow& row = map[static_cast<std::size_t>(i)];
+        row.Device = ini.ReadStr(kSection, PortMapName(i), QString()).trimmed();
+        row.Reconnect = ini.ReadBool(kSection, ReconnectKey(i), true);
+    }
+    return map;
+}
+
+void SavePortMap(TIniEditor& ini, const TPortMap& map)
+{
+    for (int i = 0; i < kPortMapCount; ++i) {
+        const TPortMapRow& row = map[static_cast<std::size_t>(i)];
+        const QString device = row.Device.trimmed();
+        if (device.isEmpty() || device == PortMapDefault(i))
+            ini.EraseEntry(kSection, PortMapName(i));
+        else if (ini.ReadStr(kSection, PortMapName(i), QString()) != device)
+            ini.WriteStr(kSection, PortMapName(i), device);
+        if (row.Reconnect)
+            ini.EraseEntry(kSection, ReconnectKey(i));
+        else
+            ini.WriteBool(kSection, ReconnectKey(i), false);
+    }
+}
+
+QString DescribePortDevice(const QString& device, const std::vector<TPortEntry>& found)
+{
+    const QString text = device.trimmed();
+    if (text.startsWith(QStringLiteral("null-modem:")))
+        return QStringLiteral("linked inside the program to ") + text.mid(11);
+    if (text == QStringLiteral("pty"))
+        return QStringLiteral("a pseudo-terminal the program makes at connect");
+    if (!text.startsWith(QLatin1Char('/')))
+        return QString();
+    const std::string real = RealPath(text.toStdString());
+    if (real.empty())
+        return QStringLiteral("missing (not present now)");
+    for (const TPortEntry& entry : found) {
+        if (RealPath(entry.DevicePath) != real)
+            continue;
+        QString info = Joined({entry.KernelName, entry.Driver, entry.Vendor, entry.Product, entry.Serial});
+        if (entry.Console)
+            info += QStringLiteral("; the system console, never opened");
+        return info;
+    }
+    struct stat st {};
+    if (::stat(real.c_str(), &st) == 0 && !S_ISCHR(st.st_mode))
+        return QStringLiteral("not a device");
+    return QString::fromStdString(real.substr(real.rfind('/') + 1));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The user's table of port names as the port dialog edits it: for each of
+// COM1 to COM8 the device it stands for and whether the channel reconnects
+// when that device comes back, kept in section "Ports" of the INI file as
+// "COM3=/dev/serial/by-id/..." and "COM3Reconnect=False". A COM left at its
+// default (/dev/ttyS<n-1>, reconnect on) has no key; every other key of the
+// file is left as it is.
+//
+// Threads: UI thread. Errors: as the INI component (never reported).
+#include "platform/ports/PortCatalog.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class TIniEditor;
+
+struct TPortMapRow {
+    QString Device;          // as typed or chosen; empty: the default
+    bool Reconnect = true;
+};
+
+constexpr int kPortMapCount = 8;
+using TPortMap = std::array<TPortMapRow, kPortMapCount>;
+
+// "COM1".."COM8" for 0..7.
+QString PortMapName(int index);
+// "/dev/ttyS0".."/dev/ttyS7" for 0..7.
+QString PortMapDefault(int index);
+QString ReconnectKey(int index);
+
+TPortMap LoadPortMap(TIniEditor& ini);
+void SavePortMap(TIniEditor& ini, const TPortMap& map);
+
+// What a device text stands for, in a few words for the dialog: the found
+// device's kernel name, driver and maker; "missing" for a device path that
+// is not there now; the system console; a virtual port.
+QString DescribePortDevice(const QString& device, const std::vector<TPortEntry>& found);

@@ -1,0 +1,217 @@
+// The port dialog and the table it writes: what it lists, what OK keeps and
+// leaves out of section "Ports", and how it follows plugging.
+#include "app/ChannelPanel.h"
+#include "app/Hints.h"
+#include "app/Main.h"
+#include "app/PortDlg.h"
+#include "kit/Korvanemisc.h"
+#include "serial/FSerPort.h"
+#include "tests/support/FakePorts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PortDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        iniPath = dir.filePath(QStringLiteral("Zandrel.ini"));
+        ini.SetFileName(iniPath);
+        // Stand-ins for device nodes: files that exist, and one that does not.
+        usbNode = MakeNode(QStringLiteral("ttyUSB0"));
+        consoleNode = MakeNode(QStringLiteral("ttyS0"));
+        TPortEntry usb;
+        usb.DevicePath = usbNode.toStdString();
+        usb.KernelName = "ttyUSB0";
+        usb.StableName = dir.filePath(QStringLiteral("usb-FTDI_FT232R_A1B2-if00-port0")).toStdString();
+        usb.Driver = "ftdi_sio";
+        usb.Vendor = "FTDI";
+        usb.Product = "FT232R USB UART";
+        usb.Serial = "A1B2";
+        QFile::link(usbNode, QString::fromStdString(usb.StableName));
+        TPortEntry console;
+        console.DevicePath = consoleNode.toStdString();
+        console.KernelName = "ttyS0";
+        console.Driver = "serial";
+        console.Console = true;
+        catalog.Entries = {console, usb};
+    }
+
+    QString MakeNode(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    void WriteIni(const QByteArray& text)
+    {
+        QFile file(iniPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QByteArray ReadIni()
+    {
+        QFile file(iniPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    template <typename T>
+    static T* Find(QWidget& dialog, const QString& name)
+    {
+        return dialog.findChild<T*>(name);
+    }
+
+    QTemporaryDir dir;
+    QString iniPath;
+    QString usbNode;
+    QString consoleNode;
+    TIniEditor ini;
+    TFakePortCatalog catalog;
+    TFakePortWatcher watcher;
+};
+
+TEST_F(PortDlgTest, ListsEachDeviceWithItsNamesDriverAndMaker)
+{
+    TPortDlg dialog(catalog, &watcher);
+    auto* list = Find<QTreeWidget>(dialog, QStringLiteral("DeviceList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QTreeWidgetItem* usb = list->topLevelItem(1);
+    EXPECT_EQ(usb->text(0), QString::fromStdString(catalog.Entries[1].StableName));
+    EXPECT_EQ(usb->text(1), QStringLiteral("ttyUSB0"));
+    EXPECT_EQ(usb->text(2), QStringLiteral("ftdi_sio"));
+    EXPECT_EQ(usb->text(3), QStringLiteral("FTDI"));
+    EXPECT_EQ(usb->text(4), QStringLiteral("FT232R USB UART"));
+    EXPECT_EQ(usb->text(5), QStringLiteral("A1B2"));
+    EXPECT_TRUE(usb->text(6).isEmpty());
+    EXPECT_EQ(list->topLevelItem(0)->text(6), QStringLiteral("system console, never opened"));
+    // Each COM offers the devices by their stable names where they have one.
+    auto* com3 = Find<QComboBox>(dialog, QStringLiteral("PortDevice3"));
+    ASSERT_NE(com3, nullptr);
+    EXPECT_NE(com3->findText(QString::fromStdString(catalog.Entries[1].StableName)), -1);
+    EXPECT_NE(com3->findText(consoleNode), -1);
+}
+
+TEST_F(PortDlgTest, OkWritesOnlyWhatDiffersFromTheDefaultsAndKeepsTheRestOfTheFile)
+{
+    WriteIni("; my settings\r\n[Sessions]\r\nnoname=1\r\n[Ports]\r\nCOM1=/dev/ttyS0\r\n"
+             "COM2=/dev/serial/by-id/usb-unplugged-adapter\r\nCOM9=/dev/ttyUSB7\r\n"
+             "COM5Reconnect=False\r\n[noname]\r\nPort1=2\r\n");
+    TPortDlg dialog(catalog, &watcher);
+    dialog.Load(ini);
+    auto* com2 = Find<QComboBox>(dialog, QStringLiteral("PortDevice2"));
+    EXPECT_EQ(com2->currentText(), QStringLiteral("/dev/serial/by-id/usb-unplugged-adapter"));
+    EXPECT_TRUE(Find<QLabel>(dialog, QStringLiteral("PortNote2"))->text().startsWith(QStringLiteral("missing")));
+    EXPECT_FALSE(Find<QCheckBox>(dialog, QStringLiteral("PortReconnect5"))->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(dialog, QStringLiteral("PortReconnect4"))->isChecked());
+
+    const QString stable = QString::fromStdString(catalog.Entries[1].StableName);
+    Find<QComboBox>(dialog, QStringLiteral("PortDevice3"))->setEditText(stable);
+    Find<QComboBox>(dialog, QStringLiteral("PortDevice4"))->setEditText(QStringLiteral("/dev/ttyS3"));
+    Find<QComboBox>(dialog, QStringLiteral("PortDevice7"))->setEditText(QStringLiteral(" null-modem:COM8 "));
+    Find<QComboBox>(dialog, QStringLiteral("PortDevice8"))->setEditText(QStringLiteral("null-modem:COM7"));
+    Find<QCheckBox>(dialog, QStringLiteral("PortReconnect5"))->setChecked(true);
+    Find<QCheckBox>(dialog, QStringLiteral("PortReconnect6"))->setChecked(false);
+    EXPECT_TRUE(Find<QLabel>(dialog, QStringLiteral("PortNote3"))->text().contains(QStringLiteral("ftdi_sio")));
+    dialog.Save(ini);
+
+    const QByteArray expected = "; my settings\r\n[Sessions]\r\nnoname=1\r\n[Ports]\r\n"
+                                "COM2=/dev/serial/by-id/usb-unplugged-adapter\r\nCOM9=/dev/ttyUSB7\r\n"
+                                "COM3=" + stable.toUtf8() + "\r\nCOM6Reconnect=False\r\n"
+                                "COM7=null-modem:COM8\r\nCOM8=null-modem:COM7\r\n[noname]\r\nPort1=2\r\n";
+    EXPECT_EQ(ReadIni(), expected);
+
+    // Saving again without changes rewrites nothing.
+    TPortDlg again(catalog, &watcher);
+    again.Load(ini);
+    again.Save(ini);
+    EXPECT_EQ(ReadIni(), expected);
+}
+
+TEST_F(PortDlgTest, NotesSayWhatEachMappingIs)
+{
+    TPortDlg dialog(catalog, &watcher);
+    struct Case {
+        QString typed;
+        QString note;
+    };
+    const Case cases[] = {
+        {usbNode, QStringLiteral("ttyUSB0, ftdi_sio, FTDI, FT232R USB UART, A1B2")},
+        {consoleNode, QStringLiteral("ttyS0, serial; the system console, never opened")},
+        {dir.filePath(QStringLiteral("ttyACM9")), QStringLiteral("missing (not present now)")},
+        {QStringLiteral("null-modem:COM8"), QStringLiteral("linked inside the program to COM8")},
+        {QStringLiteral("pty"), QStringLiteral("a pseudo-terminal the program makes at connect")},
+    };
+    auto* device = Find<QComboBox>(dialog, QStringLiteral("PortDevice1"));
+    auto* note = Find<QLabel>(dialog, QStringLiteral("PortNote1"));
+    for (const Case& c : cases) {
+        device->setEditText(c.typed);
+        EXPECT_EQ(note->text(), c.note) << c.typed.toStdString();
+    }
+}
+
+TEST_F(PortDlgTest, ListFollowsPluggingAndKeepsWhatTheRowsHold)
+{
+    TPortDlg dialog(catalog, &watcher);
+    auto* com1 = Find<QComboBox>(dialog, QStringLiteral("PortDevice1"));
+    com1->setEditText(QStringLiteral("/dev/ttyACM0"));
+    TPortEntry acm;
+    acm.DevicePath = MakeNode(QStringLiteral("ttyACM0")).toStdString();
+    acm.KernelName = "ttyACM0";
+    acm.Driver = "cdc_acm";
+    catalog.Entries.push_back(acm);
+    watcher.Raise();
+    auto* list = Find<QTreeWidget>(dialog, QStringLiteral("DeviceList"));
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_NE(com1->findText(QString::fromStdString(acm.DevicePath)), -1);
+    EXPECT_EQ(com1->currentText(), QStringLiteral("/dev/ttyACM0"));
+
+    catalog.Entries.clear();
+    watcher.Raise();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+TEST(PortDlgWindow, FileMenuItemOpensTheDialogAndThePortHintFollowsTheNewTable)
+{
+    QTemporaryDir dir;
+    TTermMain window;
+    const QString iniPath = dir.filePath(QStringLiteral("Zandrel.ini"));
+    window.IniEditor().SetFileName(iniPath);
+    TSerForm ports;
+    window.AttachPorts(ports);
+    window.SetPortSystem(std::make_unique<TFakePortCatalog>(), std::make_unique<TFakePortWatcher>());
+    QComboBox* portCombo = window.Channel(2).Controls().PortCombo;
+    portCombo->setCurrentIndex(2);
+    window.Channel(2).PortComboChange();
+    EXPECT_EQ(ShortHintOf(portCombo), QStringLiteral("select the desired\rComPort (1..8)\rCOM3 = /dev/ttyS2"));
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TPortDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox*>(QStringLiteral("PortDevice3"))->setEditText(QStringLiteral("/dev/ttyUSB4"));
+        dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        answered = true;
+    });
+    window.portsItem->trigger();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(window.IniEditor().ReadStr(QStringLiteral("Ports"), QStringLiteral("COM3"), QString()),
+              QStringLiteral("/dev/ttyUSB4"));
+    EXPECT_EQ(ShortHintOf(portCombo), QStringLiteral("select the desired\rComPort (1..8)\rCOM3 = /dev/ttyUSB4"));
+}
+
+}
