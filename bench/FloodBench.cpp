@@ -114,12 +114,10 @@ void Decode(benchmark::State& state)
     auto wire = Pattern(kFlood);
     for (std::size_t i = 0; i + 1 < wire.size(); i += 256)
         wire[i] = wire[i + 1] = 0xFF;
-    std::vector<std::uint8_t> out;
-    out.reserve(wire.size());
+    std::vector<std::uint8_t> out(wire.size() + TParmrkDecoder::kExtraOut);
     for (auto _ : state) {
-        out.clear();
         TParmrkDecoder decoder;
-        benchmark::DoNotOptimize(decoder.Feed(wire.data(), wire.size(), out));
+        benchmark::DoNotOptimize(decoder.Feed(wire.data(), wire.size(), out.data()));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * wire.size()));
 }

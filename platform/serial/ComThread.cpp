@@ -4,7 +4,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -12,8 +11,9 @@
 namespace {
 
 constexpr auto kLinePoll = std::chrono::milliseconds(20);
-// One read call at most; a terminal gives far less per call.
-constexpr std::size_t kRawBytes = 64 * 1024;
+// One read call at most of a device that marks breaks; a terminal gives far
+// less per call.
+constexpr std::size_t kMarkedBytes = 64 * 1024;
 // Read from the device per wake while no batch is out, before handing over.
 constexpr std::size_t kReadBudget = 64 * 1024;
 
@@ -39,7 +39,8 @@ TComThread::TComThread(TComDevice& device, bool watchLines, TModemInputs lines,
     , fWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     , fWatchLines(watchLines)
     , fLines(lines)
-    , fRaw(kRawBytes)
+    , fReadForm(device.ReadForm())
+    , fMarked(fReadForm == TReadForm::Marked ? kMarkedBytes : 0)
 {
 }
 
@@ -62,28 +63,9 @@ bool TComThread::HandOverPending() const
     return fState == TState::Posted;
 }
 
-std::size_t TComThread::ReadRefilling(std::uint8_t* buffer, std::size_t count)
+std::size_t TComThread::ReadLimited(std::uint8_t* buffer, std::size_t count)
 {
-    if (count > fServeLeft)
-        count = fServeLeft;
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t left = fOut.size() - fOutAt;
-        if (left == 0) {
-            std::lock_guard lock(fMutex);
-            if (fInbox.empty())
-                break;
-            // The used chunk goes back as the next inbox, keeping its room.
-            fOut.clear();
-            fOut.swap(fInbox);
-            fOutAt = 0;
-            left = fOut.size();
-        }
-        const std::size_t n = std::min(left, count - done);
-        std::memcpy(buffer + done, fOut.data() + fOutAt, n);
-        fOutAt += n;
-        done += n;
-    }
+    const std::size_t done = fQueue.Take(buffer, std::min(count, fServeLeft));
     fServeLeft -= done;
     if (fServeLeft == 0 && done == 0)
         fServeLimitHit = true;
@@ -103,13 +85,12 @@ void TComThread::Run()
     bool lost = false;
     Clock::time_point nextSample = Clock::now() + kLinePoll;
     for (;;) {
-        std::size_t queued = 0;
         {
             std::lock_guard lock(fMutex);
             if (fStopping)
                 break;
-            queued = fInbox.size();
         }
+        const std::size_t queued = fQueue.Unclaimed();
         // A device left out of the poll set cannot make poll return at once
         // (a hang-up is reported even without POLLIN asked for). A full
         // queue is looked at again when the batch that is out ends.
@@ -136,7 +117,7 @@ void TComThread::Run()
             // does a full queue after a handler that took some of it, since
             // the device is not read again before it drains.
             std::lock_guard lock(fMutex);
-            const bool full = fInbox.size() >= kQueueBytes;
+            const bool full = fQueue.Unclaimed() >= kQueueBytes;
             if (fState == TState::Idle && (fResend || (full && fLastBatchTook))) {
                 fResend = false;
                 fLastBatchTook = false;
@@ -175,10 +156,12 @@ std::size_t TComThread::ReadAvailable(short revents, std::size_t budget, TComEve
         events.DeviceLost = true;
         return 0;
     }
-    fDecoded.clear();
     std::size_t taken = 0;
+    std::size_t queued = 0;
     while (taken < budget) {
-        const TSysResult r = fDevice.Read(fRaw.data(), std::min(fRaw.size(), budget - taken));
+        const TQueuedRead read = ReadIntoQueue(budget - taken, events);
+        const TSysResult& r = read.Result;
+        queued += read.Queued;
         if (r.Error == EINTR)
             continue;
         if (r.Error == EAGAIN) {
@@ -193,14 +176,36 @@ std::size_t TComThread::ReadAvailable(short revents, std::size_t budget, TComEve
             break;
         }
         taken += static_cast<std::size_t>(r.Value);
-        if (fDecoder.Feed(fRaw.data(), static_cast<std::size_t>(r.Value), fDecoded).Breaks > 0)
-            events.Break = true;
     }
-    if (fDecoded.empty())
-        return 0;
-    std::lock_guard lock(fMutex);
-    fInbox.insert(fInbox.end(), fDecoded.begin(), fDecoded.end());
-    return fDecoded.size();
+    return queued;
+}
+
+TComThread::TQueuedRead TComThread::ReadIntoQueue(std::size_t most, TComEvents& events)
+{
+    if (fReadForm == TReadForm::Raw) {
+        const std::span<std::uint8_t> room = fQueue.Room();
+        const TSysResult r = ReadDevice(room.data(), std::min(room.size(), most));
+        if (!r.Ok() || r.Value <= 0)
+            return {r, 0};
+        fQueue.Commit(static_cast<std::size_t>(r.Value));
+        return {r, static_cast<std::size_t>(r.Value)};
+    }
+    const std::span<std::uint8_t> room = fQueue.Room(1 + TParmrkDecoder::kExtraOut);
+    const std::size_t count = std::min({room.size() - TParmrkDecoder::kExtraOut, most, fMarked.size()});
+    const TSysResult r = ReadDevice(fMarked.data(), count);
+    if (!r.Ok() || r.Value <= 0)
+        return {r, 0};
+    const TParmrkDecoder::TResult decoded =
+        fDecoder.Feed(fMarked.data(), static_cast<std::size_t>(r.Value), room.data());
+    if (decoded.Breaks > 0)
+        events.Break = true;
+    fQueue.Commit(decoded.Bytes);
+    return {r, decoded.Bytes};
+}
+
+TSysResult TComThread::ReadDevice(std::uint8_t* buffer, std::size_t count)
+{
+    return fDevice.Read(buffer, count);
 }
 
 void TComThread::SampleLines(TComEvents& events)
@@ -235,7 +240,7 @@ bool TComThread::HandOver(TComEvents& next)
     next = {};
     // Bytes that the last batch's read loop already took make no event.
     if (events.RxCount > 0)
-        events.RxCount = fInbox.size() + fLeftUnread;
+        events.RxCount = fQueue.Unclaimed() + fLeftUnread;
     if (events.Empty())
         return true;
     fPending = events;
@@ -278,7 +283,7 @@ void TComThread::Serve(std::uint64_t seq)
                 if (self.fSeq != seq || self.fState != TState::Running)
                     return;
                 self.fState = TState::Idle;
-                self.fLeftUnread = self.fOut.size() - self.fOutAt;
+                self.fLeftUnread = self.fQueue.TakenLeft();
                 self.fResend = self.fServeLimitHit;
                 self.fLastBatchTook = took;
             }

@@ -15,9 +15,11 @@
 // EIO, POLLHUP without data) ends the thread after a last batch that reports
 // the lost device; it never spins.
 //
-// Received bytes pass to the UI thread in chunks: the thread appends to an
-// inbox under the lock, and Read serves from a chunk of its own that it swaps
-// with the inbox when it is used up, so a one-byte read takes no lock.
+// Received bytes pass to the UI thread through a queue of fixed-size,
+// recycled chunks (TComThreadQueue): a device that reads raw is read straight
+// into the queue, one that marks breaks (PARMRK) is decoded into it from one
+// read buffer. Every read of the device happens in ReadDevice. A one-byte
+// Read takes no lock.
 //
 // Threads: Start, Read, Stop and the destructor are called on the UI thread,
 // which must run the event loop of context's thread for hand-overs to be
@@ -26,6 +28,7 @@
 // changes and device loss left out, since the port is closing). The event
 // thread touches no UI object; its only contact is a queued call on context.
 #include "platform/serial/ComDevice.h"
+#include "platform/serial/ComThreadQueue.h"
 #include "platform/serial/ParmrkDecoder.h"
 
 #include <chrono>
@@ -75,12 +78,11 @@ public:
     // Copies at most count received bytes; 0 when none are waiting.
     std::size_t Read(std::uint8_t* buffer, std::size_t count)
     {
-        if (count == 1 && fOutAt < fOut.size() && fServeLeft > 0) {
-            *buffer = fOut[fOutAt++];
+        if (count == 1 && fServeLeft > 0 && fQueue.TakenLeft() > 0) {
             --fServeLeft;
-            return 1;
+            return fQueue.Take(buffer, 1);
         }
-        return ReadRefilling(buffer, count);
+        return ReadLimited(buffer, count);
     }
 
     // Stops the thread, serving a hand-over it is waiting on, and joins it.
@@ -101,11 +103,20 @@ private:
     TComThread(TComDevice& device, bool watchLines, TModemInputs lines, QObject* context,
                TDispatch dispatch);
 
-    std::size_t ReadRefilling(std::uint8_t* buffer, std::size_t count);
+    std::size_t ReadLimited(std::uint8_t* buffer, std::size_t count);
     void Run();
-    // Reads what the device has, at most budget decoded bytes' worth of
-    // reads; returns the number of data bytes queued.
+    // Reads what the device has, at most budget bytes' worth of reads;
+    // returns the number of data bytes queued.
     std::size_t ReadAvailable(short revents, std::size_t budget, TComEvents& events);
+    struct TQueuedRead {
+        TSysResult Result;        // of the device's read
+        std::size_t Queued = 0;   // data bytes it put in the queue
+    };
+    // Reads the device once, at most most bytes, into the queue (decoding a
+    // marked read); a break in it sets events.Break.
+    TQueuedRead ReadIntoQueue(std::size_t most, TComEvents& events);
+    // The one place where the device is read.
+    TSysResult ReadDevice(std::uint8_t* buffer, std::size_t count);
     void SampleLines(TComEvents& events);
     // Hands events over when no batch is out; false when one is.
     bool HandOver(TComEvents& events);
@@ -118,11 +129,10 @@ private:
     int fWake = -1;
     bool fWatchLines;
     TModemInputs fLines;                 // event thread only
+    const TReadForm fReadForm;
     TParmrkDecoder fDecoder;             // event thread only
-    std::vector<std::uint8_t> fRaw;      // event thread only
-    std::vector<std::uint8_t> fDecoded;  // event thread only
-    std::vector<std::uint8_t> fOut;      // UI thread only: the chunk Read serves
-    std::size_t fOutAt = 0;              // UI thread only
+    std::vector<std::uint8_t> fMarked;   // event thread only: a read to decode
+    TComThreadQueue fQueue;
     // UI thread only: what Read may still give in the batch being handled
     // (no limit outside a batch), and whether it refused bytes for that.
     std::size_t fServeLeft = kNoServeLimit;
@@ -130,8 +140,7 @@ private:
     std::thread fThread;
 
     mutable std::mutex fMutex;
-    std::vector<std::uint8_t> fInbox;
-    std::size_t fLeftUnread = 0;   // bytes of fOut the last batch left unread
+    std::size_t fLeftUnread = 0;   // claimed bytes the last batch left unread
     bool fResend = false;          // the last batch stopped at kBatchBytes
     bool fLastBatchTook = false;   // the last batch's handlers read something
     bool fStopping = false;

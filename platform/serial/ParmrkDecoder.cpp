@@ -1,38 +1,47 @@
 #include "platform/serial/ParmrkDecoder.h"
 
+#include <cstring>
+
 TParmrkDecoder::TResult TParmrkDecoder::Feed(const std::uint8_t* chunk, std::size_t count,
-                                             std::vector<std::uint8_t>& out)
+                                             std::uint8_t* out)
 {
     TResult result;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t b = chunk[i];
-        switch (fState) {
-        case TState::Data:
-            if (b == 0xFF)
-                fState = TState::Mark;
-            else
-                out.push_back(b);
-            break;
-        case TState::Mark:
+    const std::uint8_t* at = chunk;
+    const std::uint8_t* const end = chunk + count;
+    std::uint8_t* to = out;
+    while (at < end) {
+        if (fState == TState::Data) {
+            const auto* mark = static_cast<const std::uint8_t*>(
+                std::memchr(at, 0xFF, static_cast<std::size_t>(end - at)));
+            const std::uint8_t* runEnd = mark ? mark : end;
+            std::memcpy(to, at, static_cast<std::size_t>(runEnd - at));
+            to += runEnd - at;
+            if (!mark)
+                break;
+            at = mark + 1;
+            fState = TState::Mark;
+            continue;
+        }
+        const std::uint8_t b = *at++;
+        if (fState == TState::Mark) {
             if (b == 0x00) {
                 fState = TState::MarkZero;
-                break;
+                continue;
             }
             // FF FF is FF; anything else after FF cannot come from the line
             // discipline, so keep both bytes rather than lose one.
-            out.push_back(0xFF);
+            *to++ = 0xFF;
             if (b != 0xFF)
-                out.push_back(b);
+                *to++ = b;
             fState = TState::Data;
-            break;
-        case TState::MarkZero:
-            if (b == 0x00)
-                ++result.Breaks;
-            else
-                out.push_back(b);
-            fState = TState::Data;
-            break;
+            continue;
         }
+        if (b == 0x00)
+            ++result.Breaks;
+        else
+            *to++ = b;
+        fState = TState::Data;
     }
+    result.Bytes = static_cast<std::size_t>(to - out);
     return result;
 }
