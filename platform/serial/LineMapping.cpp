@@ -70,6 +70,15 @@ std::optional<TRawLine> MapLineSettings(const TLineSettings& settings)
     return line;
 }
 
+TRawLine LineForFraming(const TRawLine& line, TFraming framing)
+{
+    if (framing == TFraming::Real)
+        return line;
+    TRawLine unmarked = line;
+    unmarked.IFlag &= ~static_cast<std::uint32_t>(PARMRK | INPCK);
+    return unmarked;
+}
+
 bool LineReadBackMatches(const TRawLine& want, const TRawLine& got, TFraming framing)
 {
     std::uint32_t cmask = kCheckedCFlag;

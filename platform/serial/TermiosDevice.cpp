@@ -94,16 +94,22 @@ void TTermiosDevice::Close()
 
 TSysResult TTermiosDevice::Apply(const TRawLine& line)
 {
-    TSysResult r = SetRawLine(fFd, line);
+    const TRawLine want = LineForFraming(line, fFraming);
+    TSysResult r = SetRawLine(fFd, want);
     if (!r.Ok())
         return r;
     TRawLine got;
     r = GetRawLine(fFd, got);
     if (!r.Ok())
         return r;
-    if (!LineReadBackMatches(line, got, fFraming))
+    if (!LineReadBackMatches(want, got, fFraming))
         return SysFailure("read-back of the line settings", EINVAL);
     return r;
+}
+
+TReadForm TTermiosDevice::ReadForm() const
+{
+    return fFraming == TFraming::Virtual ? TReadForm::Raw : TReadForm::Marked;
 }
 
 TSysResult TTermiosDevice::Purge()

@@ -4,7 +4,8 @@
 // the system offers it: a UUCP lock file in lockFolder (skipped when that
 // folder is not writable), flock (which also refuses a second open from this
 // process and works for root) and TIOCEXCL. The system console is never
-// opened (EBUSY).
+// opened (EBUSY). A pseudo-terminal's input is read unmarked (ReadForm Raw);
+// a real line marks breaks and bytes with errors (PARMRK).
 //
 // Threads and errors: as TComDevice.
 #include "platform/serial/ComDevice.h"
@@ -27,6 +28,8 @@ public:
     TSysResult Write(const std::uint8_t* buffer, std::size_t count) override;
     TSysResult WaitWritable(int timeoutMs) override;
     TDeviceHolder Holder() const override { return fHolder; }
+    // Raw on a pseudo-terminal, which cannot carry a break; Marked otherwise.
+    TReadForm ReadForm() const override;
 
 private:
     TSysResult Fail(TSysResult r);

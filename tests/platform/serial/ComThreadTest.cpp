@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -232,6 +233,69 @@ TEST(ReceivePathPty, FloodThroughTheTerminalArrivesWholeAndInOrder)
     EXPECT_TRUE(written);
     ASSERT_TRUE(all) << received.size() << " of " << data.size();
     EXPECT_TRUE(received == data);
+    port.Close();
+}
+
+// Every byte value in order, then the line discipline's mark of a break
+// (FF 00 00), then one more byte.
+Bytes AllValuesThenBreakMark()
+{
+    Bytes data(256 + 4);
+    std::iota(data.begin(), data.begin() + 256, 0);
+    const std::uint8_t tail[] = {0xFF, 0x00, 0x00, 0x41};
+    std::copy(std::begin(tail), std::end(tail), data.begin() + 256);
+    return data;
+}
+
+// A device that marks breaks (as a real line does): the simulated device
+// passes its bytes encoded, so FF 00 00 on the wire is the break it sent.
+TEST(ReadForms, MarkedDeviceDecodesDataAndBreaks)
+{
+    auto device = std::make_unique<TSimulatedDevice>();
+    TSimulatedDevice* sim = device.get();
+    ASSERT_EQ(sim->ReadForm(), TReadForm::Marked);
+    TComPortN port(std::move(device));
+    Bytes received;
+    int breaks = 0;
+    port.OnRxChar = [&](std::size_t) {
+        std::uint8_t b;
+        while (port.Read(&b, 1) == 1)
+            received.push_back(b);
+    };
+    port.OnBreak = [&] { ++breaks; };
+    port.Open();
+    const Bytes wire = AllValuesThenBreakMark();
+    sim->Receive(Bytes(wire.begin(), wire.begin() + 256));
+    sim->ReceiveBreak();
+    sim->Receive({0x41});
+    Bytes data(wire.begin(), wire.begin() + 256);
+    data.push_back(0x41);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= data.size() && breaks > 0; }, kWaitMs));
+    EXPECT_EQ(received, data);
+    EXPECT_EQ(breaks, 1);
+}
+
+// A pseudo-terminal cannot carry a break: what arrives is data, FF 00 00
+// included, and is read as it is.
+TEST(ReadForms, PseudoTerminalIsReadRaw)
+{
+    PtyPort line;
+    ASSERT_TRUE(line.pty.Ok());
+    TComPortN& port = line.port;
+    Bytes received;
+    int breaks = 0;
+    port.OnRxChar = [&](std::size_t) {
+        std::uint8_t b;
+        while (port.Read(&b, 1) == 1)
+            received.push_back(b);
+    };
+    port.OnBreak = [&] { ++breaks; };
+    port.Open();
+    const Bytes data = AllValuesThenBreakMark();
+    ASSERT_TRUE(line.pty.WriteMaster(data));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= data.size(); }, kWaitMs));
+    EXPECT_EQ(received, data);
+    EXPECT_EQ(breaks, 0);
     port.Close();
 }
 

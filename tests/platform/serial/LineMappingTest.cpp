@@ -117,6 +117,16 @@ TEST(LineMapping, RawModeWithoutFlowControlAndWithMarkedBreaks)
     EXPECT_EQ(line->VTime, 0);
 }
 
+TEST(LineMapping, APseudoTerminalsInputIsLeftUnmarkedAndNothingElseChanges)
+{
+    const TRawLine line = *MapLineSettings(Settings(br9600, prEven, dbSeven, sbTwoStopBits));
+    EXPECT_EQ(LineForFraming(line, TFraming::Real), line);
+    TRawLine unmarked = LineForFraming(line, TFraming::Virtual);
+    EXPECT_EQ(unmarked.IFlag & (PARMRK | INPCK), 0u);
+    unmarked.IFlag = line.IFlag;
+    EXPECT_EQ(unmarked, line);
+}
+
 struct ReadBackCase {
     const char* Name;
     std::uint32_t GotCFlag;     // replaces the requested CFlag

@@ -128,7 +128,8 @@ TEST_P(PtyRates, SettingsAreInForceAfterOpenAndAfterAChange)
     EXPECT_EQ(line.Speed, c.Speed);
     EXPECT_NE(line.CFlag & CSTOPB, 0u);
     EXPECT_EQ(line.IFlag & (IXON | IXOFF | ICRNL | ISTRIP | IGNBRK | BRKINT), 0u);
-    EXPECT_EQ(line.IFlag & (PARMRK | INPCK), static_cast<std::uint32_t>(PARMRK | INPCK));
+    // A pseudo-terminal cannot carry a break: its input is read unmarked.
+    EXPECT_EQ(line.IFlag & (PARMRK | INPCK), 0u);
     EXPECT_EQ(line.LFlag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(line.OFlag & OPOST, 0u);
     EXPECT_EQ(line.VMin, 1);
