@@ -217,12 +217,18 @@ void TSerForm::SendByte(int channel, std::uint8_t b)
 void TSerForm::ForwardReceived(int channel)
 {
     TComPortN* port = Port(channel);
+    std::vector<std::uint8_t>& block = fReceivedBlock[channel - 1];
+    block.resize(TComThread::kBatchBytes);
     const QPointer<TSerForm> alive(this);
     try {
-        std::uint8_t b = 0;
-        while (port->Read(&b, 1) == 1) {
+        // Each read takes every byte waiting, in one block; the sink gets the
+        // block as it would get its bytes one by one, in order.
+        for (;;) {
+            const std::size_t count = port->Read(block.data(), block.size());
+            if (count == 0)
+                return;
             if (fSink)
-                fSink->AppendReceived(channel, b);
+                fSink->AppendReceived(channel, block.data(), count);
             if (!alive)
                 return;
         }

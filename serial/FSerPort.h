@@ -4,8 +4,8 @@
 // them. The window drives a channel's port through the operations below,
 // each taking the channel (1 or 2) first; a channel outside 1..2 is ignored.
 // The module forwards what the ports report to the TChannelSink (the main
-// window): received bytes one at a time, breaks, CTS and DSR changes, and a
-// vanished device.
+// window): received bytes in blocks (all that is waiting, in arrival order),
+// breaks, CTS and DSR changes, and a vanished device.
 //
 // Threads: UI thread only. The ports' handlers run on it too (see
 // TComPortN); the one place where handlers nest is SendByte, which runs the
@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TChannelSink;
 
@@ -87,6 +88,9 @@ private:
     TPortLookup fLookup;
     std::string fPortName[2];
     std::string fOpenFailure[2];
+    // The block each channel's receive forwarding reads into. A port hands
+    // over one batch at a time, so a channel's forwarding never nests.
+    std::vector<std::uint8_t> fReceivedBlock[2];
 };
 
 // The one module instance, set by its constructor.

@@ -47,6 +47,7 @@ public:
     }
     void AppendReceived(int channel, const std::uint8_t* bytes, std::size_t count) override
     {
+        blocks[channel].push_back(count);
         for (std::size_t i = 0; i < count; ++i)
             AppendReceived(channel, bytes[i]);
     }
@@ -56,6 +57,7 @@ public:
     void DeviceLost(int channel) override { lost.push_back(channel); }
 
     std::map<int, Bytes> received;
+    std::map<int, std::vector<std::size_t>> blocks;   // sizes of the block calls
     std::vector<int> lost;
     std::optional<std::size_t> throwAt;
 
@@ -110,29 +112,32 @@ TEST_F(SerFormSim, DesignTimeSettings)
     EXPECT_EQ(form->PortName(3), "");
 }
 
-TEST_F(SerFormSim, TenWaitingBytesGiveTenCallsInOrder)
+TEST_F(SerFormSim, TenWaitingBytesGoInOrderInOneBlock)
 {
     ASSERT_TRUE(form->OpenPort(1));
     const Bytes ten = {0x00, 0x11, 0x13, 0xFF, 0x41, 0x0D, 0x0A, 0x80, 0x7F, 0x20};
     sim[1]->Receive(ten);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[1].size() >= ten.size(); }, kWaitMs));
     EXPECT_EQ(sink.received[1], ten);
+    EXPECT_EQ(sink.blocks[1], std::vector<std::size_t>{ten.size()});
     EXPECT_TRUE(sink.received[2].empty());
     // A receive event that finds nothing waiting passes nothing on.
     form->ComPort1RxChar(0);
     EXPECT_EQ(sink.received[1].size(), ten.size());
 }
 
-TEST_F(SerFormSim, FailingAppendEndsTheLoopAndTheRestComesNextEvent)
+TEST_F(SerFormSim, FailingAppendEndsTheLoopAndLaterBytesComeNextEvent)
 {
     ASSERT_TRUE(form->OpenPort(2));
     sink.throwAt = 2;
     sim[2]->Receive({1, 2, 3, 4});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.throwAt && sink.received[2].size() == 2; }, kWaitMs));
     sim[2]->Receive({5});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[2].size() == 4; }, kWaitMs));
-    // The byte whose hand-on failed is gone; the unread rest was kept.
-    EXPECT_EQ(sink.received[2], (Bytes{1, 2, 4, 5}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[2].size() == 3; }, kWaitMs));
+    // The bytes before the failing one were kept; the failing one and the
+    // rest of its block are gone; what was not read yet comes next event.
+    EXPECT_EQ(sink.received[2], (Bytes{1, 2, 5}));
+    EXPECT_EQ(sink.blocks[2], (std::vector<std::size_t>{4, 1}));
 }
 
 TEST_F(SerFormSim, LineLedsFollowOpenChangesAndClose)
