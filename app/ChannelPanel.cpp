@@ -1,5 +1,6 @@
 #include "app/ChannelPanel.h"
 
+#include "app/CompactComboStyle.h"
 #include "app/Fonts.h"
 #include "app/EventBoundary.h"
 #include "app/Hints.h"
@@ -69,6 +70,7 @@ QComboBox* MakeCombo(QWidget* parent, const QString& name, const char* const (&i
     combo->setObjectName(name);
     combo->setEditable(false);
     combo->setFont(PixelFont(QStringLiteral("Arial"), 12));
+    UseCompactComboStyle(*combo);
     // The style's own delegate ignores the item height; this one honours it.
     combo->setItemDelegate(new QStyledItemDelegate(combo));
     for (const char* item : items) {
