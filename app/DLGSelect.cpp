@@ -19,7 +19,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // Enter on a focused button presses that button; elsewhere it presses OK.
+    button->setAutoDefault(true);
     return button;
 }
 

@@ -56,11 +56,13 @@ TSessNameDlg::TSessNameDlg(QWidget* parent) : QDialog(parent)
     OKBtn->setObjectName("OKBtn");
     OKBtn->setGeometry(79, 110, 75, 25);
     OKBtn->setDefault(true);
+    // Enter on a focused button presses that button; in the edit it presses OK.
+    OKBtn->setAutoDefault(true);
 
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
     CancelBtn->setGeometry(159, 110, 75, 25);
-    CancelBtn->setAutoDefault(false);
+    CancelBtn->setAutoDefault(true);
 
     SessEdit = new QLineEdit(this);
     SessEdit->setObjectName("SessEdit");

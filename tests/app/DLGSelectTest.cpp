@@ -7,11 +7,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -29,6 +31,11 @@ protected:
     {
         fIni.SetFileName(fDir.filePath("Zandrel.ini"));
         fIni.SetFileLocation(PathInFileName);
+        WriteStartingFile();
+    }
+
+    void WriteStartingFile()
+    {
         WriteFile("[Sessions]\nnoname= \nLab= \nField= \n[noname]\nPort1=1\n[Lab]\nPort1=2\n"
                   "[Field]\nPort1=3\n[Options]\nHints=True\n");
     }
@@ -213,6 +220,56 @@ TEST_F(SelSessionTest, EnterChoosesAndTitleBarCloseCancels)
         fDialog.close();
     });
     EXPECT_EQ(fDialog.exec(), QDialog::Rejected);
+}
+
+} // namespace
+
+namespace {
+
+// Enter and keypad Enter on the focused control: a focused button presses
+// itself, the list presses OK.
+struct EnterCase {
+    const char* focused;
+    Qt::Key key;
+    QDialog::DialogCode result;
+    QStringList listedAfter;
+};
+
+TEST_F(SelSessionTest, EnterPressesTheFocusedButtonOrOk)
+{
+    const EnterCase cases[] = {
+        {"SessionList", Qt::Key_Return, QDialog::Accepted, {"noname", "Lab", "Field"}},
+        {"SessionList", Qt::Key_Enter, QDialog::Accepted, {"noname", "Lab", "Field"}},
+        {"OKBtn", Qt::Key_Return, QDialog::Accepted, {"noname", "Lab", "Field"}},
+        {"CancelBtn", Qt::Key_Return, QDialog::Rejected, {"noname", "Lab", "Field"}},
+        {"CancelBtn", Qt::Key_Enter, QDialog::Rejected, {"noname", "Lab", "Field"}},
+        {"DelBtn", Qt::Key_Return, QDialog::Rejected, {"noname", "Field"}},
+        {"DelBtn", Qt::Key_Enter, QDialog::Rejected, {"noname", "Field"}},
+        {"DelBtn", Qt::Key_Space, QDialog::Rejected, {"noname", "Field"}},
+    };
+    for (const EnterCase& c : cases) {
+        SCOPED_TRACE(std::string(c.focused) + " " + QKeySequence(c.key).toString().toStdString());
+        WriteStartingFile();
+        bool stayedOpen = false;
+        QTimer::singleShot(0, &fDialog, [&] {
+            fDialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&fDialog));
+            ClickItem("Lab");
+            auto* focused = fDialog.findChild<QWidget*>(c.focused);
+            ASSERT_NE(focused, nullptr);
+            focused->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(focused, c.key);
+            // A button that does not close the dialog leaves it open.
+            stayedOpen = fDialog.isVisible();
+            if (stayedOpen)
+                QTest::keyClick(&fDialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(fDialog.exec(), c.result);
+        EXPECT_EQ(stayedOpen, c.focused == std::string("DelBtn"));
+        EXPECT_EQ(Listed(), c.listedAfter);
+        if (c.result == QDialog::Accepted)
+            EXPECT_EQ(fDialog.ChosenName(), "Lab");
+    }
 }
 
 } // namespace

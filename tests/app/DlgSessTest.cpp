@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -154,6 +156,48 @@ TEST(SessNameDlg, EscapeAndTitleBarCloseCancel)
     QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(dialog.NewName(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// Enter and keypad Enter on the focused control: a focused button presses
+// itself, the edit presses OK.
+struct EnterCase {
+    const char* focused;
+    Qt::Key key;
+    QDialog::DialogCode result;
+    QString newName;
+};
+
+TEST(SessNameDlg, EnterPressesTheFocusedButtonOrOk)
+{
+    const EnterCase cases[] = {
+        {"SessEdit", Qt::Key_Return, QDialog::Accepted, "Bench"},
+        {"SessEdit", Qt::Key_Enter, QDialog::Accepted, "Bench"},
+        {"OKBtn", Qt::Key_Return, QDialog::Accepted, "Bench"},
+        {"OKBtn", Qt::Key_Enter, QDialog::Accepted, "Bench"},
+        {"CancelBtn", Qt::Key_Return, QDialog::Rejected, ""},
+        {"CancelBtn", Qt::Key_Enter, QDialog::Rejected, ""},
+    };
+    for (const EnterCase& c : cases) {
+        SCOPED_TRACE(std::string(c.focused) + " " + QKeySequence(c.key).toString().toStdString());
+        TSessNameDlg dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClicks(dialog.SessEdit, "Bench");
+            auto* focused = dialog.findChild<QWidget*>(c.focused);
+            ASSERT_NE(focused, nullptr);
+            focused->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(focused, c.key);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        EXPECT_EQ(dialog.exec(), c.result);
+        EXPECT_EQ(dialog.NewName(), c.newName);
+    }
 }
 
 } // namespace
