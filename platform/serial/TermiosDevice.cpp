@@ -25,10 +25,22 @@ bool IsPseudoTerminal(int fd)
     return S_ISCHR(st.st_mode) && m >= 136 && m <= 143;
 }
 
+// Whether fd's device, or the device behind it, is one of the consoles.
+bool OpensConsole(int fd, const TDeviceNumbers& consoles)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || IsConsoleDevice(st.st_rdev, consoles))
+        return true;
+    unsigned int behind = 0;
+    return ::ioctl(fd, TIOCGDEV, &behind) == 0
+        && IsConsoleDevice(makedev(major(behind), minor(behind)), consoles);
 }
 
-TTermiosDevice::TTermiosDevice(std::string lockFolder)
+}
+
+TTermiosDevice::TTermiosDevice(std::string lockFolder, TConsoleList consoles)
     : fLockFolder(std::move(lockFolder))
+    , fConsoles(std::move(consoles))
 {
 }
 
@@ -44,7 +56,9 @@ TSysResult TTermiosDevice::Open(const std::string& path)
 {
     Close();
     fHolder = {};
-    if (IsSystemConsole(path))
+    const TDeviceNumbers consoles = fConsoles();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && IsConsoleDevice(st.st_rdev, consoles))
         return SysFailure("system console", EBUSY);
     TSysResult r = fLock.Acquire(fLockFolder, path);
     if (!r.Ok()) {
@@ -56,6 +70,8 @@ TSysResult TTermiosDevice::Open(const std::string& path)
     if (!r.Ok())
         return Fail(r);
     fFd = static_cast<int>(r.Value);
+    if (OpensConsole(fFd, consoles))
+        return Fail(SysFailure("system console", EBUSY));
     struct termios probe {};
     r = SysCall("tcgetattr", ::tcgetattr(fFd, &probe));
     if (!r.Ok())

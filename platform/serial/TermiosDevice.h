@@ -3,18 +3,27 @@
 // a pseudo-terminal pair. Exclusive use rests on three locks, each taken where
 // the system offers it: a UUCP lock file in lockFolder (skipped when that
 // folder is not writable), flock (which also refuses a second open from this
-// process and works for root) and TIOCEXCL. The system console is never
-// opened (EBUSY). A pseudo-terminal's input is read unmarked (ReadForm Raw);
-// a real line marks breaks and bytes with errors (PARMRK).
+// process and works for root) and TIOCEXCL. The system console is refused
+// (EBUSY) by its device numbers: the path's before it is opened, the opened
+// device's and the one behind it (TIOCGDEV) before any call that changes
+// anything. The console list is a seam: tests supply their own. A
+// pseudo-terminal's input is read unmarked (ReadForm Raw); a real line marks
+// breaks and bytes with errors (PARMRK).
 //
 // Threads and errors: as TComDevice.
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/LineMapping.h"
+#include "platform/serial/SystemConsole.h"
 #include "platform/serial/UucpLock.h"
+
+#include <functional>
 
 class TTermiosDevice final : public TComDevice {
 public:
-    explicit TTermiosDevice(std::string lockFolder = TUucpLock::DefaultFolder());
+    using TConsoleList = std::function<TDeviceNumbers()>;
+
+    explicit TTermiosDevice(std::string lockFolder = TUucpLock::DefaultFolder(),
+                            TConsoleList consoles = [] { return SystemConsoleDevices(); });
     ~TTermiosDevice() override;
 
     TSysResult Open(const std::string& path) override;
@@ -36,6 +45,7 @@ private:
     void FindHolder(const std::string& path);
 
     std::string fLockFolder;
+    TConsoleList fConsoles;
     TUucpLock fLock;
     int fFd = -1;
     TFraming fFraming = TFraming::Real;

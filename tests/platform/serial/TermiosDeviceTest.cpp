@@ -6,12 +6,15 @@
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <numeric>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -220,6 +223,75 @@ TEST_F(PtyPort, VanishedPeerEndsTheThreadAndIsReported)
     const std::uint8_t b = 0;
     EXPECT_THROW(port->Write(&b, 1), EComPort);
     EXPECT_NO_THROW(port->Close());
+}
+
+// The pty slave stands for the system console: every way of reaching it is
+// refused before anything about the line changes.
+class ConsolePort : public PtyPort {
+protected:
+    dev_t SlaveDevice() const
+    {
+        struct stat st {};
+        EXPECT_EQ(::stat(pty.SlavePath().c_str(), &st), 0);
+        return st.st_rdev;
+    }
+
+    TTermiosDevice::TConsoleList SlaveIsConsole() const
+    {
+        return [device = SlaveDevice()] { return TDeviceNumbers{device}; };
+    }
+};
+
+TEST_F(ConsolePort, EveryPathToTheConsoleIsRefusedUntouched)
+{
+    const std::string link = LockFolder() + "/console-link";
+    ASSERT_EQ(::symlink(pty.SlavePath().c_str(), link.c_str()), 0);
+    std::vector<std::string> paths = {pty.SlavePath(), link};
+    // A second device node with the console's numbers (root only).
+    const std::string node = LockFolder() + "/console-node";
+    if (::mknod(node.c_str(), S_IFCHR | 0600, SlaveDevice()) == 0)
+        paths.push_back(node);
+    const TRawLine before = SlaveLine();
+    for (const std::string& path : paths) {
+        TComPortN console(std::make_unique<TTermiosDevice>(LockFolder(), SlaveIsConsole()));
+        console.SetPort(path);
+        try {
+            console.Open();
+            ADD_FAILURE() << path << " opened";
+        } catch (const EComPort& e) {
+            EXPECT_EQ(e.Code(), EBUSY) << path;
+        }
+        EXPECT_STREQ(console.LastOpenFailure().Call, "system console") << path;
+        EXPECT_EQ(SlaveLine(), before) << path;
+        // No flock and no lock file were left behind.
+        EXPECT_EQ(::flock(pty.Observer(), LOCK_EX | LOCK_NB), 0) << path;
+        ::flock(pty.Observer(), LOCK_UN);
+        EXPECT_TRUE(QDir(locks.path()).entryList({"LCK..*"}, QDir::System | QDir::Files).isEmpty());
+    }
+}
+
+// /dev/tty has numbers of its own (5:0); the device behind it is found with
+// TIOCGDEV. The check runs in a child that makes the slave its controlling
+// terminal.
+TEST_F(ConsolePort, ControllingTerminalAliasIsRefused)
+{
+    const TTermiosDevice::TConsoleList consoles = SlaveIsConsole();
+    const std::string slave = pty.SlavePath();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        if (::open(slave.c_str(), O_RDWR) < 0)
+            ::_exit(2);
+        TTermiosDevice refused("", consoles);
+        if (refused.Open("/dev/tty").Error != EBUSY)
+            ::_exit(3);
+        TTermiosDevice ordinary("", [] { return TDeviceNumbers{}; });
+        ::_exit(ordinary.Open("/dev/tty").Ok() ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no controlling terminal, 3: alias opened, 4: alias unusable";
 }
 
 struct BadPathCase {
