@@ -4,6 +4,8 @@
 #include "platform/serial/SystemConsole.h"
 #include "platform/serial/Termios2.h"
 
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -36,6 +38,15 @@ bool OpensConsole(int fd, const TDeviceNumbers& consoles)
         && IsConsoleDevice(makedev(major(behind), minor(behind)), consoles);
 }
 
+// The device a path leads to: a /dev/serial/by-id/... name and the ttyUSB0 it
+// points at are one device, with one lock file. The path itself when it
+// cannot be resolved (the open then gives the reason).
+std::string ResolvedDevice(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
 }
 
 TTermiosDevice::TTermiosDevice(std::string lockFolder, TConsoleList consoles)
@@ -57,16 +68,17 @@ TSysResult TTermiosDevice::Open(const std::string& path)
     Close();
     fHolder = {};
     const TDeviceNumbers consoles = fConsoles();
+    const std::string device = ResolvedDevice(path);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && IsConsoleDevice(st.st_rdev, consoles))
+    if (::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && IsConsoleDevice(st.st_rdev, consoles))
         return SysFailure("system console", EBUSY);
-    TSysResult r = fLock.Acquire(fLockFolder, path);
+    TSysResult r = fLock.Acquire(fLockFolder, device);
     if (!r.Ok()) {
         fHolder.Pid = fLock.Holder();
         fHolder.Name = ProcessName(fHolder.Pid);
         return r;
     }
-    r = SysCall("open", ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    r = SysCall("open", ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!r.Ok())
         return Fail(r);
     fFd = static_cast<int>(r.Value);
@@ -78,7 +90,7 @@ TSysResult TTermiosDevice::Open(const std::string& path)
         return Fail(r);
     r = SysCall("flock", ::flock(fFd, LOCK_EX | LOCK_NB));
     if (!r.Ok()) {
-        FindHolder(path);
+        FindHolder(device);
         return Fail(SysFailure("flock", r.Error == EWOULDBLOCK ? EBUSY : r.Error));
     }
     // TIOCEXCL keeps out opens that take no lock at all (root excepted).

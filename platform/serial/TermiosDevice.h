@@ -1,8 +1,8 @@
 #pragma once
 // A terminal device on termios: a serial port, a USB adapter or the slave of
 // a pseudo-terminal pair. Exclusive use rests on three locks, each taken where
-// the system offers it: a UUCP lock file in lockFolder (skipped when that
-// folder is not writable), flock (which also refuses a second open from this
+// the system offers it: a UUCP lock file in lockFolder named after the device
+// the path resolves to (skipped when that folder is not writable), flock (which also refuses a second open from this
 // process and works for root) and TIOCEXCL. The system console is refused
 // (EBUSY) by its device numbers: the path's before it is opened, the opened
 // device's and the one behind it (TIOCGDEV) before any call that changes

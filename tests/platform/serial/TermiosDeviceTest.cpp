@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <fstream>
 #include <numeric>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -203,6 +204,31 @@ TEST_F(PtyPort, SecondOpenFailsAndTheHolderKeepsWorking)
     ASSERT_TRUE(pty.WriteMaster(probe));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= probe.size(); }, kWaitMs));
     EXPECT_EQ(received, probe);
+}
+
+// Another program that names the device by its own path holds the lock under
+// the device's name; a symlink to the device must see that lock.
+TEST_F(PtyPort, LockOfTheDeviceHoldsUnderAnyNameOfIt)
+{
+    const std::string link = LockFolder() + "/by-id-link";
+    ASSERT_EQ(::symlink(pty.SlavePath().c_str(), link.c_str()), 0);
+    const std::string lockFile = LockFolder() + "/" + TUucpLock::LockFileName(pty.SlavePath());
+    {
+        std::ofstream held(lockFile);
+        held << "         1\n";   // init: certainly alive
+    }
+    port->SetPort(link);
+    try {
+        port->Open();
+        ADD_FAILURE() << "opened through the link";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Code(), EBUSY);
+    }
+    EXPECT_EQ(port->OpenFailureHolder().Pid, 1);
+    ::unlink(lockFile.c_str());
+    // Free again: the link opens and the lock carries the device's name.
+    port->Open();
+    EXPECT_EQ(::access(lockFile.c_str(), F_OK), 0);
 }
 
 TEST_F(PtyPort, ClosingReleasesEveryLock)
