@@ -491,7 +491,11 @@ void ChannelPanel::connectPort()
         SystemBeep();
         return;
     }
-    WriteNotice(QString());
+    const std::string farEnd = SerForm->FarEnd(channel_);
+    farEndShown_ = !farEnd.empty();
+    WriteNotice(farEndShown_ ? controls_.PortCombo->currentText() + QStringLiteral(": other programs open ")
+                                   + QString::fromStdString(farEnd)
+                             : QString());
     connected_ = true;
     writeStatus(QStringLiteral("connected"));
     data_->ClearDisplays();
@@ -510,6 +514,10 @@ void ChannelPanel::Disconnect()
     connected_ = false;
     if (SerForm)
         SerForm->ClosePort(channel_);
+    if (farEndShown_) {
+        farEndShown_ = false;
+        WriteNotice(QString());
+    }
     controls_.CTSLED->SetChecked(false);
     controls_.DSRLED->SetChecked(false);
     controls_.LEDcon->SetChecked(false);

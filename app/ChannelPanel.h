@@ -126,7 +126,8 @@ public:
     // Where the channel's connection state is written (a status panel).
     void SetStatusWriter(std::function<void(const QString&)> writer);
     // Where a sentence about the channel's port goes (a wide status panel):
-    // why the last connect failed, until the next connect.
+    // why the last connect failed, until the next connect; while connected,
+    // where other programs reach the port's far end (a pseudo-terminal).
     void SetNoticeWriter(std::function<void(const QString&)> writer);
     void WriteNotice(const QString& text);
 
@@ -155,5 +156,6 @@ private:
     std::function<void(const QString&)> statusWriter_;
     std::function<void(const QString&)> noticeWriter_;
     bool connected_ = false;
+    bool farEndShown_ = false;   // the notice names the open port's far end
     bool windowClosing_ = false;
 };

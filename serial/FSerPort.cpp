@@ -88,6 +88,15 @@ std::string TSerForm::DeviceFor(const std::string& portName) const
     return ResolvePortName(portName, fLookup);
 }
 
+std::string TSerForm::FarEnd(int channel) const
+{
+    if (channel == 1)
+        return ComPort1.FarEnd();
+    if (channel == 2)
+        return ComPort2.FarEnd();
+    return {};
+}
+
 std::string TSerForm::OpenFailure(int channel) const
 {
     if (channel != 1 && channel != 2)

@@ -51,6 +51,9 @@ public:
     // Why the channel's last OpenPort failed, as a sentence for the user
     // ("COM3 (/dev/ttyUSB0): no such device"); empty after a success.
     std::string OpenFailure(int channel) const;
+    // Where other programs reach the far end of the channel's open port (a
+    // pseudo-terminal the port made); empty where none.
+    std::string FarEnd(int channel) const;
     // The device path a port name stands for now (the user's table first).
     std::string DeviceFor(const std::string& portName) const;
     void ClosePort(int channel);

@@ -1,6 +1,6 @@
 #include "platform/ports/UdevPortCatalog.h"
 
-#include "platform/ports/ConsoleNumbers.h"
+#include "platform/serial/SystemConsole.h"
 
 #include <libudev.h>
 
@@ -97,7 +97,7 @@ std::vector<TPortEntry> TUdevPortCatalog::List()
         || udev_enumerate_scan_devices(scan.get()) < 0)
         return entries;
     const std::map<std::string, std::string> stable = StableNames();
-    const std::vector<dev_t> consoles = ActiveConsoleNumbers();
+    const TDeviceNumbers consoles = SystemConsoleDevices();
     udev_list_entry* item = nullptr;
     udev_list_entry_foreach(item, udev_enumerate_get_list_entry(scan.get()))
     {
@@ -118,7 +118,7 @@ std::vector<TPortEntry> TUdevPortCatalog::List()
         entry.Driver = HardwareDriver(tty.get());
         AddUsbDetails(tty.get(), entry);
         const dev_t number = udev_device_get_devnum(tty.get());
-        entry.Console = std::find(consoles.begin(), consoles.end(), number) != consoles.end();
+        entry.Console = IsConsoleDevice(number, consoles);
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),

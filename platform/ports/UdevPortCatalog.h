@@ -3,7 +3,7 @@
 // subsystem with hardware behind it. A ttyS* line whose UART type is unknown
 // (the kernel makes such lines for every possible legacy port) is left out.
 // Stable names come from the links in /dev/serial/by-id; the console is
-// found by device number among the system's active consoles.
+// found by device number among the system's consoles.
 //
 // Threads: UI thread. Errors: without udev the list is empty.
 #include "platform/ports/PortCatalog.h"

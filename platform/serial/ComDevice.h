@@ -78,6 +78,9 @@ public:
         (void)counters;
         return SysFailure("TIOCGICOUNT", ENOTTY);
     }
+    // A path other programs open to reach the far end of this device (the
+    // slave of a pseudo-terminal pair the device made); empty where none.
+    virtual std::string FarEnd() const { return {}; }
     // Starts (on) or ends a break on the output line. ENOTTY: the device
     // cannot send a break.
     virtual TSysResult SetBreak(bool on)

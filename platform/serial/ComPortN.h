@@ -70,6 +70,8 @@ public:
     // The system call that made the last open fail, and who holds the device.
     const TSysResult& LastOpenFailure() const { return fOpenFailure; }
     TDeviceHolder OpenFailureHolder() const { return fHolder; }
+    // Where other programs reach the open device's far end (see TComDevice).
+    std::string FarEnd() const { return Connected() ? fDevice->FarEnd() : std::string(); }
 
     TBaudRate BaudRate() const { return fSettings.BaudRate; }
     void SetBaudRate(TBaudRate value);

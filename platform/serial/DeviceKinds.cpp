@@ -1,11 +1,15 @@
 #include "platform/serial/DeviceKinds.h"
 
 #include "platform/serial/DeviceRouter.h"
+#include "platform/serial/NullModemDevice.h"
+#include "platform/serial/PtyDevice.h"
 #include "platform/serial/TermiosDevice.h"
 
 std::unique_ptr<TComDevice> MakeSystemDevice()
 {
     std::vector<TDeviceRouter::TKind> kinds;
+    kinds.push_back({TNullModemDevice::kPrefix, [] { return std::make_unique<TNullModemDevice>(); }});
+    kinds.push_back({TPtyDevice::kPath, [] { return std::make_unique<TPtyDevice>(); }});
     return std::make_unique<TDeviceRouter>(std::move(kinds),
                                            [] { return std::make_unique<TTermiosDevice>(); });
 }

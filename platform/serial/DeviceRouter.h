@@ -45,6 +45,7 @@ public:
     TReadForm ReadForm() const override { return fActive ? fActive->ReadForm() : TReadForm::Marked; }
     TSysResult ReadCounters(TLineCounters& counters) override { return Backend().ReadCounters(counters); }
     TSysResult SetBreak(bool on) override { return Backend().SetBreak(on); }
+    std::string FarEnd() const override { return fActive ? fActive->FarEnd() : std::string(); }
 
 private:
     TComDevice& Backend() const;

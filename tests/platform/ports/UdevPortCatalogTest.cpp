@@ -1,6 +1,6 @@
 // The system's device list, on this machine's own tty devices (nothing is
-// opened), and the console numbers it marks by.
-#include "platform/ports/ConsoleNumbers.h"
+// opened).
+#include "platform/serial/SystemConsole.h"
 #include "platform/ports/UdevPortCatalog.h"
 #include "tests/support/FakePorts.h"
 
@@ -13,16 +13,6 @@
 
 namespace {
 
-TEST(ConsoleNumbers, ReadTheLastFieldOfEachLine)
-{
-    const std::string text = "ttyS0                -W- (EC  p a)    4:64\n"
-                             "tty0                 -WU (E     p  )    4:1\n"
-                             "netcon0              -W- (E       )\n"
-                             "broken               -W- (E       )    4:x\n";
-    EXPECT_EQ(ParseConsoleNumbers(text), (std::vector<dev_t>{makedev(4, 64), makedev(4, 1)}));
-    EXPECT_TRUE(ParseConsoleNumbers("").empty());
-}
-
 dev_t NumberOf(const std::string& path)
 {
     struct stat st {};
@@ -32,7 +22,7 @@ dev_t NumberOf(const std::string& path)
 TEST(UdevPortCatalog, ListsHardwareLinesAndMarksTheConsole)
 {
     const std::vector<TPortEntry> entries = TUdevPortCatalog().List();
-    const std::vector<dev_t> consoles = ActiveConsoleNumbers();
+    const TDeviceNumbers consoles = SystemConsoleDevices();
     for (const TPortEntry& entry : entries) {
         SCOPED_TRACE(entry.DevicePath);
         EXPECT_EQ(entry.DevicePath, "/dev/" + entry.KernelName);
@@ -42,9 +32,7 @@ TEST(UdevPortCatalog, ListsHardwareLinesAndMarksTheConsole)
                      && std::isdigit(static_cast<unsigned char>(entry.KernelName[3])));
         EXPECT_NE(entry.KernelName, "console");
         EXPECT_NE(entry.KernelName, "ptmx");
-        const bool console =
-            std::find(consoles.begin(), consoles.end(), NumberOf(entry.DevicePath)) != consoles.end();
-        EXPECT_EQ(entry.Console, console);
+        EXPECT_EQ(entry.Console, IsConsoleDevice(NumberOf(entry.DevicePath), consoles));
         if (entry.KernelName.rfind("ttyS", 0) == 0) {
             std::ifstream type("/sys/class/tty/" + entry.KernelName + "/type");
             int uart = 0;
@@ -54,7 +42,7 @@ TEST(UdevPortCatalog, ListsHardwareLinesAndMarksTheConsole)
     }
     // This machine's console is its first serial line.
     const dev_t ttyS0 = NumberOf("/dev/ttyS0");
-    if (ttyS0 == 0 || std::find(consoles.begin(), consoles.end(), ttyS0) == consoles.end())
+    if (ttyS0 == 0 || !IsConsoleDevice(ttyS0, consoles))
         GTEST_SKIP() << "ttyS0 is not a console here";
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [](const TPortEntry& e) { return e.KernelName == "ttyS0"; });
