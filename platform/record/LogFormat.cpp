@@ -1,0 +1,104 @@
+#include "platform/record/LogFormat.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+void Append(std::vector<std::uint8_t>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void AppendBytesLine(std::vector<std::uint8_t>& out, const char* direction,
+                     const std::vector<std::uint8_t>& bytes)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out.push_back(' ');
+    Append(out, direction);
+    for (std::uint8_t b : bytes) {
+        out.push_back(' ');
+        out.push_back(static_cast<std::uint8_t>(kHex[b >> 4]));
+        out.push_back(static_cast<std::uint8_t>(kHex[b & 0x0F]));
+    }
+    Append(out, " | ");
+    for (std::uint8_t b : bytes)
+        out.push_back(b >= 0x20 && b < 0x7F ? b : '.');
+}
+
+void AppendLine(std::vector<std::uint8_t>& out, const char* name, bool changed, bool on)
+{
+    if (!changed)
+        return;
+    out.push_back(' ');
+    Append(out, name);
+    Append(out, on ? " on" : " off");
+}
+
+}
+
+std::string LogTimeText(const TStamp& stamp)
+{
+    const std::int64_t seconds = stamp.RealtimeUs / 1000000;
+    const auto micros = static_cast<long>(stamp.RealtimeUs % 1000000);
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local {};
+    ::localtime_r(&t, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s.%06ld", date, micros);
+    return text;
+}
+
+void TRawLogFormat::Encode(const TRecordEvent& event, std::vector<std::uint8_t>& out)
+{
+    if (event.Kind == TRecordKind::Received)
+        out.insert(out.end(), event.Bytes.begin(), event.Bytes.end());
+}
+
+void TTextLogFormat::Encode(const TRecordEvent& event, std::vector<std::uint8_t>& out)
+{
+    if (event.Kind == TRecordKind::Opened)
+        return;
+    const std::size_t start = out.size();
+    Append(out, LogTimeText(event.Stamp));
+    switch (event.Kind) {
+    case TRecordKind::Received:
+        AppendBytesLine(out, "RX", event.Bytes);
+        break;
+    case TRecordKind::Sent:
+        AppendBytesLine(out, "TX", event.Bytes);
+        break;
+    case TRecordKind::BreakReceived:
+        Append(out, " RX BREAK");
+        break;
+    case TRecordKind::BreakSent:
+        Append(out, " TX BREAK");
+        break;
+    case TRecordKind::LineChange:
+    case TRecordKind::OutputChange: {
+        const TLineStates& now = event.Lines;
+        const bool input = event.Kind == TRecordKind::LineChange;
+        const std::size_t before = out.size();
+        if (input) {
+            AppendLine(out, "CTS", now.Cts != fLines.Cts, now.Cts);
+            AppendLine(out, "DSR", now.Dsr != fLines.Dsr, now.Dsr);
+        } else {
+            AppendLine(out, "DTR", now.Dtr != fLines.Dtr, now.Dtr);
+            AppendLine(out, "RTS", now.Rts != fLines.Rts, now.Rts);
+        }
+        fLines = now;
+        // A report of a line that did not change (the states after opening)
+        // makes no line.
+        if (out.size() == before) {
+            out.resize(start);
+            return;
+        }
+        break;
+    }
+    case TRecordKind::Opened:
+        break;
+    }
+    out.push_back('\n');
+}

@@ -1,0 +1,179 @@
+#include "platform/record/RecordFile.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Encoded bytes gathered before one write.
+constexpr std::size_t kWriteBytes = 1024 * 1024;
+
+}
+
+std::unique_ptr<TRecordFile> TRecordFile::Open(const std::string& path, TMode mode,
+                                               std::unique_ptr<TRecordFormat> format, QObject* context,
+                                               TFailure onFailure, TSysResult& error)
+{
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == TMode::Append ? O_APPEND : O_TRUNC);
+    const TSysResult opened = SysCall("open", ::open(path.c_str(), flags, 0666));
+    if (!opened.Ok()) {
+        error = opened;
+        return nullptr;
+    }
+    const int fd = static_cast<int>(opened.Value);
+    struct stat st {};
+    const TSysResult stated = SysCall("fstat", ::fstat(fd, &st));
+    if (!stated.Ok()) {
+        error = stated;
+        ::close(fd);
+        return nullptr;
+    }
+    error = {};
+    std::unique_ptr<TRecordFile> file(new TRecordFile(path, fd, static_cast<std::uint64_t>(st.st_size),
+                                                      std::move(format), context, std::move(onFailure)));
+    file->fThread = std::thread([raw = file.get()] { raw->Run(); });
+    return file;
+}
+
+TRecordFile::TRecordFile(std::string path, int fd, std::uint64_t size,
+                         std::unique_ptr<TRecordFormat> format, QObject* context, TFailure onFailure)
+    : fPath(std::move(path))
+    , fFd(fd)
+    , fCommitted(size)
+    , fFormat(std::move(format))
+    , fContext(context)
+    , fOnFailure(std::move(onFailure))
+    , fAlive(std::make_shared<int>(0))
+    , fAliveToken(fAlive)
+{
+}
+
+TRecordFile::~TRecordFile() { Finish(); }
+
+bool TRecordFile::Push(TEventPtr event)
+{
+    const std::size_t cost = event->Bytes.size() + kEventCost;
+    {
+        std::lock_guard lock(fMutex);
+        if (fFailed || fFinishing || fQueuedBytes + cost > kQueueBytes)
+            return false;
+        fQueue.push_back(std::move(event));
+        fQueuedBytes += cost;
+    }
+    fWake.notify_one();
+    return true;
+}
+
+TSysResult TRecordFile::Finish()
+{
+    if (fFinished) {
+        std::lock_guard lock(fMutex);
+        return fFailure;
+    }
+    fFinished = true;
+    fAlive.reset();
+    {
+        std::lock_guard lock(fMutex);
+        fFinishing = true;
+    }
+    fWake.notify_one();
+    if (fThread.joinable())
+        fThread.join();
+    std::lock_guard lock(fMutex);
+    return fFailure;
+}
+
+void TRecordFile::Run()
+{
+    std::vector<std::uint8_t> buffer;
+    std::vector<std::size_t> ends;
+    if (fCommitted == 0) {
+        fFormat->Header(buffer);
+        if (!buffer.empty())
+            ends.push_back(buffer.size());
+    }
+    std::vector<TEventPtr> taken;
+    bool ok = true;
+    for (;;) {
+        {
+            std::unique_lock lock(fMutex);
+            fWake.wait(lock, [&] { return !fQueue.empty() || fFinishing || !ends.empty(); });
+            taken.swap(fQueue);
+            fQueuedBytes = 0;
+            if (taken.empty() && ends.empty() && fFinishing)
+                break;
+        }
+        for (const TEventPtr& event : taken) {
+            const std::size_t before = buffer.size();
+            fFormat->Encode(*event, buffer);
+            if (buffer.size() != before)
+                ends.push_back(buffer.size());
+            if (buffer.size() >= kWriteBytes) {
+                ok = WriteBlocks(buffer, ends);
+                buffer.clear();
+                ends.clear();
+                if (!ok)
+                    break;
+            }
+        }
+        taken.clear();
+        if (ok && !ends.empty())
+            ok = WriteBlocks(buffer, ends);
+        buffer.clear();
+        ends.clear();
+        if (!ok)
+            break;
+    }
+    ::close(fFd);
+    fFd = -1;
+}
+
+bool TRecordFile::WriteBlocks(const std::vector<std::uint8_t>& buffer, const std::vector<std::size_t>& ends)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const TSysResult r = SysCall("write", ::write(fFd, buffer.data() + done, buffer.size() - done));
+        if (r.Error == EINTR)
+            continue;
+        if (!r.Ok()) {
+            // Cut back to the last block that went out whole; on a device
+            // that cannot be truncated (/dev/full) there is nothing to keep.
+            const auto whole = std::upper_bound(ends.begin(), ends.end(), done);
+            const std::size_t keep = whole == ends.begin() ? 0 : *(whole - 1);
+            [[maybe_unused]] const TSysResult cut =
+                SysCall("ftruncate", ::ftruncate(fFd, static_cast<off_t>(fCommitted + keep)));
+            Fail(r);
+            return false;
+        }
+        done += static_cast<std::size_t>(r.Value);
+    }
+    fCommitted += buffer.size();
+    return true;
+}
+
+void TRecordFile::Fail(const TSysResult& failure)
+{
+    {
+        std::lock_guard lock(fMutex);
+        fFailed = true;
+        fFailure = failure;
+        fQueue.clear();
+        fQueuedBytes = 0;
+    }
+    if (!fContext || !fOnFailure)
+        return;
+    // The report runs on the UI thread, and only while this file is not
+    // finished there (fAlive is dropped by Finish on that thread).
+    QMetaObject::invokeMethod(
+        fContext,
+        [this, failure, token = fAliveToken] {
+            if (token.lock())
+                fOnFailure(failure);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// TRecordFile: one capture or log file, written by a thread of its own so
+// that recording never slows the receive path. The UI thread only pushes
+// events into a bounded queue; the writer thread encodes them (TRecordFormat)
+// and writes them in large writes.
+//
+// Nothing is dropped: when the queue is full, Push refuses the event and the
+// owner stops the file (the disk does not keep up). A failed write (a full
+// disk, an I/O error) ends the writing at once: the file is cut back to the
+// end of the last whole block, so it stays valid up to there, the thread
+// drops what is still queued, and the failure is reported once through
+// onFailure, on the thread of context, unless Finish came first.
+//
+// Threads: Open, Push, Finish and the destructor on the UI thread (context's
+// thread, which runs the event loop for the report); the writer thread
+// touches only the queue, the format and the file.
+#include "platform/record/RecordFormat.h"
+#include "platform/serial/SysCall.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QObject;
+
+class TRecordFile {
+public:
+    enum class TMode { Replace, Append };
+    using TFailure = std::function<void(const TSysResult& failure)>;
+    using TEventPtr = std::shared_ptr<const TRecordEvent>;
+
+    // Bytes of queued events (their data plus kEventCost each) the queue
+    // holds at most: seconds of the fastest line rates even on a slow disk.
+    static constexpr std::size_t kQueueBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t kEventCost = 64;
+
+    // Opens (creates) path and starts the writer thread; nullptr with error
+    // set when the file cannot be opened. Append: the format's header is
+    // written only when the file is empty.
+    static std::unique_ptr<TRecordFile> Open(const std::string& path, TMode mode,
+                                             std::unique_ptr<TRecordFormat> format, QObject* context,
+                                             TFailure onFailure, TSysResult& error);
+    ~TRecordFile();
+
+    TRecordFile(const TRecordFile&) = delete;
+    TRecordFile& operator=(const TRecordFile&) = delete;
+
+    // Queues an event; false when the queue is full or the file has failed
+    // (the event is not queued).
+    bool Push(TEventPtr event);
+    // Writes everything queued, closes the file, ends the thread. The
+    // failure, if writing failed; no report follows it. Safe to call again.
+    TSysResult Finish();
+
+    const std::string& Path() const { return fPath; }
+
+private:
+    TRecordFile(std::string path, int fd, std::uint64_t size, std::unique_ptr<TRecordFormat> format,
+                QObject* context, TFailure onFailure);
+
+    void Run();
+    // Writes buffer, whose whole blocks end at ends; false after a failure.
+    bool WriteBlocks(const std::vector<std::uint8_t>& buffer, const std::vector<std::size_t>& ends);
+    void Fail(const TSysResult& failure);
+
+    std::string fPath;
+    int fFd;
+    std::uint64_t fCommitted;                 // writer thread: end of the last whole block
+    std::unique_ptr<TRecordFormat> fFormat;   // writer thread
+    QObject* fContext;
+    TFailure fOnFailure;
+    std::shared_ptr<int> fAlive;              // UI thread: guards the queued report
+    const std::weak_ptr<int> fAliveToken;     // read by the writer thread
+
+    std::mutex fMutex;
+    std::condition_variable fWake;
+    std::vector<TEventPtr> fQueue;
+    std::size_t fQueuedBytes = 0;
+    bool fFinishing = false;
+    bool fFailed = false;
+    TSysResult fFailure;
+
+    std::thread fThread;
+    bool fFinished = false;                   // UI thread
+};

@@ -1,0 +1,107 @@
+// The text and raw log formats: one line per event with local time stamps,
+// and nothing but received bytes.
+#include "platform/record/LogFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// 2026-12-20 23:01:02.123456 UTC
+constexpr std::int64_t kBaseUs = 1797807662123456;
+
+TRecordEvent Event(TRecordKind kind, std::int64_t offsetUs, std::vector<std::uint8_t> bytes = {},
+                   TLineStates lines = {})
+{
+    TRecordEvent e;
+    e.Kind = kind;
+    e.Stamp = {kBaseUs + offsetUs, 0};
+    e.Bytes = std::move(bytes);
+    e.Lines = lines;
+    return e;
+}
+
+std::string Encode(TRecordFormat& format, const std::vector<TRecordEvent>& events)
+{
+    std::vector<std::uint8_t> out;
+    format.Header(out);
+    for (const TRecordEvent& e : events)
+        format.Encode(e, out);
+    return {out.begin(), out.end()};
+}
+
+class LogFormat : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        oldTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        if (oldTz_)
+            ::setenv("TZ", oldTz_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> oldTz_;
+};
+
+TEST_F(LogFormat, TextHasOneLinePerEventWithTheStampAndBothForms)
+{
+    TTextLogFormat format;
+    const std::string text = Encode(
+        format, {
+                    Event(TRecordKind::Opened, 0),
+                    Event(TRecordKind::Received, 0, {0x41, 0x42, 0x0D}),
+                    Event(TRecordKind::Sent, 76544, {0x00, 0x7F, 0xFF, 0x20}),
+                    Event(TRecordKind::LineChange, 1000000, {}, {true, false, false, false}),
+                    Event(TRecordKind::LineChange, 1000001, {}, {true, false, false, false}),
+                    Event(TRecordKind::LineChange, 1000002, {}, {false, true, false, false}),
+                    Event(TRecordKind::OutputChange, 1000003, {}, {false, true, true, true}),
+                    Event(TRecordKind::BreakReceived, 1876544),
+                    Event(TRecordKind::BreakSent, 2876544),
+                    Event(TRecordKind::Received, 3876544, {}),
+                });
+    EXPECT_EQ(text,
+              "2026-12-20 23:01:02.123456 RX 41 42 0D | AB.\n"
+              "2026-12-20 23:01:02.200000 TX 00 7F FF 20 | ... \n"
+              "2026-12-20 23:01:03.123456 CTS on\n"
+              "2026-12-20 23:01:03.123458 CTS off DSR on\n"
+              "2026-12-20 23:01:03.123459 DTR on RTS on\n"
+              "2026-12-20 23:01:04.000000 RX BREAK\n"
+              "2026-12-20 23:01:05.000000 TX BREAK\n"
+              "2026-12-20 23:01:06.000000 RX | \n");
+}
+
+TEST_F(LogFormat, RawKeepsExactlyTheReceivedBytes)
+{
+    TRawLogFormat format;
+    const std::string raw = Encode(format, {
+                                               Event(TRecordKind::Opened, 0),
+                                               Event(TRecordKind::Received, 0, {0xFF, 0x00, 0x0A}),
+                                               Event(TRecordKind::Sent, 1, {0x41}),
+                                               Event(TRecordKind::BreakReceived, 2),
+                                               Event(TRecordKind::LineChange, 3, {}, {true, true, false, false}),
+                                               Event(TRecordKind::Received, 4, {0x0D}),
+                                           });
+    EXPECT_EQ(raw, std::string("\xFF\x00\x0A\x0D", 4));
+}
+
+TEST_F(LogFormat, TimeTextIsLocalTime)
+{
+    ::setenv("TZ", "CET-1", 1);
+    ::tzset();
+    EXPECT_EQ(LogTimeText({kBaseUs, 0}), "2026-12-21 00:01:02.123456");
+    EXPECT_EQ(LogTimeText({0, 0}), "1970-01-01 01:00:00.000000");
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+// Capture and log files written by their writer thread: read back by tshark
+// (both interfaces, every byte in order with direction, stamps and events),
+// the bounded queue, appending and replacing, and a full disk.
+#include "platform/record/RecordFile.h"
+
+#include "platform/record/LogFormat.h"
+#include "platform/record/PcapngFormat.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/Tshark.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using TEventPtr = TRecordFile::TEventPtr;
+
+constexpr std::int64_t kBaseUs = 1797807662123456;   // 2026-12-20 23:01:02.123456 UTC
+constexpr std::int64_t kBaseMonoNs = 5000000123000;
+
+TEventPtr Event(int channel, TRecordKind kind, std::int64_t offsetUs, Bytes bytes = {},
+                TLineStates lines = {})
+{
+    auto e = std::make_shared<TRecordEvent>();
+    e->Channel = channel;
+    e->Kind = kind;
+    e->Stamp = {kBaseUs + offsetUs, kBaseMonoNs + offsetUs * 1000};
+    e->Bytes = std::move(bytes);
+    e->Lines = lines;
+    return e;
+}
+
+TEventPtr Opened(int channel, std::string port, std::string device)
+{
+    auto e = std::make_shared<TRecordEvent>();
+    e->Channel = channel;
+    e->Kind = TRecordKind::Opened;
+    e->Port = std::move(port);
+    e->Device = std::move(device);
+    return e;
+}
+
+std::string Hex(const Bytes& bytes)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        text.push_back(kHex[b >> 4]);
+        text.push_back(kHex[b & 0x0F]);
+    }
+    return text;
+}
+
+Bytes FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    return {all.begin(), all.end()};
+}
+
+class RecordFileTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TRecordFile> Open(const QString& name, std::unique_ptr<TRecordFormat> format,
+                                      TRecordFile::TMode mode = TRecordFile::TMode::Replace)
+    {
+        TSysResult error;
+        auto file = TRecordFile::Open(Path(name).toStdString(), mode, std::move(format), &context_,
+                                      [this](const TSysResult& failure) { failures_.push_back(failure); },
+                                      error);
+        EXPECT_TRUE(file) << "open failed: " << error.Error;
+        return file;
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    // Lets queued reports of the writer thread arrive.
+    void Settle() { QTest::qWait(50); }
+
+    QTemporaryDir dir_;
+    QObject context_;
+    std::vector<TSysResult> failures_;
+};
+
+TEST_F(RecordFileTest, TsharkReadsBothChannelsWithEveryByteInOrderWithDirectionStampAndEvent)
+{
+    ASSERT_TRUE(TsharkAvailable()) << kTsharkMissing;
+    Bytes big(70000);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<std::uint8_t>(i * 7);
+    const std::vector<TEventPtr> events = {
+        Opened(1, "COM1", "/dev/ttyUSB0"),
+        Opened(2, "COM2", ""),
+        Event(1, TRecordKind::Received, 0, {0x41, 0x42, 0xFF}),
+        Event(2, TRecordKind::Sent, 17, {0x0D}),
+        Event(1, TRecordKind::LineChange, 1000000, {}, {true, false, true, false}),
+        Event(2, TRecordKind::BreakReceived, 2000000, {}, {false, true, false, true}),
+        Event(1, TRecordKind::BreakSent, 2500000, {}, {true, false, true, false}),
+        Event(1, TRecordKind::OutputChange, 2600000, {}, {true, false, false, true}),
+        Opened(2, "COM2", "/dev/pts/7"),
+        Event(2, TRecordKind::Received, 3000000, big),
+    };
+    auto file = Open("both.pcapng", std::make_unique<TPcapngFormat>());
+    for (const TEventPtr& e : events)
+        ASSERT_TRUE(file->Push(e));
+    EXPECT_TRUE(file->Finish().Ok());
+
+    const auto rows = TsharkFields(Path("both.pcapng"),
+                                   {"frame.interface_name", "frame.interface_description",
+                                    "frame.packet_flags_direction", "frame.time_epoch", "rtacser.eventtype",
+                                    "rtacser.cts", "rtacser.dsr", "rtacser.dtr", "rtacser.rts",
+                                    "rtacser.timestamp", "data.data"});
+    // name, description, direction, wall stamp, event, CTS DSR DTR RTS, monotonic stamp, bytes
+    const std::vector<std::vector<std::string>> expected = {
+        {"COM1 /dev/ttyUSB0", "channel 1: COM1 on /dev/ttyUSB0", "0x00000001", "1797807662.123456000", "0x04",
+         "0", "0", "0", "0", "5000.000123000", "4142ff"},
+        {"COM2 not connected", "channel 2: COM2 on not connected", "0x00000002", "1797807662.123473000", "0x03",
+         "0", "0", "0", "0", "5000.000140000", "0d"},
+        {"COM1 /dev/ttyUSB0", "channel 1: COM1 on /dev/ttyUSB0", "0x00000001", "1797807663.123456000", "0x00",
+         "1", "0", "1", "0", "5001.000123000", ""},
+        {"COM2 not connected", "channel 2: COM2 on not connected", "0x00000001", "1797807664.123456000", "0x09",
+         "0", "1", "0", "1", "5002.000123000", ""},
+        {"COM1 /dev/ttyUSB0", "channel 1: COM1 on /dev/ttyUSB0", "0x00000002", "1797807664.623456000", "0x09",
+         "1", "0", "1", "0", "5002.500123000", ""},
+        {"COM1 /dev/ttyUSB0", "channel 1: COM1 on /dev/ttyUSB0", "0x00000002", "1797807664.723456000", "0x00",
+         "1", "0", "0", "1", "5002.600123000", ""},
+        {"COM2 /dev/pts/7", "channel 2: COM2 on /dev/pts/7", "0x00000001", "1797807665.123456000", "0x04", "0",
+         "0", "0", "0", "5003.000123000", Hex(Bytes(big.begin(), big.begin() + Pcapng::kMaxPayload))},
+        {"COM2 /dev/pts/7", "channel 2: COM2 on /dev/pts/7", "0x00000001", "1797807665.123456000", "0x04", "0",
+         "0", "0", "0", "5003.000123000", Hex(Bytes(big.begin() + Pcapng::kMaxPayload, big.end()))},
+    };
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], expected[i]) << "packet " << i + 1;
+}
+
+// A format whose encoding waits until the test lets it go on, so that the
+// queue fills.
+class TGate {
+public:
+    void Wait()
+    {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] { return open_; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+class TGatedFormat final : public TRecordFormat {
+public:
+    explicit TGatedFormat(TGate& gate)
+        : gate_(gate)
+    {
+    }
+    void Encode(const TRecordEvent& event, std::vector<std::uint8_t>& out) override
+    {
+        gate_.Wait();
+        raw_.Encode(event, out);
+    }
+
+private:
+    TGate& gate_;
+    TRawLogFormat raw_;
+};
+
+TEST_F(RecordFileTest, FullQueueRefusesTheEventAndKeepsEveryQueuedOne)
+{
+    TGate gate;
+    auto file = Open("queue.raw", std::make_unique<TGatedFormat>(gate));
+    const std::size_t chunk = 1024 * 1024;
+    Bytes expected;
+    std::size_t accepted = 0;
+    for (std::size_t i = 0; i < 200; ++i) {
+        Bytes bytes(chunk, static_cast<std::uint8_t>(i));
+        if (!file->Push(Event(1, TRecordKind::Received, 0, bytes)))
+            break;
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+        ++accepted;
+    }
+    // The writer thread may hold the first event while it waits at the gate.
+    EXPECT_GE(accepted, TRecordFile::kQueueBytes / (chunk + TRecordFile::kEventCost) - 1);
+    EXPECT_LT(accepted, 200u);
+    gate.Open();
+    EXPECT_TRUE(file->Finish().Ok());
+    EXPECT_TRUE(FileBytes(Path("queue.raw")) == expected);
+}
+
+TEST_F(RecordFileTest, AppendKeepsWhatTheFileHeldAndReplaceDropsIt)
+{
+    for (const auto mode : {TRecordFile::TMode::Append, TRecordFile::TMode::Replace}) {
+        QFile old(Path("log.raw"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old;");
+        old.close();
+        auto file = Open("log.raw", std::make_unique<TRawLogFormat>(), mode);
+        ASSERT_TRUE(file->Push(Event(1, TRecordKind::Received, 0, {'n', 'e', 'w'})));
+        EXPECT_TRUE(file->Finish().Ok());
+        const Bytes got = FileBytes(Path("log.raw"));
+        EXPECT_EQ(std::string(got.begin(), got.end()), mode == TRecordFile::TMode::Append ? "old;new" : "new");
+    }
+}
+
+TEST_F(RecordFileTest, AppendToAnEmptyCaptureStillWritesTheSectionHeader)
+{
+    ASSERT_TRUE(TsharkAvailable()) << kTsharkMissing;
+    QFile(Path("empty.pcapng")).open(QIODevice::WriteOnly);
+    auto file = Open("empty.pcapng", std::make_unique<TPcapngFormat>(), TRecordFile::TMode::Append);
+    ASSERT_TRUE(file->Push(Event(1, TRecordKind::Received, 0, {1, 2, 3})));
+    EXPECT_TRUE(file->Finish().Ok());
+    const auto rows = TsharkFields(Path("empty.pcapng"), {"data.data"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "010203");
+}
+
+TEST_F(RecordFileTest, FullDiskStopsWithOneReportAndLeavesAValidCaptureOfWholeBlocks)
+{
+    ASSERT_TRUE(TsharkAvailable()) << kTsharkMissing;
+    const std::size_t limit = 100000;
+    std::size_t pushed = 0;
+    {
+        FileSizeLimit full(limit);
+        ASSERT_TRUE(full.Active());
+        auto file = Open("full.pcapng", std::make_unique<TPcapngFormat>());
+        // Blocks of 1000 bytes in writes of 1 MiB: the write that meets the
+        // limit goes out in part.
+        for (int i = 0; i < 300; ++i, ++pushed)
+            ASSERT_TRUE(file->Push(Event(1 + i % 2, TRecordKind::Received, i, Bytes(1000, std::uint8_t(i)))));
+        // The writer thread reports the failure to this thread.
+        for (int i = 0; i < 100 && failures_.empty(); ++i)
+            QTest::qWait(10);
+        const TSysResult failure = file->Finish();
+        EXPECT_EQ(failure.Error, EFBIG);
+        EXPECT_FALSE(file->Push(Event(1, TRecordKind::Received, 0, {1})));
+    }
+    Settle();
+    ASSERT_EQ(failures_.size(), 1u);
+    EXPECT_EQ(failures_[0].Error, EFBIG);
+    EXPECT_STREQ(failures_[0].Call, "write");
+
+    const QFileInfo info(Path("full.pcapng"));
+    EXPECT_LE(info.size(), qint64(limit));
+    const auto rows = TsharkFields(Path("full.pcapng"), {"frame.interface_id", "data.data"});
+    ASSERT_GT(rows.size(), 50u);
+    ASSERT_LT(rows.size(), pushed);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0], std::to_string(i % 2)) << i;
+        EXPECT_EQ(rows[i][1], Hex(Bytes(1000, std::uint8_t(i)))) << i;
+    }
+}
+
+TEST_F(RecordFileTest, DeviceWithoutRoomFailsAtTheFirstWrite)
+{
+    TSysResult error;
+    auto file = TRecordFile::Open("/dev/full", TRecordFile::TMode::Append, std::make_unique<TTextLogFormat>(),
+                                  &context_, [this](const TSysResult& failure) { failures_.push_back(failure); },
+                                  error);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Push(Event(1, TRecordKind::Received, 0, {1})));
+    for (int i = 0; i < 100 && failures_.empty(); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(failures_.size(), 1u);
+    EXPECT_EQ(failures_[0].Error, ENOSPC);
+    EXPECT_EQ(file->Finish().Error, ENOSPC);
+    Settle();
+    EXPECT_EQ(failures_.size(), 1u);
+}
+
+TEST_F(RecordFileTest, FileThatCannotBeOpenedGivesTheError)
+{
+    TSysResult error;
+    auto file = TRecordFile::Open(Path("no/such/folder/x.log").toStdString(), TRecordFile::TMode::Replace,
+                                  std::make_unique<TTextLogFormat>(), &context_, {}, error);
+    EXPECT_FALSE(file);
+    EXPECT_EQ(error.Error, ENOENT);
+    EXPECT_STREQ(error.Call, "open");
+}
+
+} // namespace
