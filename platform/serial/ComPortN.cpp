@@ -6,6 +6,7 @@
 #include "platform/serial/LineMapping.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -102,6 +103,7 @@ void TComPortN::Close()
         return;
     ++fSession;
     fState = TState::Closing;
+    EndBreak();
     fLines = {};
     if (OnCTSChange)
         OnCTSChange(false);
@@ -180,6 +182,34 @@ void TComPortN::DriveOutput(TOutputLine line, bool on)
 }
 
 void TComPortN::SetDTR(bool on) { DriveOutput(TOutputLine::Dtr, on); }
+
+bool TComPortN::SendBreak(int durationMs)
+{
+    if (fState != TState::Open)
+        throw EComPort(ComPortText::Escape, EBADF);
+    if (fBreakOn)
+        return false;
+    const TSysResult r = fDevice->SetBreak(true);
+    if (NoModemLines(r))
+        return false;
+    if (!r.Ok())
+        throw EComPort(ComPortText::Escape, r.Error);
+    fBreakOn = true;
+    QTimer::singleShot(durationMs, fContext.get(), [this, session = fSession] {
+        if (session == fSession)
+            EndBreak();
+    });
+    return true;
+}
+
+void TComPortN::EndBreak()
+{
+    if (!fBreakOn)
+        return;
+    fBreakOn = false;
+    // A device that fails here has hung up; its close follows.
+    [[maybe_unused]] const TSysResult r = fDevice->SetBreak(false);
+}
 
 void TComPortN::SetRTS(bool on) { DriveOutput(TOutputLine::Rts, on); }
 

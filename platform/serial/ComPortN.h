@@ -88,6 +88,15 @@ public:
 
     void SetDTR(bool on);
     void SetRTS(bool on);
+    // The output lines as last set (both off while closed).
+    bool DTR() const { return fDtr; }
+    bool RTS() const { return fRts; }
+    // Holds the line in break for durationMs; a timer on this thread ends it,
+    // so the caller never waits. false: the device cannot send a break (a
+    // pseudo-terminal) or a break is still on. Raises EComPort when the port
+    // is closed or the device fails.
+    bool SendBreak(int durationMs);
+    bool BreakOn() const { return fBreakOn; }
     // Whether the event thread watches the device (false once it was lost).
     bool Watching() const;
     // Whether a batch of events waits for the UI thread.
@@ -118,6 +127,7 @@ private:
     void SetSetting(TLineSettings next);
     void ApplySettings();
     void DriveOutput(TOutputLine line, bool on);
+    void EndBreak();
     void Dispatch(const TComEvents& events);
     [[noreturn]] static void ReadClosed();
 
@@ -135,5 +145,6 @@ private:
     TComTimeouts fTimeouts;
     bool fDtr = false;
     bool fRts = false;
+    bool fBreakOn = false;
     TModemInputs fLines;
 };

@@ -110,6 +110,18 @@ bool TSimulatedDevice::Output(TOutputLine line) const
     return line == TOutputLine::Dtr ? fDtr : fRts;
 }
 
+bool TSimulatedDevice::BreakOn() const
+{
+    std::lock_guard lock(fMutex);
+    return fBreakOn;
+}
+
+int TSimulatedDevice::BreaksSent() const
+{
+    std::lock_guard lock(fMutex);
+    return fBreaksSent;
+}
+
 TRawLine TSimulatedDevice::Applied() const
 {
     std::lock_guard lock(fMutex);
@@ -204,4 +216,17 @@ TSysResult TSimulatedDevice::WaitWritable(int timeoutMs)
     const bool ready = fWritable.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                           [this] { return fAcceptWrites || fWireEnd < 0; });
     return {ready ? 1 : 0, 0, "poll"};
+}
+
+TSysResult TSimulatedDevice::SetBreak(bool on)
+{
+    std::lock_guard lock(fMutex);
+    if (!fHasLines)
+        return SysFailure(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ENOTTY);
+    if (fWireEnd < 0)
+        return SysFailure(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", EIO);
+    if (on && !fBreakOn)
+        ++fBreaksSent;
+    fBreakOn = on;
+    return {};
 }

@@ -31,6 +31,10 @@ public:
 
     std::vector<std::uint8_t> Sent() const;
     bool Output(TOutputLine line) const;
+    // Whether the port holds the line in break now, and how many breaks it
+    // has started.
+    bool BreakOn() const;
+    int BreaksSent() const;
     TRawLine Applied() const;
     std::string OpenedPath() const;
     bool IsOpen() const;
@@ -46,6 +50,7 @@ public:
     TSysResult Read(std::uint8_t* buffer, std::size_t count) override;
     TSysResult Write(const std::uint8_t* buffer, std::size_t count) override;
     TSysResult WaitWritable(int timeoutMs) override;
+    TSysResult SetBreak(bool on) override;
 
 private:
     void WriteWire(const std::vector<std::uint8_t>& encoded);
@@ -63,6 +68,8 @@ private:
     TModemInputs fInputs;
     bool fDtr = false;
     bool fRts = false;
+    bool fBreakOn = false;
+    int fBreaksSent = 0;
     TRawLine fApplied;
     std::string fPath;
     std::vector<std::uint8_t> fSent;

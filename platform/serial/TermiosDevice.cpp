@@ -183,3 +183,13 @@ TSysResult TTermiosDevice::WaitWritable(int timeoutMs)
     struct pollfd p {fFd, POLLOUT, 0};
     return SysCall("poll", ::poll(&p, 1, timeoutMs));
 }
+
+TSysResult TTermiosDevice::SetBreak(bool on)
+{
+    if (fFraming == TFraming::Virtual)
+        return SysFailure(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ENOTTY);
+    TSysResult r = SysCall(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ::ioctl(fFd, on ? TIOCSBRK : TIOCCBRK));
+    if (r.Error == EINVAL)
+        r.Error = ENOTTY;
+    return r;
+}

@@ -39,6 +39,9 @@ public:
     TDeviceHolder Holder() const override { return fHolder; }
     // Raw on a pseudo-terminal, which cannot carry a break; Marked otherwise.
     TReadForm ReadForm() const override;
+    // TIOCSBRK / TIOCCBRK. ENOTTY on a pseudo-terminal, which carries no
+    // break (the kernel would take the request and send nothing).
+    TSysResult SetBreak(bool on) override;
 
 private:
     TSysResult Fail(TSysResult r);

@@ -246,6 +246,47 @@ TEST_F(ComPortSim, OutputLinesFollowOnlyTheProgram)
     EXPECT_FALSE(sim->Output(TOutputLine::Dtr));
 }
 
+TEST_F(ComPortSim, BreakIsHeldForItsTimeWithoutBlockingTheCaller)
+{
+    port->Open();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(port->SendBreak(250));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_TRUE(sim->BreakOn());
+    // A second break while the first is on is refused.
+    EXPECT_FALSE(port->SendBreak(250));
+    QTest::qWait(150);
+    EXPECT_TRUE(sim->BreakOn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sim->BreakOn(); }, kWaitMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_FALSE(port->BreakOn());
+    EXPECT_TRUE(port->SendBreak(250));
+    EXPECT_EQ(sim->BreaksSent(), 2);
+}
+
+TEST_F(ComPortSim, CloseEndsABreakAndItsTimerTouchesNoLaterSession)
+{
+    port->Open();
+    ASSERT_TRUE(port->SendBreak(250));
+    port->Close();
+    EXPECT_FALSE(sim->BreakOn());
+    port->Open();
+    ASSERT_TRUE(port->SendBreak(400));
+    // The first break's timer runs out meanwhile and leaves the second on.
+    QTest::qWait(300);
+    EXPECT_TRUE(sim->BreakOn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sim->BreakOn(); }, kWaitMs));
+}
+
+TEST_F(ComPortSim, BreakWhereTheDeviceCannotSendOneFailsQuietly)
+{
+    sim->SetHasModemLines(false);
+    port->Open();
+    EXPECT_FALSE(port->SendBreak(250));
+    port->Close();
+    EXPECT_THROW(port->SendBreak(250), EComPort);
+}
+
 TEST_F(ComPortSim, SettingsStoredWhileClosedApplyAtOpenAndAtOnceWhileOpen)
 {
     port->SetBaudRate(br56000);

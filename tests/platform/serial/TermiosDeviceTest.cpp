@@ -178,6 +178,16 @@ TEST_F(PtyPort, PseudoTerminalHasNoModemLines)
     EXPECT_EQ(lines.size(), 4u);
 }
 
+TEST_F(PtyPort, BreakOnAPseudoTerminalFailsQuietly)
+{
+    port->Open();
+    EXPECT_FALSE(port->SendBreak(250));
+    EXPECT_FALSE(port->BreakOn());
+    // The port goes on working.
+    ASSERT_EQ(port->Write("x", 1), 1u);
+    EXPECT_EQ(pty.ReadMaster(1), Bytes{'x'});
+}
+
 TEST_F(PtyPort, SecondOpenFailsAndTheHolderKeepsWorking)
 {
     port->Open();
