@@ -3,6 +3,7 @@
 #include "kit/Tasten.h"
 #include "platform/gui/Colors.h"
 #include "platform/serial/EComPort.h"
+#include "serial/ChannelRecorder.h"
 #include "serial/ChannelSink.h"
 #include "serial/OpenFailureMessage.h"
 #include "serial/PortTable.h"
@@ -76,6 +77,28 @@ TComPortN* TSerForm::Port(int channel)
 
 void TSerForm::SetSink(TChannelSink* sink) { fSink = sink; }
 
+void TSerForm::SetRecorder(TChannelRecorder* recorder) { fRecorder = recorder; }
+
+bool TSerForm::Recording() const { return fRecorder && fRecorder->Recording(); }
+
+void TSerForm::Record(int channel, TRecordKind kind, std::vector<std::uint8_t> bytes)
+{
+    if (!Recording())
+        return;
+    TComPortN* port = Port(channel);
+    TRecordEvent event;
+    event.Channel = channel;
+    event.Kind = kind;
+    event.Stamp = StampNow();
+    event.Lines = {port->CTS(), port->DSR(), port->DTR(), port->RTS()};
+    event.Bytes = std::move(bytes);
+    if (kind == TRecordKind::Opened) {
+        event.Port = PortName(channel);
+        event.Device = port->DevicePath();
+    }
+    fRecorder->Record(std::move(event));
+}
+
 void TSerForm::SetPortLookup(TPortLookup lookup)
 {
     fLookup = lookup;
@@ -127,6 +150,12 @@ bool TSerForm::OpenPort(int channel)
     port->SetPort(PortName(channel));
     std::string& reason = fOpenFailure[channel - 1];
     reason.clear();
+    // The line states the open reports are recorded after the open itself.
+    fOpening = true;
+    struct TOpened {
+        bool& opening;
+        ~TOpened() { opening = false; }
+    } opened{fOpening};
     try {
         port->Open();
     } catch (const EComPort&) {
@@ -145,6 +174,9 @@ bool TSerForm::OpenPort(int channel)
         ClosePort(channel);
         return false;
     }
+    fOpening = false;
+    Record(channel, TRecordKind::Opened);
+    Record(channel, TRecordKind::LineChange);
     return port->Connected();
 }
 
@@ -199,6 +231,7 @@ void TSerForm::DriveLine(int channel, TOutputLine line, bool on)
             port->SetDTR(on);
         else
             port->SetRTS(on);
+        Record(channel, TRecordKind::OutputChange);
     } catch (const std::exception&) {
         // Switching a line never reports a failure.
     }
@@ -221,6 +254,20 @@ void TSerForm::SendByte(int channel, std::uint8_t b)
         if (!alive)
             return;
     }
+    Record(channel, TRecordKind::Sent, {b});
+}
+
+void TSerForm::SendBreak(int channel)
+{
+    TComPortN* port = Port(channel);
+    if (!port || !port->Connected())
+        return;
+    try {
+        if (port->SendBreak(kBreakMs))
+            Record(channel, TRecordKind::BreakSent);
+    } catch (const std::exception&) {
+        // A device that fails here has hung up; its loss is reported apart.
+    }
 }
 
 void TSerForm::ForwardReceived(int channel)
@@ -231,11 +278,14 @@ void TSerForm::ForwardReceived(int channel)
     const QPointer<TSerForm> alive(this);
     try {
         // Each read takes every byte waiting, in one block; the sink gets the
-        // block as it would get its bytes one by one, in order.
+        // block as it would get its bytes one by one, in order. The recorder
+        // gets it first, so a display that raises loses it from no file.
         for (;;) {
             const std::size_t count = port->Read(block.data(), block.size());
             if (count == 0)
                 return;
+            if (Recording())
+                Record(channel, TRecordKind::Received, {block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count)});
             if (fSink)
                 fSink->AppendReceived(channel, block.data(), count);
             if (!alive)
@@ -248,12 +298,15 @@ void TSerForm::ForwardReceived(int channel)
 
 void TSerForm::BreakArrived(int channel)
 {
+    Record(channel, TRecordKind::BreakReceived);
     if (fSink)
         fSink->BrkLed(channel).SetLedFlash(true);
 }
 
 void TSerForm::LineChanged(int channel, bool cts, bool on)
 {
+    if (!fOpening)
+        Record(channel, TRecordKind::LineChange);
     if (!fSink)
         return;
     TLedCheck& led = cts ? fSink->CtsLed(channel) : fSink->DsrLed(channel);

@@ -16,6 +16,7 @@
 // stderr), ClosePort, SetDTR, SetRTS and the receive
 // forwarding swallow them; the line setters and SendByte let EComPort reach
 // the caller.
+#include "platform/record/RecordEvent.h"
 #include "platform/serial/ComPortN.h"
 
 #include <QWidget>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+class TChannelRecorder;
 class TChannelSink;
 
 class TSerForm : public QWidget {
@@ -41,6 +43,8 @@ public:
 
     // Not owned; may be null (received bytes are then dropped).
     void SetSink(TChannelSink* sink);
+    // Not owned; may be null (nothing is recorded).
+    void SetRecorder(TChannelRecorder* recorder);
     // Replaces the port-name table read from the INI file at every open.
     void SetPortLookup(TPortLookup lookup);
 
@@ -65,6 +69,11 @@ public:
     void SetDTR(int channel, bool on);
     void SetRTS(int channel, bool on);
     void SendByte(int channel, std::uint8_t b);
+    // Sends a break of kBreakMs on the channel's line; returns at once. A
+    // closed port, a device that cannot send one (a pseudo-terminal) and a
+    // break still on do nothing; failures are swallowed.
+    static constexpr int kBreakMs = 250;
+    void SendBreak(int channel);
 
     // Event handlers of the components.
     void ComPort1RxChar(std::size_t count);
@@ -86,9 +95,14 @@ private:
     void BreakArrived(int channel);
     void LineChanged(int channel, bool cts, bool on);
     void DeviceVanished(int channel);
+    // Hands an event of the channel to the recorder, with the port's lines.
+    void Record(int channel, TRecordKind kind, std::vector<std::uint8_t> bytes = {});
+    bool Recording() const;
 
     TChannelSink* fSink = nullptr;
     TPortLookup fLookup;
+    TChannelRecorder* fRecorder = nullptr;
+    bool fOpening = false;   // inside the open of OpenPort
     std::string fPortName[2];
     std::string fOpenFailure[2];
     // The block each channel's receive forwarding reads into. A port hands

@@ -7,6 +7,7 @@
 #include "platform/serial/EComPort.h"
 #include "platform/serial/SimulatedDevice.h"
 #include "platform/serial/TermiosDevice.h"
+#include "serial/ChannelRecorder.h"
 #include "serial/ChannelSink.h"
 #include "tests/support/PtyPair.h"
 
@@ -66,6 +67,38 @@ private:
     TLedCheck* fLeds[6] = {};
 };
 
+// Keeps every event, as text: "1 Opened COM1 /dev/sim-COM1", "2 Rx 41 42",
+// "1 Lines CTS DTR"...
+class TFakeRecorder final : public TChannelRecorder {
+public:
+    bool Recording() const override { return on; }
+    void Record(TRecordEvent event) override
+    {
+        static const char* const kKinds[] = {"Rx", "Tx", "Lines", "Out", "BreakIn", "BreakOut", "Opened"};
+        std::string text = std::to_string(event.Channel) + " " + kKinds[static_cast<int>(event.Kind)];
+        if (event.Kind == TRecordKind::Opened)
+            text += " " + event.Port + " " + event.Device;
+        for (std::uint8_t b : event.Bytes) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02X", b);
+            text += hex;
+        }
+        if (event.Kind == TRecordKind::LineChange || event.Kind == TRecordKind::OutputChange) {
+            const TLineStates& l = event.Lines;
+            text += std::string(l.Cts ? " CTS" : "") + (l.Dsr ? " DSR" : "") + (l.Dtr ? " DTR" : "")
+                + (l.Rts ? " RTS" : "");
+        }
+        if (event.Stamp.RealtimeUs <= 0 || event.Stamp.MonotonicNs < lastMonotonic)
+            text += " (bad stamp)";
+        lastMonotonic = event.Stamp.MonotonicNs;
+        events.push_back(text);
+    }
+
+    bool on = true;
+    std::vector<std::string> events;
+    std::int64_t lastMonotonic = 0;
+};
+
 class SerFormSim : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,6 +122,68 @@ protected:
     QPointer<TSerForm> form;
     TFakeSink sink;
 };
+
+TEST_F(SerFormSim, RecorderSeesEveryEventOfBothChannelsInOrder)
+{
+    TFakeRecorder recorder;
+    form->SetRecorder(&recorder);
+    sim[1]->SetInputs({true, false});
+    ASSERT_TRUE(form->OpenPort(1));
+    ASSERT_TRUE(form->OpenPort(2));
+    form->SetDTR(1, true);
+    sim[1]->Receive({0x41, 0x42});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[1].size() == 2; }, kWaitMs));
+    form->SendByte(2, 0x0D);
+    sim[2]->ReceiveBreak();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 8; }, kWaitMs));
+    sim[1]->SetInputs({false, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 10; }, kWaitMs));
+    form->SendBreak(1);
+    form->SendBreak(1);   // still on: nothing
+    form->ClosePort(2);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{
+                                   "1 Opened COM1 /dev/sim-COM1",
+                                   "1 Lines CTS",
+                                   "2 Opened COM2 /dev/sim-COM2",
+                                   "2 Lines",
+                                   "1 Out CTS DTR",
+                                   "1 Rx 41 42",
+                                   "2 Tx 0D",
+                                   "2 BreakIn",
+                                   "1 Lines DTR",   // CTS went off, then DSR came on
+                                   "1 Lines DSR DTR",
+                                   "1 BreakOut",
+                                   "2 Lines",
+                                   "2 Lines",
+                               }));
+    EXPECT_EQ(sim[1]->BreaksSent(), 1);
+    EXPECT_TRUE(sim[1]->BreakOn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sim[1]->BreakOn(); }, kWaitMs));
+}
+
+TEST_F(SerFormSim, NothingIsRecordedWhileTheRecorderIsIdle)
+{
+    TFakeRecorder recorder;
+    recorder.on = false;
+    form->SetRecorder(&recorder);
+    ASSERT_TRUE(form->OpenPort(1));
+    sim[1]->Receive({0x41});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[1].size() == 1; }, kWaitMs));
+    form->SendByte(1, 0x42);
+    form->SendBreak(1);
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(sim[1]->BreaksSent(), 1);
+}
+
+TEST_F(SerFormSim, BreakOnAClosedPortDoesNothing)
+{
+    TFakeRecorder recorder;
+    form->SetRecorder(&recorder);
+    form->SendBreak(1);
+    form->SendBreak(3);
+    EXPECT_EQ(sim[1]->BreaksSent(), 0);
+    EXPECT_TRUE(recorder.events.empty());
+}
 
 TEST_F(SerFormSim, GlobalReferenceFollowsTheForm)
 {
