@@ -371,6 +371,10 @@ void ChannelPanel::bindTransmitField()
                 if (!windowClosing_)
                     throw;
             }
+        },
+        [this] {
+            if (SerForm)
+                SerForm->SendBreak(channel_);
         });
     // The key-down is left unaccepted, so the field's own handling goes on;
     // the characters are always consumed. A failed send ends the key's

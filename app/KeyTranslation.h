@@ -58,6 +58,7 @@ constexpr std::uint16_t VK_RETURN = 0x0D;
 constexpr std::uint16_t VK_SHIFT = 0x10;
 constexpr std::uint16_t VK_CONTROL = 0x11;
 constexpr std::uint16_t VK_MENU = 0x12;
+constexpr std::uint16_t VK_PAUSE = 0x13;
 constexpr std::uint16_t VK_ESCAPE = 0x1B;
 constexpr std::uint16_t VK_SPACE = 0x20;
 constexpr std::uint16_t VK_INSERT = 0x2D;

@@ -32,16 +32,22 @@ bool IsHexLetter(unsigned char c)
 
 } // namespace
 
-TransmitInput::TransmitInput(ByteAction draw, ByteAction record, ByteAction send)
+TransmitInput::TransmitInput(ByteAction draw, ByteAction record, ByteAction send, BreakAction sendBreak)
     : draw_(std::move(draw))
     , record_(std::move(record))
     , send_(std::move(send))
+    , sendBreak_(std::move(sendBreak))
 {
 }
 
 void TransmitInput::KeyDown(std::uint16_t virtualKey, TShiftState shift)
 {
     lastShift_ = shift;
+    if (virtualKey == VK_PAUSE) {
+        if (sendBreak_)
+            sendBreak_();
+        return;
+    }
     if (shift != TShiftState{ssCtrl})
         return;
     const auto digit = HexDigitOfKey(virtualKey);

@@ -5,7 +5,9 @@
 // keypad), is drawn, recorded and sent at once, in that order, through the
 // three actions given at construction. Enter draws and records CR LF and sends
 // both bytes, so that what went out is what the field shows. Rejected
-// characters and abandoned hex entries sound the system beep.
+// characters and abandoned hex entries sound the system beep. The Pause/Break
+// key (with any modifiers) runs the break action and nothing else: the field
+// shows nothing for it and a pending hex digit stays pending.
 //
 // State: the shift state of the last key-down and the pending hex digit. Both
 // change before any action runs, so a key handled while an action waits (the
@@ -25,11 +27,13 @@ class QKeyEvent;
 class TransmitInput {
 public:
     using ByteAction = std::function<void(std::uint8_t)>;
+    using BreakAction = std::function<void()>;
 
-    TransmitInput(ByteAction draw, ByteAction record, ByteAction send);
+    TransmitInput(ByteAction draw, ByteAction record, ByteAction send, BreakAction sendBreak = {});
 
     // A key went down: shift is stored; Ctrl alone with a hex-digit key takes
-    // the digit, or completes the byte with the pending one.
+    // the digit, or completes the byte with the pending one; Pause sends a
+    // break.
     void KeyDown(std::uint16_t virtualKey, TShiftState shift);
     // A character arrived; it is always consumed (ch is 0 on return).
     void KeyPress(char& ch);
@@ -45,6 +49,7 @@ private:
     ByteAction draw_;
     ByteAction record_;
     ByteAction send_;
+    BreakAction sendBreak_;
     TShiftState lastShift_;
     bool hexPending_ = false;
     char pendingDigit_ = 0;

@@ -70,6 +70,7 @@ public:
     TSysResult Read(std::uint8_t* buffer, std::size_t count) override { return sim_.Read(buffer, count); }
     TSysResult Write(const std::uint8_t* buffer, std::size_t count) override { return sim_.Write(buffer, count); }
     TSysResult WaitWritable(int timeoutMs) override { return sim_.WaitWritable(timeoutMs); }
+    TSysResult SetBreak(bool on) override { return sim_.SetBreak(on); }
 
 private:
     std::vector<LineChange>& log_;

@@ -42,7 +42,8 @@ public:
                             log.push_back(Entry("send", b));
                             if (onSend)
                                 onSend(b);
-                        }};
+                        },
+                        [this] { log.push_back("break"); }};
     Log log;
     std::function<void(std::uint8_t)> onSend;
 
@@ -169,6 +170,9 @@ const HandlerCase kHandlerCases[] = {
      Concat({kBeep, Accepted('X')}),
      true},
     {"no beep without a pending entry", {Down('4'), Press('4')}, Accepted('4'), false},
+    {"Pause sends a break and nothing else", {Down(VK_PAUSE)}, {"break"}, false},
+    {"Pause with Ctrl or Shift sends a break too", {Down(VK_PAUSE, kCtrl), Down(VK_PAUSE, {ssShift})}, {"break", "break"}, false},
+    {"pending digit survives a break", {Down('4', kCtrl), Down(VK_PAUSE), Down('1', kCtrl)}, Concat({{"break"}, Accepted(0x41)}), false},
     {"key press follows the last key-down's shift state",
      {Down('A', kCtrl), Down(VK_SHIFT, {ssShift}), Press('z')},
      Concat({kBeep, Accepted('z')}),

@@ -129,6 +129,23 @@ TEST(TransmitWiring, AHexEntryBegunBeforeADisconnectIsCompletedAfterReconnecting
     EXPECT_EQ(rig.Sim(2).Sent(), std::vector<std::uint8_t>{0x41});
 }
 
+TEST(TransmitWiring, PauseSendsABreakOnItsChannelAndTheFieldShowsNothing)
+{
+    ChannelRig rig;
+    rig.ShowAndPaint();
+    rig.Connect(1);
+    rig.Connect(2);
+    QTest::keyClick(rig.Controls(2).InputList, Qt::Key_Pause);
+    EXPECT_EQ(rig.Sim(2).BreaksSent(), 1);
+    EXPECT_TRUE(rig.Sim(2).BreakOn());
+    EXPECT_EQ(rig.Sim(1).BreaksSent(), 0);
+    EXPECT_TRUE(rig.Sim(2).Sent().empty());
+    EXPECT_TRUE(rig.Channel(2).Data().Transmitted().Empty());
+    EXPECT_EQ(Text(rig.Controls(2).InputList->Lines()), "");
+    EXPECT_EQ(rig.beeps, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.Sim(2).BreakOn(); }, 5000));
+}
+
 // ------------------------------------------- what happens while a send waits
 
 class SendWaitTest : public ::testing::Test {
