@@ -12,6 +12,8 @@
 #include "app/PortDlg.h"
 #include "app/PrintReceived.h"
 #include "app/ProgramOptions.h"
+#include "app/Recording.h"
+#include "app/RecordingMenu.h"
 #include "app/SessionStore.h"
 #include "app/WindowPlacement.h"
 #include "kit/Korvanemisc.h"
@@ -122,8 +124,10 @@ TTermMain::TTermMain(QWidget* parent)
 
 TTermMain::~TTermMain()
 {
-    if (attachedPorts_)
+    if (attachedPorts_) {
         attachedPorts_->SetSink(nullptr);
+        attachedPorts_->SetRecorder(nullptr);
+    }
     // The dialog refers to the printer, which goes first otherwise.
     delete PrintDialog;
     PrintDialog = nullptr;
@@ -133,6 +137,7 @@ void TTermMain::AttachPorts(TSerForm& serForm)
 {
     attachedPorts_ = &serForm;
     serForm.SetSink(this);
+    serForm.SetRecorder(recording_.get());
     // The table is read at every open, from wherever the INI component
     // points then.
     serForm.SetPortLookup([ini = QPointer<TIniEditor>(IniEditor_)](std::string_view portName) {
@@ -179,6 +184,8 @@ void TTermMain::buildMenu()
     newSession1->setObjectName(QStringLiteral("newSession1"));
     portsItem = File1->addAction(QStringLiteral("Ports..."));
     portsItem->setObjectName(QStringLiteral("portsItem"));
+    recording_ = std::make_unique<TRecording>();
+    recordingMenu_ = new TRecordingMenu(*File1, *recording_, this);
 
     Info1 = bar->addMenu(QStringLiteral("Info"));
     Info1->setObjectName(QStringLiteral("Info1"));

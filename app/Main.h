@@ -40,6 +40,8 @@ class TApplicationEvents;
 class TIniEditor;
 class TPortCatalog;
 class TPortWatcher;
+class TRecording;
+class TRecordingMenu;
 class TSerForm;
 
 class TTermMain : public QMainWindow, public TChannelSink {
@@ -98,7 +100,11 @@ public:
     void SetPortSystem(std::unique_ptr<TPortCatalog> catalog, std::unique_ptr<TPortWatcher> watcher);
     TPortWatcher* PortWatcher() const { return portWatcher_.get(); }
 
-    // Makes this window the module's sink and has the module look up port
+    // The capture and the channel logs, and their File menu items.
+    TRecording& Recording() { return *recording_; }
+    TRecordingMenu& RecordingMenu() { return *recordingMenu_; }
+
+    // Makes this window the module's sink and recorder, and has the module look up port
     // names in section "Ports" of the sessions' INI file.
     void AttachPorts(TSerForm& serForm);
 
@@ -151,6 +157,8 @@ private:
     TApplicationEvents* ApplicationEvents = nullptr;
     TIniEditor* IniEditor_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<TRecording> recording_;   // goes before the menu's items
+    TRecordingMenu* recordingMenu_ = nullptr;
     std::function<bool()> printDialogStep_;
     QPointer<TSerForm> attachedPorts_;
     QStringList commandLine_;

@@ -378,7 +378,9 @@ TEST_F(TermMainTest, MenuHasItsItems)
     }
     EXPECT_EQ(window->File1->title(), QStringLiteral("File"));
     EXPECT_EQ(window->Info1->title(), QStringLiteral("Info"));
-    EXPECT_EQ(window->File1->actions(), (QList<QAction*>{window->openSessionItem, window->newSession1, window->portsItem}));
+    // The session and port items come first; the recording items follow them.
+    EXPECT_EQ(window->File1->actions().mid(0, 3),
+              (QList<QAction*>{window->openSessionItem, window->newSession1, window->portsItem}));
     EXPECT_EQ(window->Info1->actions(), (QList<QAction*>{window->showHintsItem, window->AboutItem}));
 }
 

@@ -1,0 +1,117 @@
+#include "app/RecordingMenu.h"
+
+#include "app/EventBoundary.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+TRecordingMenu::TRecordingMenu(QMenu& menu, TRecording& recording, QWidget* window)
+    : QObject(&menu)
+    , recording_(recording)
+    , window_(window)
+{
+    setObjectName(QStringLiteral("RecordingMenu"));
+    menu.addSeparator();
+    CaptureItem = menu.addAction(QStringLiteral("Capture..."));
+    CaptureItem->setObjectName(QStringLiteral("CaptureItem"));
+    connect(CaptureItem, &QAction::triggered, this, ReportingErrors([this] { CaptureItemClick(); }));
+    for (int channel = 1; channel <= 2; ++channel) {
+        QAction* item = menu.addAction(QString());
+        item->setObjectName(QStringLiteral("LogItem%1").arg(channel));
+        connect(item, &QAction::triggered, this, ReportingErrors([this, channel] { LogItemClick(channel); }));
+        LogItem[channel - 1] = item;
+    }
+    recording_.OnChanged = [this] { UpdateCaptions(); };
+    recording_.OnStopped = [this](const QString& message) { Tell(message); };
+    UpdateCaptions();
+}
+
+void TRecordingMenu::UpdateCaptions()
+{
+    CaptureItem->setText(recording_.Capturing() ? QStringLiteral("Stop capture") : QStringLiteral("Capture..."));
+    for (int channel = 1; channel <= 2; ++channel) {
+        LogItem[channel - 1]->setText(recording_.Logging(channel)
+                                          ? QStringLiteral("Stop log channel %1").arg(channel)
+                                          : QStringLiteral("Log channel %1...").arg(channel));
+    }
+}
+
+void TRecordingMenu::CaptureItemClick()
+{
+    if (recording_.Capturing()) {
+        recording_.StopCapture();
+        return;
+    }
+    const QString path = AskCaptureFile();
+    if (path.isEmpty())
+        return;
+    lastCapture_ = path;
+    const QString error = recording_.StartCapture(path);
+    if (!error.isEmpty())
+        Tell(error);
+}
+
+void TRecordingMenu::LogItemClick(int channel)
+{
+    if (recording_.Logging(channel)) {
+        recording_.StopLog(channel);
+        return;
+    }
+    const std::optional<TLogChoice> choice = AskLog(channel);
+    if (!choice || choice->Path.isEmpty())
+        return;
+    lastLog_[channel - 1] = *choice;
+    const QString error = recording_.StartLog(channel, choice->Path, choice->Format, choice->Mode);
+    if (!error.isEmpty())
+        Tell(error);
+}
+
+QString TRecordingMenu::AskCaptureFile()
+{
+    if (captureFileStep_)
+        return captureFileStep_();
+    QFileDialog dialog(window_, QStringLiteral("Capture"), lastCapture_,
+                       QStringLiteral("pcapng files (*.pcapng);;All files (*)"));
+    dialog.setObjectName(QStringLiteral("CaptureDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pcapng"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+std::optional<TLogChoice> TRecordingMenu::AskLog(int channel)
+{
+    const TLogChoice& last = lastLog_[channel - 1];
+    if (logDialogStep_)
+        return logDialogStep_(channel, last);
+    TLogDlg dialog(channel, window_);
+    dialog.SetChoice(last);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Choice();
+}
+
+void TRecordingMenu::Tell(const QString& message)
+{
+    if (messageStep_) {
+        messageStep_(message);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Norvik Dual Terminal"), message,
+                                QMessageBox::Ok, window_);
+    box->setObjectName(QStringLiteral("RecordingMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TRecordingMenu::SetCaptureFileStep(std::function<QString()> step) { captureFileStep_ = std::move(step); }
+
+void TRecordingMenu::SetLogDialogStep(std::function<std::optional<TLogChoice>(int, const TLogChoice&)> step)
+{
+    logDialogStep_ = std::move(step);
+}
+
+void TRecordingMenu::SetMessageStep(std::function<void(const QString&)> step) { messageStep_ = std::move(step); }
