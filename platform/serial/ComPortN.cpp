@@ -113,6 +113,11 @@ void TComPortN::Close()
     fThread->Stop();
     fThread.reset();
     const TSysResult purged = fDevice->Purge();
+    // The far end sees the terminal go: both output lines drop (HUPCL does
+    // the same at the last close, should this fail).
+    fDtr = fRts = false;
+    fDevice->SetOutput(TOutputLine::Dtr, false);
+    fDevice->SetOutput(TOutputLine::Rts, false);
     fDevice->Close();
     fState = TState::Closed;
     // A device that hung up has nothing left to discard.

@@ -17,7 +17,8 @@
 //   OnDeviceLost; a handler that closes the port ends the batch.
 // - Open calls OnCTSChange and OnDSRChange with the lines' current states;
 //   Close calls them with false first, then serves a batch the event thread
-//   is waiting to hand over (its data and break only), then joins the thread.
+//   is waiting to hand over (its data and break only), then joins the thread,
+//   and lowers DTR and RTS before it closes the device.
 //   Close never waits on a hand-over that nobody serves.
 // - The event thread touches no handler, no setting and no UI object.
 // - A handler may close or reopen the port, but must not destroy the

@@ -63,7 +63,9 @@ std::optional<TRawLine> MapLineSettings(const TLineSettings& settings)
         return std::nullopt;
     TRawLine line;
     line.IFlag = PARMRK | INPCK;
-    line.CFlag = *size | *parity | *stop | CREAD | CLOCAL;
+    // HUPCL: the driver lowers DTR and RTS at the last close, also when the
+    // program dies, so a device that watches DTR sees the terminal go.
+    line.CFlag = *size | *parity | *stop | CREAD | CLOCAL | HUPCL;
     line.VMin = 1;
     line.VTime = 0;
     line.Speed = speed;

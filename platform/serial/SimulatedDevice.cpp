@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -158,6 +159,9 @@ void TSimulatedDevice::Close()
 {
     std::lock_guard lock(fMutex);
     fOpen = false;
+    // As the driver does at the last close with HUPCL.
+    if (fApplied.CFlag & HUPCL)
+        fDtr = fRts = false;
 }
 
 TSysResult TSimulatedDevice::Apply(const TRawLine& line)
@@ -177,6 +181,8 @@ TSysResult TSimulatedDevice::SetOutput(TOutputLine line, bool on)
     std::lock_guard lock(fMutex);
     if (!fHasLines)
         return SysFailure("ioctl(TIOCMBIS)", ENOTTY);
+    if (fWireEnd < 0)
+        return SysFailure("ioctl(TIOCMBIS)", EIO);
     (line == TOutputLine::Dtr ? fDtr : fRts) = on;
     return {};
 }

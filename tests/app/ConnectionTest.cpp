@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -205,6 +206,43 @@ TEST_P(OutputLineTest, LatchedBeforeConnectTheyAreDrivenRightAfterTheOpenRtsFirs
     EXPECT_EQ(rig.lineLog[1].back(), (LineChange{TOutputLine::Dtr, !GetParam().dtr}));
     EXPECT_EQ(rig.Sim(2).Output(TOutputLine::Dtr), !GetParam().dtr);
     EXPECT_TRUE(rig.lineLog[0].empty());
+}
+
+// However a channel ends, a device that watches DTR or RTS sees the terminal
+// go: both lines are low afterwards, whatever state they were in.
+TEST_P(OutputLineTest, BothLinesDropWhenTheChannelEnds)
+{
+    struct Ending {
+        const char* Name;
+        std::function<void(ChannelRig&)> End;
+    };
+    const Ending endings[] = {
+        {"disconnect", [](ChannelRig& rig) { rig.Controls(2).ComPortBtn->click(); }},
+        {"lost device",
+         [](ChannelRig& rig) {
+             rig.Sim(2).HangUp();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.Channel(2).Connected(); }, 5000));
+         }},
+        {"window closed", [](ChannelRig& rig) { rig.window->close(); }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.Name);
+        ChannelRig rig;
+        rig.ShowAndPaint();
+        const ChannelControls& c = rig.Controls(2);
+        rig.Connect(2);
+        ASSERT_TRUE(rig.Channel(2).Connected());
+        if (c.RTSbtn->isChecked() != GetParam().rts)
+            c.RTSbtn->click();
+        if (c.DTRbtn->isChecked() != GetParam().dtr)
+            c.DTRbtn->click();
+        ASSERT_EQ(rig.Sim(2).Output(TOutputLine::Rts), GetParam().rts);
+        ASSERT_EQ(rig.Sim(2).Output(TOutputLine::Dtr), GetParam().dtr);
+        ending.End(rig);
+        EXPECT_FALSE(rig.Port(2).Connected());
+        EXPECT_FALSE(rig.Sim(2).Output(TOutputLine::Rts));
+        EXPECT_FALSE(rig.Sim(2).Output(TOutputLine::Dtr));
+    }
 }
 
 TEST(ConnectDisplays, ConnectingEmptiesBothDisplaysButKeepsTheBuffers)

@@ -112,7 +112,7 @@ TEST(LineMapping, RawModeWithoutFlowControlAndWithMarkedBreaks)
     EXPECT_EQ(line->IFlag, static_cast<std::uint32_t>(PARMRK | INPCK));
     EXPECT_EQ(line->OFlag, 0u);
     EXPECT_EQ(line->LFlag, 0u);
-    EXPECT_EQ(line->CFlag & (CREAD | CLOCAL | CRTSCTS), static_cast<std::uint32_t>(CREAD | CLOCAL));
+    EXPECT_EQ(line->CFlag & (CREAD | CLOCAL | CRTSCTS | HUPCL), static_cast<std::uint32_t>(CREAD | CLOCAL | HUPCL));
     EXPECT_EQ(line->VMin, 1);
     EXPECT_EQ(line->VTime, 0);
 }

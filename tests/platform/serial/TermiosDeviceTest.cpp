@@ -241,6 +241,13 @@ TEST_F(PtyPort, LockOfTheDeviceHoldsUnderAnyNameOfIt)
     EXPECT_EQ(::access(lockFile.c_str(), F_OK), 0);
 }
 
+// The driver lowers DTR and RTS at the last close, even if the program dies.
+TEST_F(PtyPort, TheLineHangsUpOnTheLastClose)
+{
+    port->Open();
+    EXPECT_NE(SlaveLine().CFlag & HUPCL, 0u);
+}
+
 TEST_F(PtyPort, ClosingReleasesEveryLock)
 {
     port->Open();
