@@ -5,41 +5,41 @@
 
 std::span<std::uint8_t> TComThreadQueue::Room(std::size_t minimum)
 {
-    std::lock_guard lock(fMutex);
-    if (fChunks.empty() || kChunkBytes - fChunks.back().Size < minimum) {
-        if (fSpares.empty()) {
-            fChunks.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes), 0});
+    std::lock_guard lock(mutex_);
+    if (chunks_.empty() || kChunkBytes - chunks_.back().Size < minimum) {
+        if (spares_.empty()) {
+            chunks_.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes), 0});
         } else {
-            fChunks.push_back(std::move(fSpares.back()));
-            fSpares.pop_back();
+            chunks_.push_back(std::move(spares_.back()));
+            spares_.pop_back();
         }
     }
-    TChunk& last = fChunks.back();
+    TChunk& last = chunks_.back();
     return {last.Data.get() + last.Size, kChunkBytes - last.Size};
 }
 
 void TComThreadQueue::Commit(std::size_t count)
 {
-    std::lock_guard lock(fMutex);
-    fChunks.back().Size += count;
-    fUnclaimed += count;
+    std::lock_guard lock(mutex_);
+    chunks_.back().Size += count;
+    unclaimed_ += count;
 }
 
 std::size_t TComThreadQueue::Unclaimed() const
 {
-    std::lock_guard lock(fMutex);
-    return fUnclaimed;
+    std::lock_guard lock(mutex_);
+    return unclaimed_;
 }
 
 std::size_t TComThreadQueue::TakeClaiming(std::uint8_t* buffer, std::size_t count)
 {
     std::size_t done = 0;
     while (done < count) {
-        if (fTakeAt == fTakeEnd && !Claim())
+        if (takeAt_ == takeEnd_ && !Claim())
             break;
-        const std::size_t n = std::min(fTakeEnd - fTakeAt, count - done);
-        std::memcpy(buffer + done, fTakeData + fTakeAt, n);
-        fTakeAt += n;
+        const std::size_t n = std::min(takeEnd_ - takeAt_, count - done);
+        std::memcpy(buffer + done, takeData_ + takeAt_, n);
+        takeAt_ += n;
         done += n;
     }
     return done;
@@ -47,24 +47,24 @@ std::size_t TComThreadQueue::TakeClaiming(std::uint8_t* buffer, std::size_t coun
 
 bool TComThreadQueue::Claim()
 {
-    std::lock_guard lock(fMutex);
-    if (fChunks.empty())
+    std::lock_guard lock(mutex_);
+    if (chunks_.empty())
         return false;
-    if (fTakeEnd == fChunks.front().Size) {
-        if (fChunks.size() == 1)
+    if (takeEnd_ == chunks_.front().Size) {
+        if (chunks_.size() == 1)
             return false;
-        TChunk used = std::move(fChunks.front());
-        fChunks.pop_front();
-        if (fSpares.size() < kSpareChunks) {
+        TChunk used = std::move(chunks_.front());
+        chunks_.pop_front();
+        if (spares_.size() < kSpareChunks) {
             used.Size = 0;
-            fSpares.push_back(std::move(used));
+            spares_.push_back(std::move(used));
         }
-        fTakeAt = 0;
-        fTakeEnd = 0;
+        takeAt_ = 0;
+        takeEnd_ = 0;
     }
-    const TChunk& front = fChunks.front();
-    fTakeData = front.Data.get();
-    fUnclaimed -= front.Size - fTakeEnd;
-    fTakeEnd = front.Size;
-    return fTakeAt < fTakeEnd;
+    const TChunk& front = chunks_.front();
+    takeData_ = front.Data.get();
+    unclaimed_ -= front.Size - takeEnd_;
+    takeEnd_ = front.Size;
+    return takeAt_ < takeEnd_;
 }

@@ -38,14 +38,14 @@ public:
     // Inline: the receive handler may take one byte per call.
     std::size_t Take(std::uint8_t* buffer, std::size_t count)
     {
-        if (count == 1 && fTakeAt < fTakeEnd) {
-            *buffer = fTakeData[fTakeAt++];
+        if (count == 1 && takeAt_ < takeEnd_) {
+            *buffer = takeData_[takeAt_++];
             return 1;
         }
         return TakeClaiming(buffer, count);
     }
     // Consumer: bytes it claimed from the queue and has not taken yet.
-    std::size_t TakenLeft() const { return fTakeEnd - fTakeAt; }
+    std::size_t TakenLeft() const { return takeEnd_ - takeAt_; }
 
     // Committed bytes the consumer has not claimed yet.
     std::size_t Unclaimed() const;
@@ -63,13 +63,13 @@ private:
     // the next chunk when the front one is used up; false when nothing is.
     bool Claim();
 
-    mutable std::mutex fMutex;
-    std::deque<TChunk> fChunks;          // the consumer reads the front
-    std::vector<TChunk> fSpares;
-    std::size_t fUnclaimed = 0;
+    mutable std::mutex mutex_;
+    std::deque<TChunk> chunks_;          // the consumer reads the front
+    std::vector<TChunk> spares_;
+    std::size_t unclaimed_ = 0;
 
-    // Consumer only: its range [fTakeAt, fTakeEnd) of the front chunk.
-    const std::uint8_t* fTakeData = nullptr;
-    std::size_t fTakeAt = 0;
-    std::size_t fTakeEnd = 0;
+    // Consumer only: its range [takeAt_, takeEnd_) of the front chunk.
+    const std::uint8_t* takeData_ = nullptr;
+    std::size_t takeAt_ = 0;
+    std::size_t takeEnd_ = 0;
 };
