@@ -4,10 +4,11 @@
 //
 // PtyFlood: bytes written into the master of a pseudo-terminal pair reach a
 // port on its slave (the termios code, the event thread, the hand-over to the
-// UI thread) and are taken out one byte per Read, as the channel port module
-// does. SimFlood: the same over the simulated device (socket pair), without
+// UI thread) and are taken out by the receive handler, one byte or 64 KiB per
+// Read. PtyPlainRaw: the same flood through a plain raw reader, the ceiling. SimFlood: the same over the simulated device (socket pair), without
 // the terminal line discipline. Decode: the PARMRK decoder alone over
 // pseudo-random bytes, every 256th an escaped FF.
+#include "bench/FloodSupport.h"
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/ParmrkDecoder.h"
 #include "platform/serial/SimulatedDevice.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr std::size_t kFlood = 1 << 20;
 
+// Pseudo-random bytes without FF, so that the decoder's input below is marked
+// only where it puts the marks.
 std::vector<std::uint8_t> Pattern(std::size_t size)
 {
     std::vector<std::uint8_t> data(size);
@@ -34,23 +37,24 @@ std::vector<std::uint8_t> Pattern(std::size_t size)
         x = x * 1103515245u + 12345u;
         b = static_cast<std::uint8_t>(x >> 16);
         if (b == 0xFF)
-            b = 0xFE;   // the pty doubles FF; keep byte counts equal
+            b = 0xFE;
     }
     return data;
 }
 
-// Counts the bytes taken out one at a time by the receive handler.
-void Drain(TComPortN& port, std::size_t& received)
+// Counts the bytes taken out by the receive handler, step bytes per Read.
+void Drain(TComPortN& port, std::size_t& received, std::size_t step = 1)
 {
-    port.OnRxChar = [&port, &received](std::size_t) {
-        std::uint8_t b;
-        while (port.Read(&b, 1) == 1)
-            ++received;
+    port.OnRxChar = [&port, &received, step, block = std::vector<std::uint8_t>(step)](std::size_t) mutable {
+        std::size_t n = 0;
+        while ((n = port.Read(block.data(), step)) > 0)
+            received += n;
     };
 }
 
 void PtyFlood(benchmark::State& state)
 {
+    const auto step = static_cast<std::size_t>(state.range(0));
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         state.SkipWithError("no pseudo-terminal");
@@ -61,7 +65,7 @@ void PtyFlood(benchmark::State& state)
     port.SetBaudRate(br256000);
     port.SetStopBits(sbOneStopBit);
     std::size_t received = 0;
-    Drain(port, received);
+    Drain(port, received, step);
     port.Open();
     const auto data = Pattern(kFlood);
     for (auto _ : state) {
@@ -80,7 +84,31 @@ void PtyFlood(benchmark::State& state)
     port.Close();
     ::close(master);
 }
-BENCHMARK(PtyFlood)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One byte per Read, as the channel port module once read; 64 KiB per Read,
+// every waiting byte at once, as it reads now.
+BENCHMARK(PtyFlood)->Arg(1)->Arg(64 * 1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same flood read from the slave by a plain loop of 64 KiB reads on raw
+// termios: what the terminal itself delivers.
+void PtyPlainRaw(benchmark::State& state)
+{
+    flood::TPseudoTerminal pty;
+    if (!pty.Ok()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const auto data = Pattern(kFlood);
+    for (auto _ : state) {
+        const flood::TPlainResult plain = flood::PlainRead(pty, data, flood::TPlainLine::Raw);
+        if (!plain.Ok) {
+            state.SkipWithError("the plain reader did not get the whole flood");
+            return;
+        }
+        state.SetIterationTime(plain.Seconds);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(PtyPlainRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void SimFlood(benchmark::State& state)
 {

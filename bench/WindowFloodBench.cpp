@@ -1,195 +1,98 @@
-// Receive throughput with the window open, against a plain reader of the
-// same pseudo-terminal.
+// Receive throughput and memory with the window open, against plain readers
+// of the same pseudo-terminal in the same run.
 //
-//   WindowFloodBench                    64 MiB flood (offscreen when no
+//   WindowFloodBench                    64 MiB floods (offscreen when no
 //                                       QT_QPA_PLATFORM is set)
 //   WindowFloodBench --flood-mib=N      N MiB instead (e.g. for profiling)
+//   WindowFloodBench --benchmark_filter=HEX/random --benchmark_repetitions=5
 //
-// WindowFlood: the program's windows are created as at start-up (the main
-// window shown, the channel port module attached to it), channel 1 switched to HEX and connected through its port
-// combo and connect button to the slave of a pseudo-terminal pair (COM1 is
-// mapped to the slave). A writer thread pushes the flood into the master; the
-// UI thread only runs its event loop. Meanwhile a probe thread posts an event
-// to the UI thread every 10 ms (as input arrives), and a 10 ms timer runs on
-// the UI thread. Counters:
-//   rx_MiBps        received bytes per second until the last byte is in the
+// WindowFlood/<mode>/<data>, for the modes HEX, ASCII and both and the data
+// "random" (every byte value) and "text" (lines of 68 printable characters
+// and CR LF): the program's windows are created as at start-up (the main
+// window shown, the channel port module attached to it), channel 1 switched
+// to the mode and connected through its port combo and connect button to the
+// slave of a pseudo-terminal pair (COM1 is mapped to the slave). A writer
+// thread pushes the flood into the master; the UI thread only runs its event
+// loop. Meanwhile a probe thread posts an event to the UI thread every 10 ms
+// (as input arrives), and a 10 ms timer runs on the UI thread. Plain readers
+// take the same flood from the same slave: raw termios with 64 KiB reads (the
+// headline baseline, run before the window opens and after it closes), and,
+// after it, the port's own line settings for a real line (PARMRK, INPCK), the
+// terminal's slow path.
+// Counters:
+//   painted_MiBps   bytes per second until the receive display has painted
+//                   the last of them (iteration time)
+//   rx_MiBps        bytes per second until the last byte is in the
 //                   received-data buffer
-//   cpu_s           process user+system CPU seconds over that time (all
-//                   threads: writer, event thread, UI thread)
-//   ui_cpu_s        the UI thread's share of it
-//   vmhwm_MiB       peak resident memory of the process after the flood
-//   plain_MiBps     a tight read() loop on the same slave, same flood, same
-//                   line settings, run right after
-//   plain_cpu_s     process CPU seconds of the plain run
-//   ratio           rx_MiBps / plain_MiBps
+//   raw_MiBps       the raw plain reader (the mean of its two runs)
+//   termios_MiBps   the plain reader with the port's marking line settings
+//   ratio           painted_MiBps / raw_MiBps (the headline figure)
+//   rx_ratio        rx_MiBps / raw_MiBps
+//   termios_ratio   rx_MiBps / termios_MiBps
+//   mem_per_byte    peak resident memory during the flood above what the
+//                   process held right before it (window open, port
+//                   connected, the flood's data made), per received byte
+//   cpu_s, ui_cpu_s process CPU seconds until painted (all threads), and the
+//                   UI thread's share
 //   post_med_ms, post_max_ms    delay of the posted probe events
 //   timer_max_ms    the longest gap between two 10 ms timer runs, minus 10
 // After the flood the received-data buffer is compared with what was sent
-// and the display's line count checked; a mismatch fails the benchmark.
+// and the display's line count with what the drawing rules give. Any
+// mismatch, a flood that does not arrive or is never painted, or a plain
+// reader that does not get it all, is reported as FAIL on stderr and makes
+// the program exit with 1.
 #include "app/ChannelPanel.h"
-#include "bench/BenchmarkMain.h"
 #include "app/LatchButton.h"
 #include "app/Main.h"
 #include "app/ZandrelWindows.h"
+#include "bench/BenchmarkMain.h"
+#include "bench/FloodSupport.h"
 #include "kit/Korvane.h"
 #include "platform/display/LineDisplay.h"
 #include "serial/FSerPort.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace flood;
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr int kProbeMs = 10;
-constexpr std::size_t kWriteChunk = 64 * 1024;
 std::size_t gFloodMiB = 64;
+std::vector<std::string> gFailures;
 
-std::vector<std::uint8_t> Pattern(std::size_t size)
+// The flood being run, for failure reports.
+std::string gRunning;
+
+void Fail(const std::string& what)
 {
-    std::vector<std::uint8_t> data(size);
-    std::uint32_t x = 0x9E3779B9u;
-    for (auto& b : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x >> 24);
-    }
-    return data;
+    const std::string line = gRunning + ": " + what;
+    std::fprintf(stderr, "FAIL %s\n", line.c_str());
+    gFailures.push_back(line);
 }
 
-// CPU seconds of the process (all threads) or of the calling thread.
-double CpuSeconds(int who = RUSAGE_SELF)
-{
-    struct rusage usage {};
-    ::getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Peak resident set in bytes, from /proc/self/status.
-double PeakResidentBytes()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    double kib = 0;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kib = std::strtod(line + 6, nullptr);
-    }
-    std::fclose(status);
-    return kib * 1024.0;
-}
-
-double Milliseconds(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
-double Max(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
-class TPseudoTerminal {
-public:
-    TPseudoTerminal()
-    {
-        fMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fMaster < 0 || ::grantpt(fMaster) != 0 || ::unlockpt(fMaster) != 0)
-            return;
-        fSlave = ::ptsname(fMaster);
-    }
-    ~TPseudoTerminal()
-    {
-        if (fMaster >= 0)
-            ::close(fMaster);
-    }
-    TPseudoTerminal(const TPseudoTerminal&) = delete;
-    TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
-
-    bool Ok() const { return !fSlave.empty(); }
-    int Master() const { return fMaster; }
-    const std::string& Slave() const { return fSlave; }
-
-private:
-    int fMaster = -1;
-    std::string fSlave;
-};
-
-// Writes data into the master on its own thread, blocking while the
-// terminal's buffers are full.
-class TWriter {
-public:
-    TWriter(int master, const std::vector<std::uint8_t>& data)
-        : fThread([master, &data, this] {
-            std::size_t sent = 0;
-            while (sent < data.size() && !fStop) {
-                const std::size_t n = std::min(kWriteChunk, data.size() - sent);
-                const ssize_t w = ::write(master, data.data() + sent, n);
-                if (w > 0)
-                    sent += static_cast<std::size_t>(w);
-                else if (w < 0 && errno != EINTR)
-                    break;
-            }
-        })
-    {
-    }
-    ~TWriter()
-    {
-        fStop = true;
-        fThread.join();
-    }
-    TWriter(const TWriter&) = delete;
-    TWriter& operator=(const TWriter&) = delete;
-
-private:
-    std::atomic<bool> fStop{false};
-    std::thread fThread;
-};
+enum class TData { Random, Text };
 
 // Posts an event to the UI thread every kProbeMs and records, on the UI
 // thread, how long each took to be handled.
 class TPostProbe {
 public:
     explicit TPostProbe(QObject* target)
-        : fThread([this, target] {
-            while (!fStop) {
+        : thread_([this, target] {
+            while (!stop_) {
                 const Clock::time_point sent = Clock::now();
                 QMetaObject::invokeMethod(
-                    target, [this, sent] { fDelays.push_back(Milliseconds(Clock::now() - sent)); },
+                    target, [this, sent] { delays_.push_back(Milliseconds(Clock::now() - sent)); },
                     Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(kProbeMs));
             }
@@ -203,17 +106,41 @@ public:
     // Ends the thread and handles what it posted last.
     void Stop()
     {
-        if (fStop.exchange(true))
+        if (stop_.exchange(true))
             return;
-        fThread.join();
+        thread_.join();
         QCoreApplication::sendPostedEvents();
     }
-    const std::vector<double>& Delays() const { return fDelays; }
+    const std::vector<double>& Delays() const { return delays_; }
 
 private:
-    std::atomic<bool> fStop{false};
-    std::vector<double> fDelays;   // UI thread only
-    std::thread fThread;
+    std::atomic<bool> stop_{false};
+    std::vector<double> delays_;   // UI thread only
+    std::thread thread_;
+};
+
+// Notes the time of the first paint of a widget at which done() holds: the
+// paint that shows the state done() looks for.
+class TPaintWatch final : public QObject {
+public:
+    TPaintWatch(QWidget* widget, std::function<bool()> done)
+        : done_(std::move(done))
+    {
+        widget->installEventFilter(this);
+    }
+    const std::optional<Clock::time_point>& PaintedAt() const { return paintedAt_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !paintedAt_ && done_())
+            paintedAt_ = Clock::now();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> done_;
+    std::optional<Clock::time_point> paintedAt_;
 };
 
 // Runs the event loop until done() or the deadline; false on the deadline.
@@ -238,61 +165,6 @@ bool RunUntil(Done done, std::chrono::milliseconds limit)
     return finished;
 }
 
-// Sets the slave as the port leaves it: raw, PARMRK, INPCK; blocking reads.
-bool MakePlainReaderLine(int fd)
-{
-    struct termios tio {};
-    if (::tcgetattr(fd, &tio) != 0)
-        return false;
-    ::cfmakeraw(&tio);
-    tio.c_iflag |= PARMRK | INPCK;
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
-}
-
-struct TPlainResult {
-    double Seconds = 0;
-    double CpuSeconds = 0;
-    bool Ok = false;
-};
-
-// A tight read() loop on the slave while the writer floods the master; the
-// slave delivers FF as FF FF (PARMRK).
-TPlainResult PlainRead(const TPseudoTerminal& pty, const std::vector<std::uint8_t>& data)
-{
-    TPlainResult result;
-    const int fd = ::open(pty.Slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return result;
-    if (!MakePlainReaderLine(fd)) {
-        ::close(fd);
-        return result;
-    }
-    ::tcflush(fd, TCIOFLUSH);
-    const std::size_t expected =
-        data.size() + static_cast<std::size_t>(std::count(data.begin(), data.end(), 0xFF));
-    std::vector<std::uint8_t> buffer(64 * 1024);
-    const double cpu0 = CpuSeconds();
-    const Clock::time_point start = Clock::now();
-    std::size_t got = 0;
-    {
-        TWriter writer(pty.Master(), data);
-        while (got < expected) {
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-            if (n > 0)
-                got += static_cast<std::size_t>(n);
-            else if (n < 0 && errno != EINTR)
-                break;
-        }
-        result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        result.CpuSeconds = CpuSeconds() - cpu0;
-    }
-    result.Ok = got == expected;
-    ::close(fd);
-    return result;
-}
-
 bool SameBytes(const ByteChunks& received, const std::vector<std::uint8_t>& sent)
 {
     if (received.Size() != sent.size())
@@ -306,14 +178,54 @@ bool SameBytes(const ByteChunks& received, const std::vector<std::uint8_t>& sent
     return same;
 }
 
-void WindowFlood(benchmark::State& state)
+// The number of lines the receive display shows for data in mode: 20 bytes
+// a HEX line, 20 a row of two lines in both; in ASCII a line ends at 60
+// characters or at every second CR or LF byte.
+int ExpectedLines(const std::vector<std::uint8_t>& data, std::uint8_t mode)
 {
-    TPseudoTerminal pty;
-    if (!pty.Ok()) {
-        state.SkipWithError("no pseudo-terminal");
-        return;
+    const auto rows = static_cast<int>((data.size() + 19) / 20);
+    if (mode == 2)
+        return 2 * rows;
+    if (mode != 0)
+        return rows;
+    if (data.empty())
+        return 0;
+    int lines = 1;
+    std::size_t length = 0;
+    bool pending = false;
+    for (const std::uint8_t b : data) {
+        if (length == 60) {
+            ++lines;
+            length = 0;
+        }
+        if (b != '\r' && b != '\n') {
+            ++length;
+            continue;
+        }
+        if (pending) {
+            ++lines;
+            length = 0;
+        }
+        pending = !pending;
     }
-    const std::vector<std::uint8_t> data = Pattern(gFloodMiB * kMiB);
+    return lines;
+}
+
+struct TWindowResult {
+    double RxSeconds = 0;
+    double PaintedSeconds = 0;
+    double CpuSeconds = 0;
+    double UiCpuSeconds = 0;
+    double PeakBytes = 0;   // above what the process held before
+    std::vector<double> PostDelays;
+    std::vector<double> TimerLate;
+};
+
+// The flood through the program's window; failures go to Fail.
+TWindowResult FloodTheWindow(const TPseudoTerminal& pty,
+                             const std::vector<std::uint8_t>& data, std::uint8_t mode)
+{
+    TWindowResult result;
 
     // The program's windows as its entry creates them: the main window shown,
     // the channel port module attached to it.
@@ -328,98 +240,144 @@ void WindowFlood(benchmark::State& state)
         return std::nullopt;
     });
     if (!RunUntil([&] { return !window->FirstPaint(); }, std::chrono::seconds(10))) {
-        state.SkipWithError("the window was never painted");
-        return;
+        Fail("the window was never painted");
+        return result;
     }
     ChannelPanel& channel = window->Channel(1);
-    channel.SelectMode(1);
+    channel.SelectMode(mode);
     channel.Controls().PortCombo->setCurrentIndex(0);
     channel.Controls().ComPortBtn->click();
     if (!form->ComPort1.Connected()) {
-        state.SkipWithError("channel 1 did not connect to the pseudo-terminal");
-        return;
+        Fail("channel 1 did not connect to the pseudo-terminal");
+        return result;
     }
 
-    std::vector<double> timerLate;
+    const ByteChunks& received = channel.Data().Received();
+    LineDisplay& display = *channel.Controls().OutPutList;
+    const int expectedLines = ExpectedLines(data, mode);
+    const auto allArrived = [&] { return received.Size() >= data.size(); };
+    TPaintWatch paints(display.viewport(),
+                       [&] { return allArrived() && display.Lines().Count() == expectedLines; });
+
     Clock::time_point lastTick = Clock::now();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
-        timerLate.push_back(std::max(0.0, Milliseconds(now - lastTick) - kProbeMs));
+        result.TimerLate.push_back(std::max(0.0, Milliseconds(now - lastTick) - kProbeMs));
         lastTick = now;
     });
 
-    double seconds = 0;
-    double cpu = 0;
-    double uiCpu = 0;
+    const double before = StartMemoryPeak();
+    QObject probeTarget;
+    TPostProbe probe(&probeTarget);
+    const double cpu0 = CpuSeconds();
+    const double uiCpu0 = CpuSeconds(RUSAGE_THREAD);
+    const Clock::time_point start = Clock::now();
+    lastTick = start;
+    ticker.start(kProbeMs);
+    const auto limit = std::chrono::seconds(30 + static_cast<int>(gFloodMiB));
     bool arrived = false;
-    std::vector<double> postDelays;
-    for (auto _ : state) {
-        const ByteChunks& received = channel.Data().Received();
-        QObject probeTarget;
-        TPostProbe probe(&probeTarget);
-        const double cpu0 = CpuSeconds();
-        const double uiCpu0 = CpuSeconds(RUSAGE_THREAD);
-        const Clock::time_point start = Clock::now();
-        lastTick = start;
-        ticker.start(kProbeMs);
-        {
-            TWriter writer(pty.Master(), data);
-            arrived = RunUntil([&] { return received.Size() >= data.size(); },
-                               std::chrono::seconds(30 + static_cast<int>(gFloodMiB)));
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            cpu = CpuSeconds() - cpu0;
-            uiCpu = CpuSeconds(RUSAGE_THREAD) - uiCpu0;
-            ticker.stop();
-            if (!arrived)
-                form->ClosePort(1);   // unblocks the writer
-        }
-        probe.Stop();
-        postDelays = probe.Delays();
-        state.SetIterationTime(seconds);
+    bool painted = false;
+    {
+        TWriter writer(pty.Master(), data);
+        arrived = RunUntil(allArrived, limit);
+        result.RxSeconds = Seconds(Clock::now() - start);
+        if (arrived)
+            painted = RunUntil([&] { return paints.PaintedAt().has_value(); }, std::chrono::seconds(10));
+        result.CpuSeconds = CpuSeconds() - cpu0;
+        result.UiCpuSeconds = CpuSeconds(RUSAGE_THREAD) - uiCpu0;
+        ticker.stop();
+        if (!arrived)
+            form->ClosePort(1);   // unblocks the writer
     }
-    const double peak = PeakResidentBytes();
-    const ChannelData& received = channel.Data();
-    const bool same = arrived && SameBytes(received.Received(), data);
-    const int lines = channel.Controls().OutPutList->Lines().Count();
-    const int expectedLines = static_cast<int>((data.size() + 19) / 20);
-    channel.Controls().ComPortBtn->click();
+    probe.Stop();
+    result.PostDelays = probe.Delays();
+    result.PeakBytes = PeakResidentBytes() - before;
+    if (painted)
+        result.PaintedSeconds = Seconds(*paints.PaintedAt() - start);
 
+    const int lines = display.Lines().Count();
     if (!arrived) {
-        state.SkipWithError(("only " + std::to_string(received.Received().Size()) + " of "
-                             + std::to_string(data.size()) + " bytes arrived")
-                                .c_str());
-    } else if (!same) {
-        state.SkipWithError("the received bytes differ from those sent");
+        Fail("only " + std::to_string(received.Size()) + " of " + std::to_string(data.size())
+                        + " bytes arrived");
+    } else if (!SameBytes(received, data)) {
+        Fail("the received bytes differ from those sent");
     } else if (lines != expectedLines) {
-        state.SkipWithError(("HEX display has " + std::to_string(lines) + " lines, expected "
-                             + std::to_string(expectedLines))
-                                .c_str());
+        Fail("the display has " + std::to_string(lines) + " lines, expected "
+                        + std::to_string(expectedLines));
+    } else if (!painted) {
+        Fail("the display never painted the whole flood");
     }
-    // The window is done with the slave; the plain reader takes it.
-    windows.reset();
+    channel.Controls().ComPortBtn->click();
+    return result;
+}
 
-    const TPlainResult plain = PlainRead(pty, data);
-    if (!plain.Ok)
-        state.SkipWithError("the plain reader did not get the whole flood");
+double Rate(double mib, double seconds) { return seconds > 0 ? mib / seconds : 0; }
+
+void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t mode, TData kind)
+{
+    gRunning = name;
+    TPseudoTerminal pty;
+    if (!pty.Ok()) {
+        Fail("no pseudo-terminal");
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const std::vector<std::uint8_t> data =
+        kind == TData::Random ? RandomBytes(gFloodMiB * kMiB) : TextLines(gFloodMiB * kMiB);
+
+    // The raw reader runs before and after the window, so that a change in
+    // the machine's load during the run weighs on both sides alike.
+    const TPlainResult rawBefore = PlainRead(pty, data, TPlainLine::Raw);
+    TWindowResult window;
+    for (auto _ : state) {
+        window = FloodTheWindow(pty, data, mode);
+        state.SetIterationTime(window.PaintedSeconds > 0 ? window.PaintedSeconds : window.RxSeconds);
+    }
+    // The window is closed; the plain readers take the slave again.
+    const TPlainResult rawAfter = PlainRead(pty, data, TPlainLine::Raw);
+    if (!rawBefore.Ok || !rawAfter.Ok)
+        Fail("the raw plain reader did not get the whole flood");
+    const TPlainResult termios = PlainRead(pty, data, TPlainLine::PortLine);
+    if (!termios.Ok)
+        Fail("the termios plain reader did not get the whole flood");
 
     const double mib = double(data.size()) / double(kMiB);
-    const double rate = seconds > 0 ? mib / seconds : 0;
-    const double plainRate = plain.Seconds > 0 ? mib / plain.Seconds : 0;
+    const double painted = Rate(mib, window.PaintedSeconds);
+    const double rx = Rate(mib, window.RxSeconds);
+    const double rawRate = (Rate(mib, rawBefore.Seconds) + Rate(mib, rawAfter.Seconds)) / 2;
+    const double termiosRate = Rate(mib, termios.Seconds);
     state.SetBytesProcessed(static_cast<int64_t>(data.size()));
-    state.counters["rx_MiBps"] = rate;
-    state.counters["cpu_s"] = cpu;
-    state.counters["ui_cpu_s"] = uiCpu;
-    state.counters["vmhwm_MiB"] = peak / double(kMiB);
-    state.counters["plain_MiBps"] = plainRate;
-    state.counters["plain_cpu_s"] = plain.CpuSeconds;
-    state.counters["ratio"] = plainRate > 0 ? rate / plainRate : 0;
-    state.counters["post_med_ms"] = Median(postDelays);
-    state.counters["post_max_ms"] = Max(postDelays);
-    state.counters["timer_max_ms"] = Max(timerLate);
+    state.counters["painted_MiBps"] = painted;
+    state.counters["rx_MiBps"] = rx;
+    state.counters["raw_MiBps"] = rawRate;
+    state.counters["termios_MiBps"] = termiosRate;
+    state.counters["ratio"] = rawRate > 0 ? painted / rawRate : 0;
+    state.counters["rx_ratio"] = rawRate > 0 ? rx / rawRate : 0;
+    state.counters["termios_ratio"] = termiosRate > 0 ? rx / termiosRate : 0;
+    state.counters["mem_per_byte"] = window.PeakBytes / double(data.size());
+    state.counters["cpu_s"] = window.CpuSeconds;
+    state.counters["ui_cpu_s"] = window.UiCpuSeconds;
+    state.counters["post_med_ms"] = Median(window.PostDelays);
+    state.counters["post_max_ms"] = Max(window.PostDelays);
+    state.counters["timer_max_ms"] = Max(window.TimerLate);
 }
-BENCHMARK(WindowFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void RegisterFloods()
+{
+    const std::pair<const char*, std::uint8_t> modes[] = {{"HEX", 1}, {"ASCII", 0}, {"both", 2}};
+    const std::pair<const char*, TData> kinds[] = {{"random", TData::Random}, {"text", TData::Text}};
+    for (const auto& [modeName, mode] : modes) {
+        for (const auto& [kindName, kind] : kinds) {
+            const std::string name = std::string("WindowFlood/") + modeName + "/" + kindName;
+            benchmark::RegisterBenchmark(name.c_str(), WindowFlood, name, mode, kind)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
 
 // Takes --flood-mib=N out of the arguments.
 void TakeOwnArguments(int& argc, char** argv)
@@ -448,9 +406,16 @@ int main(int argc, char** argv)
     const TPrivateLockFolder lockFolder;
     QApplication application(argc, argv);
     KitStartup();
+    RegisterFloods();
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     KitShutdown();
+    if (!gFailures.empty()) {
+        std::fprintf(stderr, "%zu flood run(s) failed\n", gFailures.size());
+        return 1;
+    }
     return 0;
 }
