@@ -479,6 +479,7 @@ void ChannelPanel::ComPortBtnClick()
 
 void ChannelPanel::connectPort()
 {
+    emit connectionChanging();
     if (controls_.PortCombo->currentIndex() < 0) {
         SystemBeep();
         return;
@@ -515,6 +516,7 @@ void ChannelPanel::connectPort()
 
 void ChannelPanel::Disconnect()
 {
+    emit connectionChanging();
     connected_ = false;
     if (SerForm)
         SerForm->ClosePort(channel_);
@@ -537,6 +539,12 @@ void ChannelPanel::DeviceLost()
     controls_.ComPortBtn->setChecked(false);
     Disconnect();
     SystemBeep();
+}
+
+void ChannelPanel::Reconnect()
+{
+    controls_.ComPortBtn->setChecked(true);
+    connectPort();
 }
 
 void ChannelPanel::RTSbtnClick()

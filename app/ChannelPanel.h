@@ -118,6 +118,9 @@ public:
     // The channel's device vanished: the connect button springs up, the
     // disconnect sequence runs and a beep sounds.
     void DeviceLost();
+    // The connect button goes down and the connect sequence runs, as if the
+    // user had pressed it (a device that came back).
+    void Reconnect();
 
     // The transmit field's key handling: bytes are drawn, recorded and sent
     // through the channel port module (SendByte may raise EComPort).
@@ -137,6 +140,10 @@ public:
     // Set while the window closes: a send that waited and then fails because
     // the close took its port away ends quietly, the byte no longer mattering.
     void SetWindowClosing(bool closing) { windowClosing_ = closing; }
+
+signals:
+    // A connect or disconnect sequence begins.
+    void connectionChanging();
 
 private:
     void buildSettingsPanel();

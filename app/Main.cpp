@@ -10,6 +10,7 @@
 #include "app/InfoDlg.h"
 #include "app/Pictures.h"
 #include "app/PortDlg.h"
+#include "app/PortReconnect.h"
 #include "app/PrintReceived.h"
 #include "app/ProgramOptions.h"
 #include "app/Recording.h"
@@ -113,6 +114,7 @@ TTermMain::TTermMain(QWidget* parent)
         IniEditor_->SetFileName(QStringLiteral("Zandrel.ini"));
         IniEditor_->SetFileLocation(ApplicationPath);
     }
+    reconnect_ = new TPortReconnect(*channels_[0], *channels_[1], *IniEditor_, this);
     SetPortSystem(std::make_unique<TUdevPortCatalog>(), std::make_unique<TUdevPortWatcher>());
 
     const int menuHeight = menuBar()->sizeHint().height();
@@ -131,6 +133,8 @@ TTermMain::~TTermMain()
     // The dialog refers to the printer, which goes first otherwise.
     delete PrintDialog;
     PrintDialog = nullptr;
+    // The watcher goes before the children that listen to it.
+    reconnect_->SetWatcher(nullptr);
 }
 
 void TTermMain::AttachPorts(TSerForm& serForm)
@@ -314,6 +318,7 @@ TLedCheck& TTermMain::DsrLed(int channel) { return *Channel(channel).Controls().
 void TTermMain::DeviceLost(int channel)
 {
     Channel(channel).DeviceLost();
+    reconnect_->DeviceLost(channel);
 }
 
 void TTermMain::FormCreate()
@@ -368,6 +373,7 @@ void TTermMain::ApplicationEventsShowHint(const QString& hintStr)
 
 void TTermMain::SetPortSystem(std::unique_ptr<TPortCatalog> catalog, std::unique_ptr<TPortWatcher> watcher)
 {
+    reconnect_->SetWatcher(watcher.get());
     portCatalog_ = std::move(catalog);
     portWatcher_ = std::move(watcher);
 }

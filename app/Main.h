@@ -39,6 +39,7 @@ class QStatusBar;
 class TApplicationEvents;
 class TIniEditor;
 class TPortCatalog;
+class TPortReconnect;
 class TPortWatcher;
 class TRecording;
 class TRecordingMenu;
@@ -99,6 +100,8 @@ public:
     // system's (udev) unless replaced. The window owns both.
     void SetPortSystem(std::unique_ptr<TPortCatalog> catalog, std::unique_ptr<TPortWatcher> watcher);
     TPortWatcher* PortWatcher() const { return portWatcher_.get(); }
+    // Reconnects a channel whose device came back.
+    TPortReconnect& Reconnect() { return *reconnect_; }
 
     // The capture and the channel logs, and their File menu items.
     TRecording& Recording() { return *recording_; }
@@ -109,7 +112,8 @@ public:
     void AttachPorts(TSerForm& serForm);
 
     // TChannelSink: entry for every received byte of a channel, the LEDs of
-    // the line events, and a vanished device.
+    // the line events, and a vanished device (the channel disconnects and
+    // waits for the device to come back).
     void AppendReceived(int channel, std::uint8_t b) override;
     void AppendReceived(int channel, const std::uint8_t* bytes, std::size_t count) override;
     TLedCheck& BrkLed(int channel) override;
@@ -154,6 +158,7 @@ private:
     bool channel1Notice_ = false;   // panel 0 holds channel 1's notice, not a tooltip
     std::unique_ptr<TPortCatalog> portCatalog_;
     std::unique_ptr<TPortWatcher> portWatcher_;
+    TPortReconnect* reconnect_ = nullptr;
     TApplicationEvents* ApplicationEvents = nullptr;
     TIniEditor* IniEditor_ = nullptr;
     std::unique_ptr<QPrinter> printer_;

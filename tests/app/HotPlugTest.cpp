@@ -1,0 +1,224 @@
+// Hot-plug: a pseudo-terminal stands in for an adapter, a symlink for its
+// stable name, and a fake watcher for the system's plug events. The channel
+// waits for the name after the device vanished and reconnects once when it
+// is back, with RTS and DTR as its buttons say.
+#include "app/ChannelPanel.h"
+#include "app/LatchButton.h"
+#include "app/Main.h"
+#include "app/PortReconnect.h"
+#include "kit/Korvanemisc.h"
+#include "platform/gui/Beep.h"
+#include "platform/serial/TermiosDevice.h"
+#include "serial/FSerPort.h"
+#include "tests/support/FakePorts.h"
+#include "tests/support/PtyPair.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct OutputChange {
+    TOutputLine line;
+    bool on;
+    friend bool operator==(const OutputChange&, const OutputChange&) = default;
+};
+
+// The termios device, with every SetOutput call logged (a pseudo-terminal
+// itself has no lines to look at).
+class LoggingTermios final : public TComDevice {
+public:
+    explicit LoggingTermios(std::vector<OutputChange>& log)
+        : log_(log)
+    {
+    }
+    TSysResult Open(const std::string& path) override
+    {
+        ++opens;
+        return real_.Open(path);
+    }
+    void Close() override { real_.Close(); }
+    TSysResult Apply(const TRawLine& line) override { return real_.Apply(line); }
+    TSysResult Purge() override { return real_.Purge(); }
+    TSysResult SetOutput(TOutputLine line, bool on) override
+    {
+        log_.push_back({line, on});
+        return real_.SetOutput(line, on);
+    }
+    TSysResult ReadInputs(TModemInputs& inputs) override { return real_.ReadInputs(inputs); }
+    int PollHandle() const override { return real_.PollHandle(); }
+    TSysResult Read(std::uint8_t* buffer, std::size_t count) override { return real_.Read(buffer, count); }
+    TSysResult Write(const std::uint8_t* buffer, std::size_t count) override { return real_.Write(buffer, count); }
+    TSysResult WaitWritable(int timeoutMs) override { return real_.WaitWritable(timeoutMs); }
+    TReadForm ReadForm() const override { return real_.ReadForm(); }
+
+    int opens = 0;
+
+private:
+    std::vector<OutputChange>& log_;
+    TTermiosDevice real_;
+};
+
+class HotPlug : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousBeep_ = SetBeepHook([this] { ++beeps; });
+        stable = dir.filePath(QStringLiteral("usb-Test_Adapter_0001-if00-port0"));
+        ASSERT_TRUE(pty->Ok());
+        ASSERT_TRUE(QFile::link(QString::fromStdString(pty->SlavePath()), stable));
+        WriteIni("[Ports]\nCOM1=" + stable.toUtf8() + "\n");
+        window.IniEditor().SetFileName(iniPath());
+        auto device = std::make_unique<LoggingTermios>(log);
+        device_ = device.get();
+        ports = std::make_unique<TSerForm>(nullptr, std::move(device));
+        window.AttachPorts(*ports);
+        auto watcher = std::make_unique<TFakePortWatcher>();
+        watcher_ = watcher.get();
+        window.SetPortSystem(std::make_unique<TFakePortCatalog>(), std::move(watcher));
+    }
+    void TearDown() override
+    {
+        ports.reset();
+        SetBeepHook(previousBeep_);
+    }
+
+    QString iniPath() const { return dir.filePath(QStringLiteral("Zandrel.ini")); }
+    void WriteIni(const QByteArray& text)
+    {
+        QFile file(iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    const ChannelControls& Controls() { return window.Channel(1).Controls(); }
+    bool Connected() { return window.Channel(1).Connected(); }
+
+    // COM1 with RTS and DTR latched down, connected.
+    void ConnectWithLinesOn()
+    {
+        Controls().PortCombo->setCurrentIndex(0);
+        window.Channel(1).PortComboChange();
+        Controls().RTSbtn->click();
+        Controls().DTRbtn->click();
+        Controls().ComPortBtn->click();
+        ASSERT_TRUE(Connected());
+    }
+
+    // The adapter is pulled: the device hangs up and its name goes away.
+    void Unplug()
+    {
+        pty->CloseObserver();
+        pty->CloseMaster();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Connected(); }, 5000));
+        QFile::remove(stable);
+        watcher_->Raise();
+    }
+
+    // It is plugged in again: a new device under the same name.
+    void Replug(const QString& target)
+    {
+        ASSERT_TRUE(QFile::link(target, stable));
+        watcher_->Raise();
+    }
+
+    QTemporaryDir dir;
+    QString stable;
+    std::unique_ptr<TPtyPair> pty = std::make_unique<TPtyPair>();
+    TTermMain window;
+    std::unique_ptr<TSerForm> ports;
+    std::vector<OutputChange> log;
+    LoggingTermios* device_ = nullptr;
+    TFakePortWatcher* watcher_ = nullptr;
+    int beeps = 0;
+
+private:
+    std::function<void()> previousBeep_;
+};
+
+TEST_F(HotPlug, ChannelWaitsForTheNameAndReconnectsOnceWithItsLines)
+{
+    ConnectWithLinesOn();
+    Unplug();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(Controls().ComPortBtn->isChecked());
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("waiting for ") + stable);
+    EXPECT_EQ(window.StatusText(1), QStringLiteral("disconnected"));
+    // Other devices come and go meanwhile: still waiting.
+    watcher_->Raise();
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(device_->opens, 1);
+
+    TPtyPair back;
+    ASSERT_TRUE(back.Ok());
+    log.clear();
+    Replug(QString::fromStdString(back.SlavePath()));
+    ASSERT_TRUE(Connected());
+    EXPECT_TRUE(Controls().ComPortBtn->isChecked());
+    EXPECT_EQ(window.StatusText(1), QStringLiteral("connected"));
+    EXPECT_TRUE(window.StatusText(0).isEmpty());
+    EXPECT_EQ(device_->opens, 2);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], (OutputChange{TOutputLine::Rts, true}));
+    EXPECT_EQ(log.back(), (OutputChange{TOutputLine::Dtr, true}));
+    // The line works again.
+    ports->SendByte(1, 'z');
+    EXPECT_EQ(back.ReadMaster(1), (std::vector<std::uint8_t>{'z'}));
+    // Once: a later event opens nothing more.
+    watcher_->Raise();
+    EXPECT_EQ(device_->opens, 2);
+    EXPECT_TRUE(window.Reconnect().WaitingFor(1).isEmpty());
+}
+
+TEST_F(HotPlug, AFailedReconnectSaysWhyAndTheChannelStaysDisconnected)
+{
+    ConnectWithLinesOn();
+    Unplug();
+    // Something that is no terminal appears under the name.
+    const QString notATty = dir.filePath(QStringLiteral("plain-file"));
+    QFile file(notATty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Replug(notATty);
+    EXPECT_FALSE(Connected());
+    EXPECT_FALSE(Controls().ComPortBtn->isChecked());
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("COM1 (") + stable + QStringLiteral("): not a serial device"));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(window.Reconnect().WaitingFor(1).isEmpty());
+}
+
+TEST_F(HotPlug, NoWaitWhenReconnectIsOffOrTheUserActsFirst)
+{
+    // Turned off for COM1 in the port table.
+    WriteIni("[Ports]\nCOM1=" + stable.toUtf8() + "\nCOM1Reconnect=False\n");
+    ConnectWithLinesOn();
+    Unplug();
+    EXPECT_TRUE(window.StatusText(0).isEmpty());
+    TPtyPair back;
+    Replug(QString::fromStdString(back.SlavePath()));
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(device_->opens, 1);
+}
+
+TEST_F(HotPlug, TheUsersOwnConnectEndsTheWait)
+{
+    ConnectWithLinesOn();
+    Unplug();
+    ASSERT_FALSE(window.Reconnect().WaitingFor(1).isEmpty());
+    Controls().ComPortBtn->click();   // the device is not there yet
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("COM1 (") + stable + QStringLiteral("): no such device"));
+    TPtyPair back;
+    Replug(QString::fromStdString(back.SlavePath()));
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(device_->opens, 2);
+}
+
+}
