@@ -7,7 +7,9 @@
 #include <QFont>
 #include <QPageRanges>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QStringList>
 
 namespace {
 
@@ -20,6 +22,47 @@ QFont PrintFont()
     font.setPointSize(kPrintPointSize);
     font.setFamily(QString::fromLatin1(kPrintFontName));
     return font;
+}
+
+// Job options of a CUPS printer, kept by its print engine as a flat list of
+// name, value pairs; Qt's print dialog puts its "Pages" and "Page Set" choices
+// there, and CUPS would then print only those pages of the job.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+constexpr const char* kPageSelectionOptions[] = {"page-ranges", "page-set"};
+
+bool SelectsPages(const QString& option)
+{
+    for (const char* name : kPageSelectionOptions) {
+        if (option == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+void DropCupsPageSelection(QPrintEngine& engine)
+{
+    const QVariant value = engine.property(kCupsOptions);
+    if (!value.isValid())
+        return;
+    const QStringList options = value.toStringList();
+    QStringList kept;
+    for (qsizetype i = 0; i < options.size(); i += 2) {
+        if (SelectsPages(options[i]))
+            continue;
+        kept.append(options[i]);
+        if (i + 1 < options.size())
+            kept.append(options[i + 1]);
+    }
+    if (kept.size() != options.size())
+        engine.setProperty(kCupsOptions, kept);
+}
+
+void ClearPageSelection(QPrinter& printer)
+{
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setPageRanges(QPageRanges());
+    if (QPrintEngine* engine = printer.printEngine())
+        DropCupsPageSelection(*engine);
 }
 
 } // namespace
@@ -39,8 +82,7 @@ void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const Print
         return;
     if (!askPrinter())
         return;
-    printer.setPrintRange(QPrinter::AllPages);
-    printer.setPageRanges(QPageRanges());
+    ClearPageSelection(printer);
     PrintReceivedLines(lines, printer);
 }
 

@@ -22,8 +22,9 @@ using PrintDialogStep = std::function<bool()>;
 void PrintReceivedLines(const LineStore& lines, QPrinter& printer);
 
 // The Print button: nothing for an empty display (no dialog); otherwise the
-// dialog step, and when it is accepted all lines, whatever page range the
-// dialog chose.
+// dialog step, and when it is accepted all lines, whatever pages the dialog
+// chose: its print range, and on a CUPS printer its "page-ranges" and
+// "page-set" job options, are cleared (other job options stay).
 void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter);
 
 // The window's print dialog: object name "PrintDialog", page-range fields on.

@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,55 @@ std::string CollapseBlanks(const std::string& line)
     }
     return out;
 }
+
+// The property key under which a CUPS print engine keeps the job options
+// Qt's print dialog sets, name and value after each other.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// A print engine that keeps job options as the CUPS engine does and passes
+// everything else to the PDF engine of another printer, which writes the file.
+class CupsOptionsEngine : public QPrintEngine {
+public:
+    explicit CupsOptionsEngine(QPrintEngine& pdf)
+        : pdf_(pdf)
+    {
+    }
+
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override
+    {
+        if (key == kCupsOptions)
+            options_ = value;
+        else
+            pdf_.setProperty(key, value);
+    }
+    QVariant property(PrintEnginePropertyKey key) const override
+    {
+        return key == kCupsOptions ? options_ : pdf_.property(key);
+    }
+    bool newPage() override { return pdf_.newPage(); }
+    bool abort() override { return pdf_.abort(); }
+    int metric(QPaintDevice::PaintDeviceMetric metric) const override { return pdf_.metric(metric); }
+    QPrinter::PrinterState printerState() const override { return pdf_.printerState(); }
+
+private:
+    QPrintEngine& pdf_;
+    QVariant options_ = QStringList();
+};
+
+// A printer with a CUPS-like engine that prints through pdf's engines.
+class CupsLikePrinter : public QPrinter {
+public:
+    explicit CupsLikePrinter(QPrinter& pdf)
+        : engine_(*pdf.printEngine())
+    {
+        setEngines(&engine_, pdf.paintEngine());
+    }
+
+    QStringList Options() const { return engine_.property(kCupsOptions).toStringList(); }
+
+private:
+    CupsOptionsEngine engine_;
+};
 
 class PrintReceivedTest : public PdfOutputTest {
 protected:
@@ -150,6 +201,29 @@ TEST_F(PrintReceivedTest, PageRangeChosenInTheDialogStillPrintsEveryLine)
         printer_.setFromTo(2, 2);
         return true;
     });
+    EXPECT_GT(PdfPageCount(file_), 2);
+    EXPECT_EQ(PrintedLines(), ShownLines()) << "all lines, in order, on every page";
+}
+
+TEST_F(PrintReceivedTest, CupsPageOptionsFromTheDialogAreClearedAndEveryLinePrints)
+{
+    for (int i = 0; i < 200; ++i)
+        lines_.Add("received line " + std::to_string(100 + i));
+    CupsLikePrinter printer(printer_);
+    QStringList optionsAfterDialog;
+    PrintReceivedDisplay(lines_, printer, [&] {
+        // What Qt's dialog stores for "Pages: 2-3", "Page Set: odd" and two
+        // pages per sheet.
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.printEngine()->setProperty(
+            kCupsOptions, QStringList{"number-up", "2", "page-ranges", "2-3", "page-set", "odd", "job-priority", "50"});
+        optionsAfterDialog = printer.Options();
+        return true;
+    });
+    ASSERT_EQ(optionsAfterDialog.size(), 8) << "the engine keeps the options as a CUPS engine does";
+    EXPECT_EQ(printer.Options().join(',').toStdString(), "number-up,2,job-priority,50")
+        << "no page options; the other job options stay";
+    EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
     EXPECT_GT(PdfPageCount(file_), 2);
     EXPECT_EQ(PrintedLines(), ShownLines()) << "all lines, in order, on every page";
 }
