@@ -131,14 +131,6 @@ std::uint16_t VirtualKeyOf(const QKeyEvent& event, ScanCodes scanCodes)
     return Find(kPrintableKeys, key).value_or(0);
 }
 
-ScanCodes PlatformScanCodes()
-{
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
-        return ScanCodes::Xkb;
-    return ScanCodes::Ignore;
-}
-
 // Code page 1252 byte of a Unicode character, by the table the displays use.
 std::optional<char> ToCodePage1252(char32_t c)
 {
@@ -190,6 +182,14 @@ std::string SpecialKeyCharacters(int key, bool ctrl)
 }
 
 } // namespace
+
+ScanCodes PlatformScanCodes()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+        return ScanCodes::Xkb;
+    return ScanCodes::Ignore;
+}
 
 std::string ToString(TShiftState shift)
 {
@@ -282,4 +282,25 @@ std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes)
     if (ctrl && bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 32)
         return {};
     return bytes;
+}
+
+CharacterLevel CharacterLevelOf(const QKeyEvent& event, ScanCodes scanCodes)
+{
+    const TShiftState shift = ShiftStateOf(event.modifiers(), {});
+    if (!shift.Contains(ssCtrl) || !shift.Contains(ssAlt))
+        return CharacterLevel::Key;
+    const std::string characters = CharactersOf(event, scanCodes);
+    if (characters.empty())
+        return CharacterLevel::Key;
+    const std::uint16_t virtualKey = VirtualKeyOf(event, scanCodes);
+    for (char c : characters) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32)
+            return CharacterLevel::Key;
+        const unsigned char upper = (code >= 'a' && code <= 'z') ? static_cast<unsigned char>(code - 'a' + 'A') : code;
+        const bool ownCharacter = (upper >= '0' && upper <= '9') || (upper >= 'A' && upper <= 'Z');
+        if (ownCharacter && upper == virtualKey)
+            return CharacterLevel::Key;
+    }
+    return CharacterLevel::AltGr;
 }

@@ -5,7 +5,8 @@
 // the conventions of a Windows keyboard: Ctrl+letter gives the letter's control
 // code, Ctrl+digit gives no character, Alt without Ctrl gives none, AltGr
 // counts as Ctrl+Alt, keys without text (Delete, Insert, arrows, function keys)
-// give none.
+// give none. The characters a layout gives on its AltGr level are told apart
+// from what Ctrl+Alt does with a key (CharacterLevelOf).
 //
 // UI thread. Nothing here fails: keys without a virtual-key code report 0, and
 // a typed character outside code page 1252 arrives as SUB (26), the substitute
@@ -78,6 +79,9 @@ struct TKeyDown {
 // are not Latin.
 enum class ScanCodes { Ignore, Xkb };
 
+// How the running platform's scan codes are read.
+ScanCodes PlatformScanCodes();
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
 // The key-down view of a key press, with the mouse buttons held now and the
@@ -88,3 +92,13 @@ TKeyDown KeyDownOf(const QKeyEvent& event, Qt::MouseButtons buttons, ScanCodes s
 // The characters (usually none or one) the key press delivers, in order.
 std::string CharactersOf(const QKeyEvent& event);
 std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes);
+
+// Where a key press's characters come from. AltGr: typed on the layout's AltGr
+// level (German AltGr+Q gives "@", French AltGr+0 gives "@"), which X11 and
+// Windows report as Ctrl+Alt and some platforms as the group switch. Such a
+// press delivers printable characters, none of them the key's own digit or
+// letter: Ctrl+Alt+4 giving "4" and Ctrl+Alt+Q giving "q" or its control code
+// are Key, Ctrl+Alt with the key.
+enum class CharacterLevel { Key, AltGr };
+
+CharacterLevel CharacterLevelOf(const QKeyEvent& event, ScanCodes scanCodes);

@@ -2,6 +2,8 @@
 
 #include "platform/gui/Beep.h"
 
+#include <QGuiApplication>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,11 +67,11 @@ void TransmitInput::KeyDown(std::uint16_t virtualKey, TShiftState shift)
     lastShift_ = shift;
 }
 
-void TransmitInput::KeyPress(char& ch)
+void TransmitInput::KeyPress(char& ch, CharacterLevel level)
 {
     const auto code = static_cast<unsigned char>(ch);
     ch = 0;
-    if (lastShift_.Contains(ssCtrl)) {
+    if (lastShift_.Contains(ssCtrl) && level != CharacterLevel::AltGr) {
         if (code < 10 || IsHexLetter(code))
             return;
         SystemBeep();
@@ -102,16 +104,17 @@ void TransmitInput::Accept(std::uint8_t b)
     send_(b);
 }
 
-void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event)
+void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event, ScanCodes scanCodes)
 {
-    const TKeyDown down = KeyDownOf(event);
+    const TKeyDown down = KeyDownOf(event, QGuiApplication::mouseButtons(), scanCodes);
     input.KeyDown(down.virtualKey, down.shift);
 }
 
-void TransmitKeyPress(TransmitInput& input, const QKeyEvent& event)
+void TransmitKeyPress(TransmitInput& input, const QKeyEvent& event, ScanCodes scanCodes)
 {
-    for (char c : CharactersOf(event)) {
+    const CharacterLevel level = CharacterLevelOf(event, scanCodes);
+    for (char c : CharactersOf(event, scanCodes)) {
         char ch = c;
-        input.KeyPress(ch);
+        input.KeyPress(ch, level);
     }
 }

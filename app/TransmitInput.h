@@ -4,10 +4,12 @@
 // with Ctrl held ("0" to "9" and "A" to "F" of the main keyboard, not the
 // keypad), is drawn, recorded and sent at once, in that order, through the
 // three actions given at construction. Enter draws and records CR LF and sends
-// both bytes, so that what went out is what the field shows. Rejected
-// characters and abandoned hex entries sound the system beep. The Pause/Break
-// key (with any modifiers) runs the break action and nothing else: the field
-// shows nothing for it and a pending hex digit stays pending.
+// both bytes, so that what went out is what the field shows. A character of
+// the keyboard layout's AltGr level is a typed character like any other, even
+// though the key-down reported Ctrl+Alt. Rejected characters and abandoned
+// hex entries sound the system beep. The Pause/Break key (with any modifiers)
+// runs the break action and nothing else: the field shows nothing for it and
+// a pending hex digit stays pending.
 //
 // State: the shift state of the last key-down and the pending hex digit. Both
 // change before any action runs, so a key handled while an action waits (the
@@ -36,7 +38,7 @@ public:
     // break.
     void KeyDown(std::uint16_t virtualKey, TShiftState shift);
     // A character arrived; it is always consumed (ch is 0 on return).
-    void KeyPress(char& ch);
+    void KeyPress(char& ch, CharacterLevel level = CharacterLevel::Key);
 
     TShiftState LastShiftState() const { return lastShift_; }
     bool HexPending() const { return hexPending_; }
@@ -56,6 +58,7 @@ private:
 };
 
 // The transmit field's handlers over Qt key events: the key-down view of the
-// event into KeyDown, and each character the event delivers into KeyPress.
-void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event);
-void TransmitKeyPress(TransmitInput& input, const QKeyEvent& event);
+// event into KeyDown, and each character the event delivers, with its level,
+// into KeyPress. Scan codes are read as the running platform has them.
+void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event, ScanCodes scanCodes = PlatformScanCodes());
+void TransmitKeyPress(TransmitInput& input, const QKeyEvent& event, ScanCodes scanCodes = PlatformScanCodes());

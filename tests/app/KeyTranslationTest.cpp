@@ -112,6 +112,36 @@ TEST_P(KeyTranslationTest, ReportsKeyDownAndCharacters)
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTranslationTest, ::testing::ValuesIn(kKeyCases));
 
+struct LevelCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    quint32 scanCode;
+    CharacterLevel level;
+};
+
+TEST(CharacterLevelOfTest, TellsAltGrCharactersFromCtrlAltWithAKey)
+{
+    const LevelCase cases[] = {
+        {"Ctrl+Alt at sign on the Q key", Qt::Key_At, kCtrl | kAlt, "@", 24, CharacterLevel::AltGr},
+        {"group switch euro", 0x20AC, kAltGr, Text("€"), 26, CharacterLevel::AltGr},
+        {"Ctrl+Alt brace on the 7 key", Qt::Key_BraceLeft, kCtrl | kAlt, "{", 16, CharacterLevel::AltGr},
+        {"Ctrl+Alt with its digit", Qt::Key_4, kCtrl | kAlt, "4", 13, CharacterLevel::Key},
+        {"Ctrl+Alt with its letter", Qt::Key_Q, kCtrl | kAlt, "q", 24, CharacterLevel::Key},
+        {"Ctrl+Alt with a control code", Qt::Key_A, kCtrl | kAlt, "\x01", 38, CharacterLevel::Key},
+        {"Ctrl+Alt outside code page 1252", 0x0444, kCtrl | kAlt, Text("ф"), 38, CharacterLevel::Key},
+        {"Ctrl+Alt without text", Qt::Key_Delete, kCtrl | kAlt, "", 119, CharacterLevel::Key},
+        {"Ctrl alone", Qt::Key_At, kCtrl, "@", 24, CharacterLevel::Key},
+        {"no modifier", Qt::Key_At, kNone, "@", 24, CharacterLevel::Key},
+    };
+    for (const LevelCase& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, c.text);
+        for (ScanCodes scanCodes : {ScanCodes::Xkb, ScanCodes::Ignore})
+            EXPECT_EQ(CharacterLevelOf(event, scanCodes), c.level) << c.name;
+    }
+}
+
 struct ShiftCase {
     Qt::KeyboardModifiers modifiers;
     Qt::MouseButtons buttons;

@@ -73,6 +73,7 @@ struct Step {
     std::uint16_t virtualKey = 0;
     TShiftState shift;
     char ch = 0;
+    CharacterLevel level = CharacterLevel::Key;
 };
 
 Step Down(std::uint16_t virtualKey, TShiftState shift = {})
@@ -85,6 +86,12 @@ Step Press(unsigned char ch)
     return {Step::Press, 0, {}, static_cast<char>(ch)};
 }
 
+// A character of the layout's AltGr level.
+Step PressAltGr(unsigned char ch)
+{
+    return {Step::Press, 0, {}, static_cast<char>(ch), CharacterLevel::AltGr};
+}
+
 void RunSteps(TransmitInput& input, const std::vector<Step>& steps)
 {
     for (const Step& step : steps) {
@@ -93,7 +100,7 @@ void RunSteps(TransmitInput& input, const std::vector<Step>& steps)
             continue;
         }
         char ch = step.ch;
-        input.KeyPress(ch);
+        input.KeyPress(ch, step.level);
         EXPECT_EQ(ch, 0) << "the character must be consumed";
     }
 }
@@ -150,6 +157,14 @@ const HandlerCase kHandlerCases[] = {
      false},
     {"Ctrl+Alt letter beyond F beeps", {Down('G', {ssCtrl, ssAlt}), Press('g')}, kBeep, false},
     {"Ctrl+Alt upper half beeps", {Down(0, {ssCtrl, ssAlt}), Press(0x80)}, kBeep, false},
+    {"AltGr characters are typed",
+     {Down('Q', {ssCtrl, ssAlt}), PressAltGr('@'), Down('E', {ssCtrl, ssAlt}), PressAltGr(0x80)},
+     Concat({Accepted('@'), Accepted(0x80)}),
+     false},
+    {"AltGr character abandons a pending entry",
+     {Down('4', kCtrl), Down('Q', {ssCtrl, ssAlt}), PressAltGr('@'), Down('1', kCtrl)},
+     Concat({kBeep, Accepted('@')}),
+     true},
     {"Backspace beeps", {Down(VK_BACK), Press(8)}, kBeep, false},
     {"Tab beeps", {Down(VK_TAB), Press(9)}, kBeep, false},
     {"Escape beeps", {Down(VK_ESCAPE), Press(27)}, kBeep, false},
@@ -309,7 +324,7 @@ const EventCase kEventCases[] = {
      {{Qt::Key_4, kQtCtrl | Qt::KeypadModifier, "4"}, {Qt::Key_1, kQtCtrl | Qt::KeypadModifier, "1"}},
      {}},
     {"keypad digit without Ctrl", {{Qt::Key_4, Qt::KeypadModifier, "4"}}, Accepted('4')},
-    {"AltGr at sign", {{Qt::Key_At, Qt::GroupSwitchModifier, "@"}}, kBeep},
+    {"AltGr at sign", {{Qt::Key_At, Qt::GroupSwitchModifier, "@"}}, Accepted('@')},
     {"AltGr hex letter", {{Qt::Key_B, Qt::GroupSwitchModifier, "b"}}, {}},
     {"Alt+x types nothing", {{Qt::Key_X, Qt::AltModifier, "x"}}, {}},
     {"Backspace Tab Escape",
@@ -321,7 +336,7 @@ const EventCase kEventCases[] = {
      {{Qt::Key_Delete, {}, "\x7F"}, {Qt::Key_Insert, kQtShift, ""}, {Qt::Key_Left, {}, ""}},
      {}},
     {"code page 1252 characters", {{Qt::Key_Adiaeresis, {}, QString::fromUtf8("ä")}, {Qt::Key_E, Qt::GroupSwitchModifier, QString::fromUtf8("€")}},
-     Concat({Accepted(0xE4), kBeep})},
+     Concat({Accepted(0xE4), Accepted(0x80)})},
     {"character outside code page 1252 beeps", {{0x0444, {}, QString::fromUtf8("ф")}}, kBeep},
 };
 
@@ -340,5 +355,109 @@ TEST_P(TransmitInputEventTest, TranslatesAndHandles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, TransmitInputEventTest, ::testing::ValuesIn(kEventCases));
+
+// Key events as X11 delivers them on German and French layouts, where AltGr
+// is reported as Ctrl+Alt with the layout's character in the text: the XKB
+// keycode, the keysym and the X modifier state (Control 0x04, Mod1 0x08,
+// Mod5 0x80 for the AltGr level) come along.
+struct NativeKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode;
+    quint32 keysym;
+    quint32 state;
+    QString text;
+};
+
+struct LayoutCase {
+    const char* name;
+    std::vector<NativeKey> keys;
+    Log log;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr auto kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+constexpr quint32 kXControl = 0x04;
+constexpr quint32 kXCtrlAlt = 0x0C;
+constexpr quint32 kXLevelThree = 0x80;
+
+NativeKey AltGr(int key, quint32 scanCode, const char* utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return {key, kCtrlAlt, scanCode, text.at(0).unicode(), kXCtrlAlt, text};
+}
+
+NativeKey CtrlKey(int key, quint32 scanCode, const char* text)
+{
+    return {key, Qt::ControlModifier, scanCode, 0, kXControl, QString::fromLatin1(text)};
+}
+
+Log AcceptedAll(const std::string& bytes)
+{
+    Log log;
+    for (char c : bytes)
+        log = Concat({log, Accepted(static_cast<std::uint8_t>(c))});
+    return log;
+}
+
+const LayoutCase kLayoutCases[] = {
+    {"German AltGr characters",
+     {AltGr(Qt::Key_At, 24, "@"), AltGr(Qt::Key_Backslash, 20, "\\"), AltGr(Qt::Key_BraceLeft, 16, "{"),
+      AltGr(Qt::Key_BracketLeft, 17, "["), AltGr(Qt::Key_BracketRight, 18, "]"),
+      AltGr(Qt::Key_BraceRight, 19, "}"), AltGr(Qt::Key_Bar, 94, "|"), AltGr(Qt::Key_AsciiTilde, 35, "~")},
+     AcceptedAll("@\\{[]}|~")},
+    {"German AltGr euro, superscripts and micro",
+     {AltGr(0x20AC, 26, "€"), AltGr(Qt::Key_twosuperior, 11, "²"), AltGr(Qt::Key_threesuperior, 12, "³"),
+      AltGr(Qt::Key_mu, 58, "µ")},
+     AcceptedAll("\x80\xB2\xB3\xB5")},
+    {"French AltGr characters on the digit row",
+     {AltGr(Qt::Key_AsciiTilde, 11, "~"), AltGr(Qt::Key_NumberSign, 12, "#"), AltGr(Qt::Key_BraceLeft, 13, "{"),
+      AltGr(Qt::Key_BracketLeft, 14, "["), AltGr(Qt::Key_Bar, 15, "|"), AltGr(Qt::Key_QuoteLeft, 16, "`"),
+      AltGr(Qt::Key_Backslash, 17, "\\"), AltGr(Qt::Key_AsciiCircum, 18, "^"), AltGr(Qt::Key_At, 19, "@"),
+      AltGr(Qt::Key_BracketRight, 20, "]"), AltGr(Qt::Key_BraceRight, 21, "}")},
+     AcceptedAll("~#{[|`\\^@]}")},
+    {"French AltGr euro and currency sign", {AltGr(0x20AC, 26, "€"), AltGr(Qt::Key_currency, 35, "¤")},
+     AcceptedAll("\x80\xA4")},
+    {"AltGr key itself types nothing", {{Qt::Key_AltGr, kCtrlAlt, 108, 0xFE03, kXCtrlAlt, ""}}, {}},
+    {"AltGr as Qt reports it without Ctrl+Alt",
+     {{Qt::Key_At, Qt::NoModifier, 24, '@', kXLevelThree, "@"}},
+     Accepted('@')},
+    {"AltGr character abandons a pending hex entry",
+     {CtrlKey(Qt::Key_4, 13, "4"), AltGr(Qt::Key_At, 24, "@"), CtrlKey(Qt::Key_4, 13, "4"),
+      CtrlKey(Qt::Key_1, 10, "1")},
+     Concat({kBeep, Accepted('@'), Accepted(0x41)})},
+    {"Ctrl hex entry on the German digit row", {CtrlKey(Qt::Key_4, 13, "4"), CtrlKey(Qt::Key_1, 10, "1")},
+     Accepted(0x41)},
+    {"Ctrl hex entry on the French digit row by position",
+     {CtrlKey(Qt::Key_Apostrophe, 13, "'"), CtrlKey(Qt::Key_Ampersand, 10, "&")},
+     Accepted(0x41)},
+    {"Ctrl+Alt with a digit is no hex entry and beeps",
+     {{Qt::Key_4, kCtrlAlt, 13, '4', kXCtrlAlt, "4"}, {Qt::Key_1, kCtrlAlt, 10, '1', kXCtrlAlt, "1"}},
+     Concat({kBeep, kBeep})},
+    {"Ctrl+Alt with hex letters is silent, other letters beep",
+     {{Qt::Key_A, kCtrlAlt, 38, 'a', kXCtrlAlt, "a"}, {Qt::Key_F, kCtrlAlt, 41, 'f', kXCtrlAlt, "\x06"},
+      {Qt::Key_G, kCtrlAlt, 42, 'g', kXCtrlAlt, "g"}},
+     kBeep},
+};
+
+class TransmitInputLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(TransmitInputLayoutTest, AltGrCharactersAreTypedAndCtrlHexEntryStays)
+{
+    const LayoutCase& c = GetParam();
+    Recorder recorder;
+    for (const NativeKey& key : c.keys) {
+        const QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers, key.scanCode, key.keysym, key.state, key.text);
+        TransmitKeyDown(recorder.input, event, ScanCodes::Xkb);
+        TransmitKeyPress(recorder.input, event, ScanCodes::Xkb);
+    }
+    EXPECT_EQ(recorder.log, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TransmitInputLayoutTest, ::testing::ValuesIn(kLayoutCases));
 
 } // namespace

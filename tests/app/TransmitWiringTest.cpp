@@ -65,6 +65,10 @@ const KeyCase kKeyCases[] = {
      {{Qt::Key_4, kCtrl | Qt::AltModifier}, {Qt::Key_1, kCtrl | Qt::AltModifier}, {Qt::Key_3, kCtrl},
       {Qt::Key_2, kCtrl}},
      "2", 2, "32 "},
+    // AltGr reported as Ctrl+Alt with the layout's character: typed.
+    {"AltGrCharacters", 0,
+     {{Qt::Key_At, kCtrl | Qt::AltModifier, '@'}, {Qt::Key_BraceLeft, kCtrl | Qt::AltModifier, '{'}}, "@{", 0,
+     "@{"},
     {"CtrlAltLetters", 0, {{Qt::Key_Q, kCtrl | Qt::AltModifier, 'q'}, {Qt::Key_E, kCtrl | Qt::AltModifier, 'e'}}, "",
      1, ""},
     {"BackspaceTabEscape", 0,
