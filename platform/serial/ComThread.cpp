@@ -38,7 +38,8 @@ TComThread::TComThread(TComDevice& device, bool watchLines, TModemInputs lines,
     , fDispatch(std::move(dispatch))
     , fWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     , fWatchLines(watchLines)
-    , fLines(lines)
+    , fCts(lines.Cts)
+    , fDsr(lines.Dsr)
     , fReadForm(device.ReadForm())
     , fMarked(fReadForm == TReadForm::Marked ? kMarkedBytes : 0)
 {
@@ -220,15 +221,30 @@ void TComThread::SampleLines(TComEvents& events)
         fWatchLines = false;
         return;
     }
-    if (now.Cts != fLines.Cts) {
-        events.CtsChanged = true;
-        events.Cts = now.Cts;
+    // The driver's change counts catch pulses shorter than the sampling.
+    std::optional<TLineCounters> counted;
+    if (fCounters) {
+        TLineCounters counters;
+        if (fDevice.ReadCounters(counters).Ok())
+            counted = counters;
+        else
+            fCounters = false;
     }
-    if (now.Dsr != fLines.Dsr) {
-        events.DsrChanged = true;
-        events.Dsr = now.Dsr;
+    fCts.Sample(now.Cts, counted ? std::optional(counted->Cts) : std::nullopt);
+    fDsr.Sample(now.Dsr, counted ? std::optional(counted->Dsr) : std::nullopt);
+    // A change still waiting to be handed over keeps the line's next one back.
+    if (!events.CtsChanged) {
+        if (const auto on = fCts.Next()) {
+            events.CtsChanged = true;
+            events.Cts = *on;
+        }
     }
-    fLines = now;
+    if (!events.DsrChanged) {
+        if (const auto on = fDsr.Next()) {
+            events.DsrChanged = true;
+            events.Dsr = *on;
+        }
+    }
 }
 
 bool TComThread::HandOver(TComEvents& next)

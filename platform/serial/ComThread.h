@@ -3,7 +3,8 @@
 // device: it waits in poll on the device and on an eventfd (its stop and
 // "batch handled" signal), decodes what arrives (data, breaks), queues the
 // data bytes, samples CTS and DSR every 20 ms where the device has modem
-// lines, and hands each batch of events to the UI thread. One batch is out at
+// lines (with the driver's change counts where it keeps them, so that a pulse
+// between two samples still shows as two changes), and hands each batch of events to the UI thread. One batch is out at
 // a time: the next is handed over only once the handlers of the last have
 // returned (or the thread is stopped). While a batch is handled the thread
 // goes on reading, so the receive handler's read loop also gets what arrives
@@ -28,6 +29,7 @@
 // changes and device loss left out, since the port is closing). The event
 // thread touches no UI object; its only contact is a queued call on context.
 #include "platform/serial/ComDevice.h"
+#include "platform/serial/LineWatch.h"
 #include "platform/serial/ComThreadQueue.h"
 #include "platform/serial/ParmrkDecoder.h"
 
@@ -128,7 +130,9 @@ private:
     TDispatch fDispatch;
     int fWake = -1;
     bool fWatchLines;
-    TModemInputs fLines;                 // event thread only
+    TLineWatch fCts;                     // event thread only
+    TLineWatch fDsr;                     // event thread only
+    bool fCounters = true;               // event thread only: the device may count changes
     const TReadForm fReadForm;
     TParmrkDecoder fDecoder;             // event thread only
     std::vector<std::uint8_t> fMarked;   // event thread only: a read to decode

@@ -59,7 +59,34 @@ void TSimulatedDevice::ReceiveBreak() { WriteWire({0xFF, 0x00, 0x00}); }
 void TSimulatedDevice::SetInputs(TModemInputs inputs)
 {
     std::lock_guard lock(fMutex);
+    fCounters.Cts += inputs.Cts != fInputs.Cts ? 1 : 0;
+    fCounters.Dsr += inputs.Dsr != fInputs.Dsr ? 1 : 0;
     fInputs = inputs;
+}
+
+void TSimulatedDevice::SetHasCounters(bool has)
+{
+    std::lock_guard lock(fMutex);
+    fHasCounters = has;
+}
+
+void TSimulatedDevice::CountChanges(const TLineCounters& more)
+{
+    std::lock_guard lock(fMutex);
+    fCounters.Cts += more.Cts;
+    fCounters.Dsr += more.Dsr;
+    fCounters.Breaks += more.Breaks;
+}
+
+TSysResult TSimulatedDevice::ReadCounters(TLineCounters& counters)
+{
+    std::lock_guard lock(fMutex);
+    if (!fHasLines || !fHasCounters)
+        return SysFailure("ioctl(TIOCGICOUNT)", ENOTTY);
+    if (fWireEnd < 0)
+        return SysFailure("ioctl(TIOCGICOUNT)", EIO);
+    counters = fCounters;
+    return {};
 }
 
 void TSimulatedDevice::SetHasModemLines(bool has)

@@ -24,6 +24,11 @@ public:
     void ReceiveBreak();
     void SetInputs(TModemInputs inputs);
     void SetHasModemLines(bool has);
+    // Whether ReadCounters works (off at first). SetInputs counts the
+    // changes it makes; CountChanges adds changes too fast to see in the
+    // levels (a pulse is two).
+    void SetHasCounters(bool has);
+    void CountChanges(const TLineCounters& more);
     void SetAcceptWrites(bool accept);
     void SetOpenError(int error);
     void SetApplyError(int error);
@@ -51,6 +56,7 @@ public:
     TSysResult Write(const std::uint8_t* buffer, std::size_t count) override;
     TSysResult WaitWritable(int timeoutMs) override;
     TSysResult SetBreak(bool on) override;
+    TSysResult ReadCounters(TLineCounters& counters) override;
 
 private:
     void WriteWire(const std::vector<std::uint8_t>& encoded);
@@ -66,6 +72,8 @@ private:
     int fOpenError = 0;
     int fApplyError = 0;
     TModemInputs fInputs;
+    bool fHasCounters = false;
+    TLineCounters fCounters;
     bool fDtr = false;
     bool fRts = false;
     bool fBreakOn = false;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -191,5 +192,19 @@ TSysResult TTermiosDevice::SetBreak(bool on)
     TSysResult r = SysCall(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ::ioctl(fFd, on ? TIOCSBRK : TIOCCBRK));
     if (r.Error == EINVAL)
         r.Error = ENOTTY;
+    return r;
+}
+
+TSysResult TTermiosDevice::ReadCounters(TLineCounters& counters)
+{
+    struct serial_icounter_struct count {};
+    TSysResult r = SysCall("ioctl(TIOCGICOUNT)", ::ioctl(fFd, TIOCGICOUNT, &count));
+    if (r.Error == EINVAL)
+        r.Error = ENOTTY;
+    if (!r.Ok())
+        return r;
+    counters.Cts = static_cast<std::uint32_t>(count.cts);
+    counters.Dsr = static_cast<std::uint32_t>(count.dsr);
+    counters.Breaks = static_cast<std::uint32_t>(count.brk);
     return r;
 }

@@ -42,6 +42,7 @@ public:
     // TIOCSBRK / TIOCCBRK. ENOTTY on a pseudo-terminal, which carries no
     // break (the kernel would take the request and send nothing).
     TSysResult SetBreak(bool on) override;
+    TSysResult ReadCounters(TLineCounters& counters) override;
 
 private:
     TSysResult Fail(TSysResult r);

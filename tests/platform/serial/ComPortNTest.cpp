@@ -93,6 +93,32 @@ TEST_F(ComPortSim, LineHandlersAtOpenOnChangeAndBeforeClose)
     EXPECT_EQ(Count("CTS 1"), 1u);
 }
 
+// A pulse shorter than the line sampling shows through the driver's change
+// counts as two changes; without counters only the levels are seen.
+TEST_F(ComPortSim, ShortPulsesAreSeenThroughTheDriversCounts)
+{
+    sim->SetHasCounters(true);
+    port->Open();
+    QTest::qWait(60);   // the counts' baseline is taken
+    sim->CountChanges({2, 0, 0});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count("CTS 0") == 2; }, kWaitMs));
+    sim->CountChanges({0, 2, 0});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count("DSR 0") == 2; }, kWaitMs));
+    EXPECT_EQ(log, (std::vector<std::string>{"CTS 0", "DSR 0", "CTS 1", "CTS 0", "DSR 1", "DSR 0"}));
+    EXPECT_FALSE(port->CTS());
+
+    // The same device without counters: the levels alone, nothing to see.
+    port->Close();
+    log.clear();
+    sim->SetHasCounters(false);
+    port->Open();
+    sim->CountChanges({2, 2, 0});
+    sim->SetInputs({true, false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count("CTS 1") == 1; }, kWaitMs));
+    QTest::qWait(60);
+    EXPECT_EQ(log, (std::vector<std::string>{"CTS 0", "DSR 0", "CTS 1"}));
+}
+
 TEST_F(ComPortSim, DeviceWithoutModemLinesReadsThemOff)
 {
     sim->SetHasModemLines(false);
