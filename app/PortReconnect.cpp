@@ -53,7 +53,7 @@ void TPortReconnect::DeviceLost(int channel)
         return;
     if (!ini_.ReadBool(QStringLiteral("Ports"), port + QStringLiteral("Reconnect"), true))
         return;
-    waits_[index] = {port, device};
+    waits_[index] = {port, device, !DevicePresent(device)};
     channels_[index]->WriteNotice(QStringLiteral("waiting for ") + device);
 }
 
@@ -77,7 +77,13 @@ void TPortReconnect::devicesChanged()
 {
     for (std::size_t i = 0; i < waits_.size(); ++i) {
         const TWait wait = waits_[i];
-        if (wait.Device.isEmpty() || !DevicePresent(wait.Device))
+        if (wait.Device.isEmpty())
+            continue;
+        if (!DevicePresent(wait.Device)) {
+            waits_[i].Gone = true;
+            continue;
+        }
+        if (!wait.Gone)
             continue;
         waits_[i] = {};
         ChannelPanel& channel = *channels_[i];

@@ -4,7 +4,8 @@
 // device of the same name (the path its COM stands for, a
 // /dev/serial/by-id/... name where the table uses one) and, once the system
 // reports it back, connects once more through its connect button, with its
-// current settings, RTS and DTR included. Meanwhile the channel's notice
+// current settings, RTS and DTR included. The name must have been seen
+// gone first: a device node that lingers after its hang-up is no return. Meanwhile the channel's notice
 // reads "waiting for <name>". A reconnect that fails shows its reason like
 // any failed connect and the channel stays disconnected. The user's own
 // connect or disconnect, and applying a session, end the wait. A COM whose
@@ -40,6 +41,7 @@ private:
     struct TWait {
         QString Port;     // the COM the channel had
         QString Device;   // the path that must come back
+        bool Gone = false; // the path was seen missing since the loss
     };
 
     void devicesChanged();

@@ -35,6 +35,10 @@ std::string OpenFailureReason(const TSysResult& failure, const TDeviceHolder& ho
         return "this is the system console and is never opened";
     if (call == "line settings")
         return "the device refused the line settings";
+    if (call == "null-modem" && failure.Error == EBUSY)
+        return "this null-modem end is already open in the program";
+    if (call == "null-modem" && failure.Error == EINVAL)
+        return "name the port at the other end, as in null-modem:COM8";
     switch (failure.Error) {
     case EACCES:
     case EPERM:

@@ -112,12 +112,19 @@ protected:
         ASSERT_TRUE(Connected());
     }
 
-    // The adapter is pulled: the device hangs up and its name goes away.
+    // The adapter is pulled: the device hangs up while its name is still
+    // there (the system removes it a little later, with an event of its own).
     void Unplug()
     {
+        const QString lingering = dir.filePath(QStringLiteral("lingering-node"));
+        QFile node(lingering);
+        ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+        QFile::remove(stable);
+        ASSERT_TRUE(QFile::link(lingering, stable));
         pty->CloseObserver();
         pty->CloseMaster();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Connected(); }, 5000));
+        watcher_->Raise();
         QFile::remove(stable);
         watcher_->Raise();
     }

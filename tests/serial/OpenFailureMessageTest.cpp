@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "COM2 (/dev/ttyUSB0): the device refused the line settings",
                    "Zandrel: cannot open COM2 (/dev/ttyUSB0): the device refused the line settings [line settings: "
                    "Invalid argument]"},
+        ReasonCase{"null-modem end taken", {-1, EBUSY, "null-modem"}, {},
+                   "COM2 (/dev/ttyUSB0): this null-modem end is already open in the program",
+                   "Zandrel: cannot open COM2 (/dev/ttyUSB0): this null-modem end is already open in the program "
+                   "[null-modem: Device or resource busy]"},
         ReasonCase{"other error", {-1, EMFILE, "open"}, {}, "COM2 (/dev/ttyUSB0): too many open files",
                    "Zandrel: cannot open COM2 (/dev/ttyUSB0): too many open files [open: Too many open files]"}));
 

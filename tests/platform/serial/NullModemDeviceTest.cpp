@@ -28,12 +28,20 @@ bool Readable(const TComDevice& device)
     return ::poll(&p, 1, 0) == 1;
 }
 
-TEST(NullModemDevice, BytesAndBreaksCrossInTheMarkedForm)
-{
+// COM7 mapped to null-modem:COM8 and COM8 to null-modem:COM7, both open.
+class NullModemPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(a.Open("null-modem:COM8").Ok());
+        ASSERT_TRUE(b.Open("null-modem:COM7").Ok());
+    }
     TNullModemDevice a;
     TNullModemDevice b;
-    ASSERT_TRUE(a.Open("null-modem:COM8").Ok());
-    ASSERT_TRUE(b.Open("null-modem:COM7").Ok());
+};
+
+TEST_F(NullModemPair, BytesAndBreaksCrossInTheMarkedForm)
+{
     EXPECT_EQ(a.ReadForm(), TReadForm::Marked);
     EXPECT_FALSE(Readable(b));
     const std::uint8_t data[] = {0x41, 0xFF, 0x00};
@@ -51,12 +59,8 @@ TEST(NullModemDevice, BytesAndBreaksCrossInTheMarkedForm)
     EXPECT_TRUE(ReadAll(b).empty());
 }
 
-TEST(NullModemDevice, RtsDrivesThePeersCtsAndDtrItsDsr)
+TEST_F(NullModemPair, RtsDrivesThePeersCtsAndDtrItsDsr)
 {
-    TNullModemDevice a;
-    TNullModemDevice b;
-    ASSERT_TRUE(a.Open("null-modem:COM8").Ok());
-    ASSERT_TRUE(b.Open("null-modem:COM7").Ok());
     struct Case {
         bool rts, dtr;
     };
@@ -93,12 +97,8 @@ TEST(NullModemDevice, AnEndAloneLosesWhatItSendsAndTheSamePartnerCannotBeTakenTw
     EXPECT_TRUE(ReadAll(b).empty());
 }
 
-TEST(NullModemDevice, AFullInboxHoldsTheWriterBackUntilThePeerReads)
+TEST_F(NullModemPair, AFullInboxHoldsTheWriterBackUntilThePeerReads)
 {
-    TNullModemDevice a;
-    TNullModemDevice b;
-    ASSERT_TRUE(a.Open("null-modem:COM8").Ok());
-    ASSERT_TRUE(b.Open("null-modem:COM7").Ok());
     std::vector<std::uint8_t> block(256 * 1024, 0x55);
     std::size_t sent = 0;
     for (;;) {
