@@ -114,13 +114,13 @@ void TComThread::Run()
             std::uint64_t count = 0;
             [[maybe_unused]] const TSysResult drained =
                 SysCall("read(eventfd)", ::read(fWake, &count, sizeof count));
-            // The rest of a batch cut at kBatchBytes goes out at once; so
-            // does a full queue after a handler that took some of it, since
-            // the device is not read again before it drains.
+            // A full queue goes out again at once after a handler that took
+            // some of it, since the device is not read again before it
+            // drains. (The rest of a batch cut at kBatchBytes was handed
+            // over by the UI thread itself.)
             std::lock_guard lock(fMutex);
             const bool full = fQueue.Unclaimed() >= kQueueBytes;
-            if (fState == TState::Idle && (fResend || (full && fLastBatchTook))) {
-                fResend = false;
+            if (fState == TState::Idle && full && fLastBatchTook) {
                 fLastBatchTook = false;
                 newData = true;
             }
@@ -257,8 +257,13 @@ bool TComThread::HandOver(TComEvents& next)
     // Bytes that the last batch's read loop already took make no event.
     if (events.RxCount > 0)
         events.RxCount = fQueue.Unclaimed() + fLeftUnread;
-    if (events.Empty())
-        return true;
+    if (!events.Empty())
+        Post(events);
+    return true;
+}
+
+void TComThread::Post(const TComEvents& events)
+{
     fPending = events;
     fState = TState::Posted;
     const std::uint64_t seq = ++fSeq;
@@ -270,7 +275,6 @@ bool TComThread::HandOver(TComEvents& next)
                 self->Serve(seq);
         },
         Qt::QueuedConnection);
-    return true;
 }
 
 void TComThread::Serve(std::uint64_t seq)
@@ -300,9 +304,17 @@ void TComThread::Serve(std::uint64_t seq)
                     return;
                 self.fState = TState::Idle;
                 self.fLeftUnread = self.fQueue.TakenLeft();
-                self.fResend = self.fServeLimitHit;
                 self.fLastBatchTook = took;
+                // The rest of a batch cut at kBatchBytes goes out at once,
+                // without waiting for the event thread to wake up.
+                if (self.fServeLimitHit && !self.fStopping) {
+                    TComEvents rest;
+                    rest.RxCount = self.fQueue.Unclaimed() + self.fLeftUnread;
+                    if (!rest.Empty())
+                        self.Post(rest);
+                }
             }
+            // The queue has room again.
             self.Wake();
         }
     } done{*this, seq};

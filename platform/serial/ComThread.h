@@ -12,7 +12,9 @@
 // a redraw of a large buffer) loses nothing: the queue holds up to
 // kQueueBytes before the rest waits in the driver. The reads of one batch
 // give at most kBatchBytes; what is left then comes with a batch of its own
-// at once, so other events get their turn during a flood. A hang-up (read 0,
+// at once (posted by the UI thread as the cut batch ends, with the data only;
+// line events found meanwhile follow in the batch after it), so other events
+// get their turn during a flood. A hang-up (read 0,
 // EIO, POLLHUP without data) ends the thread after a last batch that reports
 // the lost device; it never spins.
 //
@@ -27,7 +29,8 @@
 // served. The dispatch function runs on the UI thread: from the event loop,
 // or inside Stop for a batch that was waiting to be handed over (its line
 // changes and device loss left out, since the port is closing). The event
-// thread touches no UI object; its only contact is a queued call on context.
+// thread touches no UI object; its only contact is a queued call on context,
+// which the UI thread also makes for the rest of a cut batch.
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/LineWatch.h"
 #include "platform/serial/ComThreadQueue.h"
@@ -122,6 +125,8 @@ private:
     void SampleLines(TComEvents& events);
     // Hands events over when no batch is out; false when one is.
     bool HandOver(TComEvents& events);
+    // Posts a batch to the UI thread; fMutex held, no batch out.
+    void Post(const TComEvents& events);
     void Serve(std::uint64_t seq);
     void Wake();
 
@@ -145,7 +150,6 @@ private:
 
     mutable std::mutex fMutex;
     std::size_t fLeftUnread = 0;   // claimed bytes the last batch left unread
-    bool fResend = false;          // the last batch stopped at kBatchBytes
     bool fLastBatchTook = false;   // the last batch's handlers read something
     bool fStopping = false;
     bool fEnded = false;
