@@ -1,6 +1,8 @@
 #include "platform/display/LineDisplay.h"
 
 #include "platform/display/Cp1252.h"
+#include "platform/display/SelectionText.h"
+#include "platform/display/TextMime.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -342,10 +344,22 @@ void LineDisplay::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    OfferPrimarySelection();
+}
+
+std::unique_ptr<QMimeData> LineDisplay::PrimarySelectionData() const
+{
+    const TextPos from = lines_.SelectionStart();
+    const TextPos to = lines_.SelectionEnd();
+    return std::make_unique<TextMime>(this, [this, from, to] { return SelectionUtf8(lines_, from, to); });
+}
+
+void LineDisplay::OfferPrimarySelection()
+{
     // The X11 primary selection, as text views there offer it.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && lines_.HasSelection())
-        clipboard->setText(DecodeCp1252(lines_.SelectedText()), QClipboard::Selection);
+        clipboard->setMimeData(PrimarySelectionData().release(), QClipboard::Selection);
 }
 
 void LineDisplay::mouseDoubleClickEvent(QMouseEvent* event)
@@ -353,6 +367,7 @@ void LineDisplay::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || lines_.Count() == 0)
         return;
     SelectWordAt(PositionAt(event->position().toPoint()));
+    OfferPrimarySelection();
 }
 
 QMenu* LineDisplay::CreateContextMenu(QWidget* parent)
@@ -376,12 +391,14 @@ void LineDisplay::Copy()
 {
     if (!lines_.HasSelection())
         return;
-    QGuiApplication::clipboard()->setText(DecodeCp1252(lines_.SelectedText()));
+    QGuiApplication::clipboard()->setMimeData(
+        new TextMime(SelectionUtf8(lines_, lines_.SelectionStart(), lines_.SelectionEnd())));
 }
 
 void LineDisplay::SelectAll()
 {
     lines_.SelectAll();
+    OfferPrimarySelection();
 }
 
 void LineDisplay::focusInEvent(QFocusEvent* event)

@@ -16,6 +16,10 @@
 // movement (with Shift to select), Ctrl+C copy, Ctrl+A select all. Tab and
 // Backtab are key presses like any other; they never move the focus.
 //
+// Copy builds the clipboard text at once, in one pass. Where the platform has
+// a primary selection (X11), a selection made with the mouse or by Select All
+// is offered there lazily: its text is built only when a client asks.
+//
 // Threads: UI thread only.
 #include "platform/display/LineStore.h"
 
@@ -24,9 +28,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 class QMenu;
+class QMimeData;
 
 class LineDisplay : public QAbstractScrollArea, private LineStoreObserver {
     Q_OBJECT
@@ -49,6 +55,10 @@ public:
     // selection is empty.
     void Copy();
     void SelectAll();
+    // The primary selection's data for the present selection range: its text
+    // is that range of the lines as they are when a client asks for it (the
+    // display clamps the range), none once the display is gone.
+    std::unique_ptr<QMimeData> PrimarySelectionData() const;
     // Applies pending store changes now (scroll range, caret scrolling,
     // repaint request) instead of at the next turn of the event loop.
     void Flush();
@@ -87,6 +97,7 @@ private:
     int ColumnX(std::string_view line, int column) const;
     void MoveCaret(TextPos pos, bool extend);
     void SelectWordAt(TextPos pos);
+    void OfferPrimarySelection();
 
     LineStore lines_;
     KeyHandler keyDown_;

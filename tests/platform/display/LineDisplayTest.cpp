@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -80,6 +81,47 @@ TEST_F(LineDisplayTest, CopyWithoutSelectionKeepsClipboard)
     Lines().Add("text");
     display.Copy();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("keep"));
+}
+
+TEST_F(LineDisplayTest, CopyTakesTheTextAtOnce)
+{
+    Lines().Add("copied");
+    Lines().SelectAll();
+    display.Copy();
+    Lines().Clear();
+    Lines().Add("later");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copied"));
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), QByteArray("copied"))
+        << "offered as UTF-8";
+}
+
+TEST_F(LineDisplayTest, PrimarySelectionIsBuiltWhenAskedFor)
+{
+    Lines().Add("alpha");
+    Lines().Add("beta");
+    Lines().SetCaret(0, 2);
+    Lines().MoveCaretKeepAnchor({1, 2});
+    const std::unique_ptr<QMimeData> data = display.PrimarySelectionData();
+    EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+    // Built at the request, from the lines as they are then.
+    Lines().Replace(0, "ALPHA");
+    EXPECT_EQ(data->text(), QStringLiteral("PHA\nbe"));
+    EXPECT_EQ(data->data(QStringLiteral("text/plain")), QByteArray("PHA\nbe"));
+    Lines().Clear();
+    EXPECT_EQ(data->text(), QString()) << "nothing left of the range";
+}
+
+TEST(LineDisplayLifetimeTest, PrimarySelectionOffersNothingOnceTheDisplayIsGone)
+{
+    auto display = std::make_unique<LineDisplay>();
+    display->Lines().Add("gone");
+    display->SelectAll();
+    const std::unique_ptr<QMimeData> data = display->PrimarySelectionData();
+    EXPECT_TRUE(data->hasText());
+    display.reset();
+    EXPECT_FALSE(data->hasText());
+    EXPECT_TRUE(data->formats().isEmpty());
+    EXPECT_EQ(data->text(), QString());
 }
 
 struct KeySelectionCase {

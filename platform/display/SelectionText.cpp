@@ -1,0 +1,81 @@
+#include "platform/display/SelectionText.h"
+
+#include "platform/display/Cp1252.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+TextPos Clamped(const LineStore& lines, TextPos pos)
+{
+    pos.line = std::clamp(pos.line, 0, lines.Count() - 1);
+    pos.column = std::clamp(pos.column, 0, lines.Length(pos.line));
+    return pos;
+}
+
+// UTF-8 length of a code page 1252 byte (every one maps into the BMP).
+int Utf8Length(std::uint8_t byte)
+{
+    if (byte < 0x80)
+        return 1;
+    return Cp1252ToUnicode(byte) < 0x800 ? 2 : 3;
+}
+
+char* PutUtf8(char* at, std::uint8_t byte)
+{
+    const char16_t c = Cp1252ToUnicode(byte);
+    if (c < 0x80) {
+        *at++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (c >> 6));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return at;
+}
+
+} // namespace
+
+QByteArray SelectionUtf8(const LineStore& lines, TextPos from, TextPos to)
+{
+    if (lines.Count() == 0)
+        return {};
+    from = Clamped(lines, from);
+    to = Clamped(lines, to);
+    if (to < from)
+        std::swap(from, to);
+    if (from == to)
+        return {};
+
+    // Calls each with the selected part of every line, first to last, and
+    // whether a line end follows it.
+    const auto forEachPart = [&](auto&& each) {
+        for (int i = from.line; i <= to.line; ++i) {
+            const auto line = lines.Line(i);
+            const auto begin = static_cast<std::size_t>(i == from.line ? from.column : 0);
+            const std::size_t end =
+                i == to.line ? std::min(static_cast<std::size_t>(to.column), line.size()) : line.size();
+            each(line, std::min(begin, end), end, i != to.line);
+        }
+    };
+    qsizetype size = 0;
+    forEachPart([&](const auto& line, std::size_t begin, std::size_t end, bool lineEnd) {
+        for (std::size_t k = begin; k < end; ++k)
+            size += Utf8Length(static_cast<std::uint8_t>(line[k]));
+        size += lineEnd ? 1 : 0;
+    });
+
+    QByteArray text(size, Qt::Uninitialized);
+    char* at = text.data();
+    forEachPart([&](const auto& line, std::size_t begin, std::size_t end, bool lineEnd) {
+        for (std::size_t k = begin; k < end; ++k)
+            at = PutUtf8(at, static_cast<std::uint8_t>(line[k]));
+        if (lineEnd)
+            *at++ = '\n';
+    });
+    return text;
+}

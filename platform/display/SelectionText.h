@@ -1,0 +1,13 @@
+#pragma once
+// The clipboard text of a range of a line store, as UTF-8: the characters
+// between two positions (clamped to the text, in either order), lines joined
+// by '\n', every byte decoded from code page 1252. A first pass over the lines
+// sizes the text exactly; the second writes it into its final buffer. The
+// store is asked only for its line count, line lengths and line texts.
+//
+// Threads: the store's thread. Errors: none; an empty range gives "".
+#include "platform/display/LineStore.h"
+
+#include <QByteArray>
+
+QByteArray SelectionUtf8(const LineStore& lines, TextPos from, TextPos to);

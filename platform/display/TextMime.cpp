@@ -1,0 +1,45 @@
+#include "platform/display/TextMime.h"
+
+#include <utility>
+
+namespace {
+
+constexpr QLatin1String kPlainText("text/plain");
+
+} // namespace
+
+TextMime::TextMime(QByteArray utf8)
+    : utf8_(std::move(utf8))
+{
+}
+
+TextMime::TextMime(const QObject* owner, std::function<QByteArray()> build)
+    : onRequest_(true)
+    , owner_(owner)
+    , build_(std::move(build))
+{
+}
+
+bool TextMime::offered() const
+{
+    return !onRequest_ || owner_;
+}
+
+bool TextMime::hasFormat(const QString& mimeType) const
+{
+    return offered() && mimeType == kPlainText;
+}
+
+QStringList TextMime::formats() const
+{
+    if (!offered())
+        return {};
+    return {QString(kPlainText)};
+}
+
+QVariant TextMime::retrieveData(const QString& mimeType, QMetaType) const
+{
+    if (!hasFormat(mimeType))
+        return {};
+    return onRequest_ ? build_() : utf8_;
+}
