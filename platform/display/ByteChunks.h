@@ -1,8 +1,9 @@
 #pragma once
 // ByteChunks: an append-only byte string kept in fixed-size blocks, so it
 // never copies or doubles when it grows: its peak memory is its size rounded
-// up to one block. Iterate it block by block with ForEachBlock or byte by byte
-// with operator[].
+// up to one block. Iterate it block by block with ForEachBlock (or a range of
+// it with ForEachSpan), copy a range out with Copy, or read byte by byte with
+// operator[].
 //
 // Threads: plain C++, no locking; use from one thread.
 // Errors: operator[] out of range is a caller fault (assertion only); Append
@@ -12,6 +13,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,10 +34,12 @@ public:
         ++size_;
     }
 
+    // Appends count bytes, one copy per block they fill.
+    void Append(const std::uint8_t* bytes, std::size_t count);
+
     void Append(std::string_view bytes)
     {
-        for (char c : bytes)
-            Append(static_cast<std::uint8_t>(c));
+        Append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
 
     std::uint8_t operator[](std::size_t i) const
@@ -57,6 +61,34 @@ public:
             f(static_cast<const std::uint8_t*>(block.Bytes()), n);
             left -= n;
         }
+    }
+
+    // Calls f(const std::uint8_t* data, std::size_t length) for the bytes
+    // [from, to) in order, one call per block they touch. f must not change
+    // this object. A range beyond the end is cut at the end.
+    template <typename F>
+    void ForEachSpan(std::size_t from, std::size_t to, F&& f) const
+    {
+        if (to > size_)
+            to = size_;
+        while (from < to) {
+            const std::size_t at = from % kBlockBytes;
+            const std::size_t room = kBlockBytes - at;
+            const std::size_t n = to - from < room ? to - from : room;
+            f(static_cast<const std::uint8_t*>(blocks_[from / kBlockBytes].Bytes()) + at, n);
+            from += n;
+        }
+    }
+
+    // Copies the bytes [from, from + count) to `to`; the range must lie
+    // inside the string.
+    void Copy(std::size_t from, std::size_t count, std::uint8_t* to) const
+    {
+        assert(from + count <= size_);
+        ForEachSpan(from, from + count, [&to](const std::uint8_t* data, std::size_t n) {
+            std::memcpy(to, data, n);
+            to += n;
+        });
     }
 
     // Copies the whole content into one string (tests, small buffers).

@@ -338,3 +338,73 @@ TEST(LineStore, NotifiesOncePerAcknowledgedBatch)
 }
 
 } // namespace
+
+namespace {
+
+// A source of numbered lines "line <i>", as many as `count` says.
+class NumberedLines : public LineSource {
+public:
+    int LineCount() const override { return count; }
+    int LineLength(int i) const override { return static_cast<int>(Text(i).size()); }
+    int CopyLine(int i, char* to) const override
+    {
+        const std::string text = Text(i);
+        text.copy(to, text.size());
+        return static_cast<int>(text.size());
+    }
+    static std::string Text(int i) { return "line " + std::to_string(i); }
+    int count = 0;
+};
+
+// The source's lines come first, the store's own after them; caret,
+// selection and copying work across both, and views of a few source lines
+// can be held at once.
+TEST(LineStoreSource, SourceLinesThenOwnLines)
+{
+    NumberedLines source;
+    source.count = 3;
+    LineStore store;
+    store.SetSource(&source);
+    store.Add("own");
+    EXPECT_EQ(AllLines(store), (std::vector<std::string>{"line 0", "line 1", "line 2", "own"}));
+    const std::string_view first = store.Line(0);
+    const std::string_view second = store.Line(1);
+    EXPECT_EQ(first, "line 0");
+    EXPECT_EQ(second, "line 1");
+    store.SetCaret(1, 2);
+    store.MoveCaretKeepAnchor({3, 2});
+    EXPECT_EQ(store.SelectedText(), "ne 1\nline 2\now");
+    store.Append(3, "!");
+    EXPECT_EQ(store.Line(3), "own!");
+    EXPECT_EQ(store.End(), (TextPos{3, 4}));
+
+    // Fewer source lines: caret and anchor stay inside the text.
+    source.count = 1;
+    store.SourceChanged();
+    EXPECT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.Caret(), (TextPos{1, 2}));
+    EXPECT_EQ(store.Anchor(), (TextPos{1, 2}));
+    // Clear removes the store's own lines only.
+    store.Clear();
+    EXPECT_EQ(AllLines(store), (std::vector<std::string>{"line 0"}));
+    store.SetSource(nullptr);
+    EXPECT_EQ(store.Count(), 0);
+}
+
+TEST(LineStoreSource, SourceChangesNotifyTheObserver)
+{
+    NumberedLines source;
+    LineStore store;
+    CountingObserver observer;
+    store.SetObserver(&observer);
+    store.SetSource(&source);
+    store.AcknowledgeChanges();
+    source.count = 5;
+    store.SourceChanged();
+    EXPECT_TRUE(store.Dirty());
+    EXPECT_EQ(observer.calls, 2);
+    EXPECT_EQ(store.Line(4), "line 4");
+    store.SetObserver(nullptr);
+}
+
+} // namespace

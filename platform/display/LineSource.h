@@ -1,0 +1,22 @@
+#pragma once
+// LineSource: lines a LineStore shows without holding their text. The owner
+// makes each line when asked (for example from stored bytes and an index)
+// and calls LineStore::SourceChanged after every change. A store shows its
+// source's lines first, then the lines it holds itself.
+//
+// Threads: the store's thread. Errors: none; an index out of range gives an
+// empty line.
+class LineSource {
+public:
+    // The longest line a source gives.
+    static constexpr int kMaxLineLength = 64;
+
+    virtual int LineCount() const = 0;
+    virtual int LineLength(int i) const = 0;
+    // Writes the characters of line i to `to` (room for kMaxLineLength) and
+    // returns their number.
+    virtual int CopyLine(int i, char* to) const = 0;
+
+protected:
+    ~LineSource() = default;
+};
