@@ -109,12 +109,14 @@ void LineDisplay::UpdateScrollRange()
 void LineDisplay::EnsureCaretVisible()
 {
     const int line = lines_.Caret().line;
+    // The lines asked for under the caret come along where they fit.
+    const int bottom = std::max(line, std::min(line + lines_.ScrollLinesBelow(), lines_.Count() - 1));
     const int first = FirstVisibleLine();
     const int visible = VisibleLineCount();
     if (line < first)
         verticalScrollBar()->setValue(line);
-    else if (line >= first + visible)
-        verticalScrollBar()->setValue(line - visible + 1);
+    else if (bottom >= first + visible)
+        verticalScrollBar()->setValue(std::min(line, bottom - visible + 1));
 }
 
 int LineDisplay::ColumnX(std::string_view line, int column) const
@@ -180,7 +182,8 @@ void LineDisplay::paintEvent(QPaintEvent*)
     if (!hasFocus() || !isEnabled())
         return;
     const TextPos caret = lines_.Caret();
-    if (caret.line < first || caret.line > last)
+    // An empty display has its caret on the first row.
+    if (caret.line < first || caret.line > std::max(last, 0))
         return;
     const int x = lines_.Count() == 0 ? kMargin : ColumnX(lines_.Line(caret.line), caret.column);
     const int y = (caret.line - first) * height;

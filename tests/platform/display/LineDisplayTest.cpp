@@ -352,3 +352,61 @@ TEST(Cp1252, TableMatchesCodePage)
 }
 
 } // namespace
+
+namespace {
+
+// A request with lines below the caret brings them into view too (the
+// character line under a hex line), the caret's own line first.
+TEST_F(LineDisplayTest, ScrollRequestBringsTheLinesBelowTheCaret)
+{
+    for (int i = 0; i < 1000; ++i)
+        Lines().Add(std::to_string(i));
+    const int visible = display.VisibleLineCount();
+    display.Flush();
+    ASSERT_EQ(display.FirstVisibleLine(), 0);
+    Lines().SetCaret(500, 0);
+    Lines().ScrollCaretIntoView(1);
+    display.Flush();
+    EXPECT_EQ(display.FirstVisibleLine(), 501 - visible + 1);
+    Lines().SetCaret(998, 0);
+    Lines().ScrollCaretIntoView(1);
+    display.Flush();
+    EXPECT_EQ(display.FirstVisibleLine(), 1000 - visible);
+    // Below the last line there is nothing to bring.
+    Lines().SetCaret(999, 0);
+    Lines().ScrollCaretIntoView(5);
+    display.Flush();
+    EXPECT_EQ(display.FirstVisibleLine(), 1000 - visible);
+    // A caret above the view wins over the lines below it.
+    Lines().SetCaret(3, 0);
+    Lines().ScrollCaretIntoView(1);
+    display.Flush();
+    EXPECT_EQ(display.FirstVisibleLine(), 3);
+}
+
+// Pixels of the text colour in the caret's column on the first row.
+int CaretPixels(LineDisplay& display)
+{
+    const QImage image = display.viewport()->grab().toImage();
+    const QColor text = display.palette().color(QPalette::Active, QPalette::Text);
+    const int height = QFontMetrics(display.font()).lineSpacing();
+    int pixels = 0;
+    for (int y = 0; y < height && y < image.height(); ++y)
+        pixels += image.pixelColor(1, y) == text ? 1 : 0;
+    return pixels;
+}
+
+TEST_F(LineDisplayTest, EmptyFocusedDisplayShowsTheCaret)
+{
+    QApplication::setActiveWindow(&display);
+    display.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(display.hasFocus());
+    ASSERT_EQ(Lines().Count(), 0);
+    EXPECT_EQ(CaretPixels(display), QFontMetrics(display.font()).lineSpacing());
+    display.clearFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(CaretPixels(display), 0);
+}
+
+} // namespace
