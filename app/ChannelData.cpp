@@ -1,71 +1,121 @@
 #include "app/ChannelData.h"
 
-#include "app/DisplayRender.h"
 #include "platform/display/LineStore.h"
 
-using display_render::DrawByte;
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 using display_render::LineEndCaret;
 
 ChannelData::ChannelData(LineStore& receiveDisplay, LineStore& transmitField)
     : receiveDisplay_(receiveDisplay)
     , transmitField_(transmitField)
+    , receiveLayout_(receiveDisplay, received_, LineEndCaret::Stays)
+    , transmitLayout_(transmitField, transmitted_, LineEndCaret::ToEnd)
 {
 }
 
-void ChannelData::AppendReceived(std::uint8_t b)
+void ChannelData::SetMode(std::uint8_t mode)
 {
-    received_.Append(b);
-    RenderRxByte(b);
+    mode_ = mode;
+    receiveLayout_.SetModeIfEmpty(mode);
+    transmitLayout_.SetModeIfEmpty(mode);
+}
+
+void ChannelData::AppendReceived(const std::uint8_t* bytes, std::size_t count)
+{
+    if (count == 0)
+        return;
+    received_.Append(bytes, count);
+    receiveLayout_.DrawBuffered(count);
 }
 
 void ChannelData::RenderRxByte(std::uint8_t b)
 {
-    DrawByte(receiveDisplay_, mode_, b, rxLineEndPending_, LineEndCaret::Stays);
+    receiveLayout_.DrawUnbuffered(b);
 }
 
 void ChannelData::RenderTxByte(std::uint8_t b)
 {
-    DrawByte(transmitField_, mode_, b, txLineEndPending_, LineEndCaret::ToEnd);
+    transmitLayout_.DrawUnbuffered(b);
 }
 
 void ChannelData::RecordTx(std::uint8_t b)
 {
     transmitted_.Append(b);
+    transmitLayout_.Recorded(b);
 }
 
 void ChannelData::Redraw()
 {
-    ClearDisplays();
-    received_.ForEachBlock([this](const std::uint8_t* data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            RenderRxByte(data[i]);
-    });
-    transmitted_.ForEachBlock([this](const std::uint8_t* data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            RenderTxByte(data[i]);
-    });
+    receiveLayout_.StartOver(mode_, 0);
+    transmitLayout_.StartOver(mode_, 0);
+    if (!scheduleRebuild_) {
+        FinishRebuild();
+        return;
+    }
+    RebuildSlice();
 }
 
 void ChannelData::ClearDisplays()
 {
-    receiveDisplay_.Clear();
-    transmitField_.Clear();
+    receiveLayout_.StartOver(mode_, received_.Size());
+    transmitLayout_.StartOver(mode_, transmitted_.Size());
 }
 
 void ChannelData::ClearRx()
 {
-    receiveDisplay_.Clear();
     received_.Clear();
+    receiveLayout_.StartOver(mode_, 0);
 }
 
 void ChannelData::ClearTx()
 {
-    transmitField_.Clear();
     transmitted_.Clear();
+    transmitLayout_.StartOver(mode_, 0);
 }
 
 void ChannelData::ResetAll()
 {
     ClearRx();
     ClearTx();
+}
+
+void ChannelData::SetRebuildScheduler(std::function<void()> schedule, std::size_t sliceBytes)
+{
+    scheduleRebuild_ = std::move(schedule);
+    sliceBytes_ = sliceBytes > 0 ? sliceBytes : kRebuildSliceBytes;
+    rebuildScheduled_ = false;
+    if (Rebuilding())
+        RebuildSlice();
+}
+
+bool ChannelData::Rebuilding() const
+{
+    return receiveLayout_.Behind() || transmitLayout_.Behind();
+}
+
+void ChannelData::ContinueRebuild()
+{
+    rebuildScheduled_ = false;
+    RebuildSlice();
+}
+
+void ChannelData::FinishRebuild()
+{
+    receiveLayout_.CatchUp(SIZE_MAX);
+    transmitLayout_.CatchUp(SIZE_MAX);
+}
+
+// One slice is laid out across both displays, the transmit field first (it
+// is small), so that a slice costs about the same whatever the buffers hold.
+void ChannelData::RebuildSlice()
+{
+    const std::size_t done = transmitLayout_.CatchUp(sliceBytes_);
+    receiveLayout_.CatchUp(sliceBytes_ - std::min(done, sliceBytes_));
+    if (!Rebuilding() || rebuildScheduled_ || !scheduleRebuild_)
+        return;
+    rebuildScheduled_ = true;
+    scheduleRebuild_();
 }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
@@ -270,6 +271,8 @@ void ChannelPanel::buildDisplays()
     controls_.InputList->setPalette(transmitColors);
     controls_.InputList->setEnabled(false);
     data_ = std::make_unique<ChannelData>(controls_.OutPutList->Lines(), controls_.InputList->Lines());
+    // A long mode change goes on in slices between the events of the loop.
+    data_->SetRebuildScheduler([this] { QTimer::singleShot(0, this, [this] { data_->ContinueRebuild(); }); });
 
     // Each handler runs when its button becomes selected.
     const auto onSelected = [this](QRadioButton* radio, void (ChannelPanel::*handler)()) {

@@ -9,12 +9,15 @@ namespace display_render {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr std::uint8_t kCR = 13;
-constexpr std::uint8_t kLF = 10;
 
 char Picture(std::uint8_t b)
 {
     return b >= 32 ? static_cast<char>(b) : '.';
+}
+
+int Clamped(int count)
+{
+    return count < 0 ? 0 : count > kBytesPerRow ? kBytesPerRow : count;
 }
 
 // The rules of each mode, inline so that DrawByte, which runs for every byte,
@@ -58,7 +61,7 @@ inline void Both(LineStore& lines, std::uint8_t b)
     lines.Append(last - 1, std::string_view(hex, n));
     lines.Append(last, std::string_view(chars, n));
     lines.SetCaret(last - 1, length + static_cast<int>(n));
-    lines.ScrollCaretIntoView();
+    lines.ScrollCaretIntoView(1);
 }
 
 inline void Ascii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEndCaret lineEndCaret)
@@ -72,7 +75,7 @@ inline void Ascii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEn
         lines.Add();
         ++last;
     }
-    if (b == kCR || b == kLF) {
+    if (IsLineEnd(b)) {
         if (lineEndPending) {
             lines.Add();
             lineEndPending = false;
@@ -94,6 +97,11 @@ inline void Ascii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEn
 
 } // namespace
 
+std::uint8_t LayoutOf(std::uint8_t mode)
+{
+    return mode == kModeAscii || mode == kModeBoth ? mode : kModeHex;
+}
+
 void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEndPending,
               LineEndCaret lineEndCaret)
 {
@@ -108,6 +116,46 @@ void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEnd
         Hex(lines, b);
         return;
     }
+}
+
+int HexLine(const std::uint8_t* bytes, int count, char* to)
+{
+    count = Clamped(count);
+    for (int i = 0; i < count; ++i) {
+        *to++ = kHexDigits[bytes[i] >> 4];
+        *to++ = kHexDigits[bytes[i] & 15];
+        *to++ = ' ';
+    }
+    return count * kColumnsPerByte;
+}
+
+int CharacterLine(const std::uint8_t* bytes, int count, char* to)
+{
+    count = Clamped(count);
+    for (int i = 0; i < count; ++i) {
+        *to++ = Picture(bytes[i]);
+        *to++ = ' ';
+        *to++ = ' ';
+    }
+    return count * kColumnsPerByte;
+}
+
+int AsciiLine(const std::uint8_t* bytes, int count, char* to)
+{
+    int length = 0;
+    for (int i = 0; i < count && length < kLineWidth; ++i) {
+        if (!IsLineEnd(bytes[i]))
+            to[length++] = Picture(bytes[i]);
+    }
+    return length;
+}
+
+int AsciiLineLength(const std::uint8_t* bytes, int count)
+{
+    int length = 0;
+    for (int i = 0; i < count && length < kLineWidth; ++i)
+        length += IsLineEnd(bytes[i]) ? 0 : 1;
+    return length;
 }
 
 } // namespace display_render

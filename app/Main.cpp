@@ -170,6 +170,8 @@ void TTermMain::SetPrintDialogStep(std::function<bool()> step)
 void TTermMain::printChannel(int channel)
 {
     const auto askPrinter = [this] { return printDialogStep_ ? printDialogStep_() : ExecPrintDialog(*PrintDialog); };
+    // A mode change still laying out its lines finishes first: all of them print.
+    Channel(channel).Data().FinishRebuild();
     PrintReceivedDisplay(Channel(channel).Controls().OutPutList->Lines(), *printer_, askPrinter);
 }
 
@@ -306,9 +308,7 @@ void TTermMain::AppendReceived(int channel, std::uint8_t b)
 
 void TTermMain::AppendReceived(int channel, const std::uint8_t* bytes, std::size_t count)
 {
-    ChannelData& data = Channel(channel).Data();
-    for (std::size_t i = 0; i < count; ++i)
-        data.AppendReceived(bytes[i]);
+    Channel(channel).Data().AppendReceived(bytes, count);
 }
 
 TLedCheck& TTermMain::BrkLed(int channel) { return *Channel(channel).Controls().BrkLed; }

@@ -1,3 +1,4 @@
+#include "app/ChannelData.h"
 #include "app/ChannelPanel.h"
 #include "app/InfoDlg.h"
 #include "app/LatchButton.h"
@@ -563,6 +564,68 @@ TEST_F(TermMainTest, ChoosingTheSelectedModeAgainDrawsNothing)
     channel.Controls().OutPutList->Lines().Add("marker");
     QTest::mouseClick(channel.Controls().ASCIIcheck, Qt::LeftButton);
     EXPECT_EQ(LinesOf(channel.Controls().OutPutList), (std::vector<std::string>{"A", "marker"}));
+}
+
+// A mode change over more than one slice of bytes goes on between the
+// window's events: a timer set after the click runs before the rebuild has
+// ended, and the lines and caret end as a rebuild done at once leaves them.
+TEST_F(TermMainTest, LongModeChangeLetsEventsThrough)
+{
+    ChannelPanel& channel = window->Channel(1);
+    std::string line(68, '-');
+    line += "\r\n";
+    std::string text;
+    while (text.size() < 2 * ChannelData::kRebuildSliceBytes + 1000)
+        text += line;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    window->AppendReceived(1, bytes, text.size());
+    QTest::mouseClick(channel.Controls().HEXcheck, Qt::LeftButton);
+    QTest::mouseClick(channel.Controls().ASCIIcheck, Qt::LeftButton);
+    ASSERT_TRUE(channel.Data().Rebuilding());
+    bool rebuildingAtTimer = false;
+    QTimer::singleShot(0, window.get(), [&] { rebuildingAtTimer = channel.Data().Rebuilding(); });
+    for (int turn = 0; turn < 1000 && channel.Data().Rebuilding(); ++turn)
+        QApplication::processEvents();
+    EXPECT_FALSE(channel.Data().Rebuilding());
+    EXPECT_TRUE(rebuildingAtTimer);
+
+    LineStore rx;
+    LineStore tx;
+    ChannelData atOnce(rx, tx);
+    atOnce.AppendReceived(bytes, text.size());
+    atOnce.SetMode(1);
+    atOnce.Redraw();
+    atOnce.SetMode(0);
+    atOnce.Redraw();
+    const LineStore& shown = channel.Controls().OutPutList->Lines();
+    ASSERT_EQ(shown.Count(), rx.Count());
+    for (int i : {0, 1, 2, rx.Count() / 2, rx.Count() - 2, rx.Count() - 1})
+        EXPECT_EQ(shown.Line(i), rx.Line(i)) << i;
+    EXPECT_EQ(shown.Caret(), rx.Caret());
+}
+
+// In mode both the newest row shows whole, its character line included, in
+// the receive display and in the transmit field.
+TEST_F(TermMainTest, BothModeScrollsTheWholeNewestRowIntoView)
+{
+    ShowAndPaint();
+    ChannelPanel& channel = window->Channel(1);
+    QTest::mouseClick(channel.Controls().BothCheck, Qt::LeftButton);
+    const std::string bytes(20 * 40 + 3, 'b');
+    window->AppendReceived(1, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    for (char b : bytes) {
+        channel.Data().RenderTxByte(static_cast<std::uint8_t>(b));
+        channel.Data().RecordTx(static_cast<std::uint8_t>(b));
+    }
+    for (LineDisplay* display : {channel.Controls().OutPutList, channel.Controls().InputList}) {
+        SCOPED_TRACE(display->objectName().toStdString());
+        display->Flush();
+        const int last = display->Lines().Count() - 1;
+        ASSERT_EQ(last, 2 * 41 - 1);
+        EXPECT_EQ(display->Lines().Caret(), (TextPos{last - 1, 9}));
+        EXPECT_LE(display->FirstVisibleLine(), last - 1);
+        EXPECT_GE(display->FirstVisibleLine() + display->VisibleLineCount() - 1, last);
+    }
 }
 
 TEST_F(TermMainTest, ModeButtonFocusesTheTransmitFieldOnlyWhenEnabled)

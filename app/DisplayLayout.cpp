@@ -1,0 +1,208 @@
+#include "app/DisplayLayout.h"
+
+#include "platform/display/ByteChunks.h"
+#include "platform/display/LineStore.h"
+
+#include <algorithm>
+
+using namespace display_render;
+
+namespace {
+
+// The longest stretch of drawn bytes one ASCII line covers.
+constexpr std::size_t kMaxAsciiSpan = kLineWidth + 2;
+static_assert(kMaxAsciiSpan <= LineSource::kMaxLineLength);
+static_assert(kBytesPerRow * kColumnsPerByte <= LineSource::kMaxLineLength);
+
+} // namespace
+
+DisplayLayout::DisplayLayout(LineStore& lines, const ByteChunks& buffer, LineEndCaret lineEndCaret)
+    : lines_(lines)
+    , bytes_(buffer)
+    , lineEndCaret_(lineEndCaret)
+{
+    lines_.SetSource(this);
+}
+
+DisplayLayout::~DisplayLayout()
+{
+    lines_.SetSource(nullptr);
+}
+
+void DisplayLayout::StartOver(std::uint8_t mode, std::size_t from)
+{
+    bytes_.StartOver(from);
+    layout_ = LayoutOf(mode);
+    laidOut_ = 0;
+    starts_.Clear();
+    ascii_ = {};
+    lines_.SourceChanged();
+    lines_.Clear();
+}
+
+void DisplayLayout::SetModeIfEmpty(std::uint8_t mode)
+{
+    if (!bytes_.Empty() || layout_ == LayoutOf(mode))
+        return;
+    layout_ = LayoutOf(mode);
+    laidOut_ = 0;
+    starts_.Clear();
+    ascii_ = {};
+}
+
+void DisplayLayout::DrawBuffered(std::size_t count)
+{
+    const bool behind = Behind();
+    bytes_.TakeBuffered(count);
+    if (!behind)
+        Draw(bytes_.Size());
+}
+
+void DisplayLayout::DrawUnbuffered(std::uint8_t b)
+{
+    const bool behind = Behind();
+    bytes_.TakeUnbuffered(b);
+    if (!behind)
+        Draw(bytes_.Size());
+}
+
+std::size_t DisplayLayout::CatchUp(std::size_t budget)
+{
+    const std::size_t size = bytes_.Size();
+    if (laidOut_ >= size)
+        return 0;
+    const std::size_t from = laidOut_;
+    // Only ASCII lays out byte by byte; the fixed-width layouts take all at once.
+    const bool all = layout_ != kModeAscii || size - laidOut_ <= budget;
+    Draw(all ? size : laidOut_ + budget);
+    return laidOut_ - from;
+}
+
+void DisplayLayout::Draw(std::size_t upTo)
+{
+    if (upTo <= laidOut_)
+        return;
+    switch (layout_) {
+    case kModeAscii:
+        DrawAscii(upTo);
+        return;
+    case kModeBoth:
+        DrawBoth(upTo);
+        return;
+    default:
+        DrawHex(upTo);
+        return;
+    }
+}
+
+void DisplayLayout::DrawHex(std::size_t upTo)
+{
+    laidOut_ = upTo;
+    lines_.SourceChanged();
+    const int last = Rows() - 1;
+    const auto onLast = static_cast<int>(laidOut_ - static_cast<std::size_t>(last) * kBytesPerRow);
+    lines_.SetCaret(last, onLast * kColumnsPerByte);
+    lines_.ScrollCaretIntoView();
+}
+
+void DisplayLayout::DrawBoth(std::size_t upTo)
+{
+    laidOut_ = upTo;
+    lines_.SourceChanged();
+    const int row = Rows() - 1;
+    const auto onLast = static_cast<int>(laidOut_ - static_cast<std::size_t>(row) * kBytesPerRow);
+    // The caret ends the hex line; the character line under it comes along.
+    lines_.SetCaret(2 * row, onLast * kColumnsPerByte);
+    lines_.ScrollCaretIntoView(1);
+}
+
+void DisplayLayout::DrawAscii(std::size_t upTo)
+{
+    std::ptrdiff_t caretLine = -1;
+    int caretColumn = 0;
+    std::size_t at = laidOut_;
+    bytes_.ForEachSpan(laidOut_, upTo, [&](const std::uint8_t* data, std::size_t n) {
+        const auto before = static_cast<std::ptrdiff_t>(starts_.Size());
+        const LastCharacter last =
+            BreakAsciiLines(ascii_, data, n, at, [this](std::uint64_t start) { starts_.Add(start); });
+        if (last.linesAdded >= 0) {
+            caretLine = before + last.linesAdded - 1;
+            caretColumn = last.column;
+        }
+        at += n;
+    });
+    laidOut_ = upTo;
+    lines_.SourceChanged();
+    if (lineEndCaret_ == LineEndCaret::ToEnd)
+        lines_.SetCaret(LineCount() - 1, ascii_.characters);
+    else if (caretLine >= 0)
+        lines_.SetCaret(static_cast<int>(caretLine), caretColumn);
+    else
+        lines_.CollapseSelection();
+    lines_.ScrollCaretIntoView();
+}
+
+int DisplayLayout::Rows() const
+{
+    return static_cast<int>((laidOut_ + kBytesPerRow - 1) / kBytesPerRow);
+}
+
+int DisplayLayout::LineCount() const
+{
+    switch (layout_) {
+    case kModeAscii:
+        return static_cast<int>(starts_.Size());
+    case kModeBoth:
+        return 2 * Rows();
+    default:
+        return Rows();
+    }
+}
+
+void DisplayLayout::AsciiRange(int i, std::size_t& first, std::size_t& end) const
+{
+    const auto line = static_cast<std::size_t>(i);
+    first = starts_[line];
+    end = line + 1 < starts_.Size() ? starts_[line + 1] : laidOut_;
+    end = std::min(end, first + kMaxAsciiSpan);
+}
+
+int DisplayLayout::LineLength(int i) const
+{
+    if (i < 0 || i >= LineCount())
+        return 0;
+    if (layout_ != kModeAscii) {
+        const std::size_t row = layout_ == kModeBoth ? static_cast<std::size_t>(i) / 2 : static_cast<std::size_t>(i);
+        const std::size_t first = row * kBytesPerRow;
+        return static_cast<int>(std::min<std::size_t>(kBytesPerRow, laidOut_ - first)) * kColumnsPerByte;
+    }
+    if (i == LineCount() - 1)
+        return ascii_.characters;
+    std::size_t first = 0;
+    std::size_t end = 0;
+    AsciiRange(i, first, end);
+    std::uint8_t bytes[kMaxAsciiSpan];
+    bytes_.Copy(first, end - first, bytes);
+    return AsciiLineLength(bytes, static_cast<int>(end - first));
+}
+
+int DisplayLayout::CopyLine(int i, char* to) const
+{
+    if (i < 0 || i >= LineCount())
+        return 0;
+    std::uint8_t bytes[kMaxAsciiSpan];
+    if (layout_ != kModeAscii) {
+        const std::size_t row = layout_ == kModeBoth ? static_cast<std::size_t>(i) / 2 : static_cast<std::size_t>(i);
+        const std::size_t first = row * kBytesPerRow;
+        const std::size_t count = std::min<std::size_t>(kBytesPerRow, laidOut_ - first);
+        bytes_.Copy(first, count, bytes);
+        const bool characters = layout_ == kModeBoth && i % 2 == 1;
+        return characters ? CharacterLine(bytes, static_cast<int>(count), to)
+                          : HexLine(bytes, static_cast<int>(count), to);
+    }
+    std::size_t first = 0;
+    std::size_t end = 0;
+    AsciiRange(i, first, end);
+    bytes_.Copy(first, end - first, bytes);
+    return AsciiLine(bytes, static_cast<int>(end - first), to);
+}
