@@ -31,6 +31,12 @@ void ChannelData::AppendReceived(const std::uint8_t* bytes, std::size_t count)
     receiveLayout_.DrawBuffered(count);
 }
 
+void ChannelData::AppendReceived(std::uint8_t b)
+{
+    received_.Append(b);
+    receiveLayout_.DrawBuffered(1);
+}
+
 void ChannelData::RenderRxByte(std::uint8_t b)
 {
     receiveLayout_.DrawUnbuffered(b);

@@ -39,7 +39,7 @@ public:
     // receive display: the same result as appending and drawing them one by
     // one.
     void AppendReceived(const std::uint8_t* bytes, std::size_t count);
-    void AppendReceived(std::uint8_t b) { AppendReceived(&b, 1); }
+    void AppendReceived(std::uint8_t b);
     // Draw one byte into the receive display / transmit field (no buffering).
     void RenderRxByte(std::uint8_t b);
     void RenderTxByte(std::uint8_t b);

@@ -1,42 +1,57 @@
-// Receive display throughput and memory.
+// Receive display throughput, mode changes and memory.
 //
 //   DisplayBench                      throughput benchmarks, then the memory
-//                                     measurement (one child process per mode)
+//                                     measurement (one child process per case)
 //   DisplayBench --memory-only        only the memory measurement
-//   DisplayBench --no-memory          only the throughput benchmarks
+//   DisplayBench --no-memory          only the benchmarks
 //   DisplayBench --memory-mib=N       received size for the memory measurement
 //                                     (default 100)
-//   DisplayBench --memory-mode=M      (child) receive N MiB in mode M, print
-//                                     peak resident bytes per received byte
+//   DisplayBench --memory-mode=M --memory-data=random|text
+//                                     (child) receive N MiB in mode M, then
+//                                     change the mode and back; print peak
+//                                     resident bytes per received byte
 //
-// Throughput: AppendReceived into one channel in batches of 64 KiB, once with
-// a live LineDisplay (offscreen) and the event loop run after each batch, as
-// after each batch of the receive handler (the display repaints when its
-// frame is due), and once into the model alone. Redraw: a mode change over a
-// 10 MiB received-data buffer. The data are pseudo-random bytes (all 256
-// values, so ASCII mode sees CR, LF and control codes).
+// Data: pseudo-random bytes (all 256 values, so ASCII sees CR, LF and control
+// codes) or text lines of 70 bytes (68 characters, CR, LF).
+//
+// AppendReceived: blocks of 64 KiB into one channel, as the window's receive
+// handler passes them, once with a live LineDisplay (offscreen) and the event
+// loop run after each block (the display repaints when its frame is due), and
+// once into the model alone; also byte by byte into the model, for
+// comparison. ModeChange: a mode change over a 10 or 100 MiB received-data
+// buffer with a live display, the rebuild in slices from the event loop as in
+// the window, timed until the display has caught up; a thread posts an event
+// every 5 ms meanwhile and post_max_ms is the longest any waited.
 #include "bench/BenchmarkMain.h"
 #include "app/ChannelData.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/display/LineStore.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-constexpr std::size_t kBatch = 64 * 1024;
+constexpr std::size_t kBlock = 64 * 1024;
 const char* const kModeNames[] = {"ASCII", "HEX", "both"};
 
 struct Random {
@@ -50,31 +65,60 @@ struct Random {
     }
 };
 
+std::vector<std::uint8_t> RandomBytes(std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    Random random;
+    for (auto& b : bytes)
+        b = random.Next();
+    return bytes;
+}
+
+// Lines of 68 printable characters and CR LF.
+std::vector<std::uint8_t> TextLines(std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t column = i % 70;
+        bytes[i] = column == 68 ? 13 : column == 69 ? 10 : static_cast<std::uint8_t>(' ' + (i / 70 + column) % 95);
+    }
+    return bytes;
+}
+
 const std::vector<std::uint8_t>& TestData()
 {
-    static const std::vector<std::uint8_t> data = [] {
-        std::vector<std::uint8_t> bytes(4 * kMiB);
-        Random random;
-        for (auto& b : bytes)
-            b = random.Next();
-        return bytes;
-    }();
+    static const std::vector<std::uint8_t> data = RandomBytes(4 * kMiB);
     return data;
 }
 
-// A channel whose receive display is a shown widget (offscreen).
+// A channel whose receive display is a shown widget (offscreen); a long mode
+// change goes on in slices from the event loop, as in the window.
 struct LiveChannel {
     LiveChannel()
     {
         receive.resize(448, 298);
         receive.show();
+        channel.SetRebuildScheduler(
+            [this] { QTimer::singleShot(0, &receive, [this] { channel.ContinueRebuild(); }); });
     }
     LineDisplay receive;
     LineDisplay transmit;
     ChannelData channel{receive.Lines(), transmit.Lines()};
 };
 
-void AppendBatches(benchmark::State& state, ChannelData& channel, bool window)
+void Receive(ChannelData& channel, const std::vector<std::uint8_t>& data, std::size_t total)
+{
+    for (std::size_t at = 0; at < total;) {
+        const std::size_t from = at % data.size();
+        const std::size_t n = std::min({kBlock, total - at, data.size() - from});
+        channel.AppendReceived(data.data() + from, n);
+        at += n;
+    }
+}
+
+enum class Calls { Block, ByteByByte };
+
+void AppendBlocks(benchmark::State& state, ChannelData& channel, bool window, Calls calls)
 {
     const auto mode = static_cast<std::uint8_t>(state.range(0));
     channel.SetMode(mode);
@@ -82,13 +126,17 @@ void AppendBatches(benchmark::State& state, ChannelData& channel, bool window)
     std::size_t at = 0;
     std::size_t total = 0;
     for (auto _ : state) {
-        const std::uint8_t* batch = data.data() + at;
-        for (std::size_t i = 0; i < kBatch; ++i)
-            channel.AppendReceived(batch[i]);
+        const std::uint8_t* block = data.data() + at;
+        if (calls == Calls::Block) {
+            channel.AppendReceived(block, kBlock);
+        } else {
+            for (std::size_t i = 0; i < kBlock; ++i)
+                channel.AppendReceived(block[i]);
+        }
         if (window)
             QApplication::processEvents();
-        at = (at + kBatch) % data.size();
-        total += kBatch;
+        at = (at + kBlock) % data.size();
+        total += kBlock;
         if (channel.Received().Size() >= 64 * kMiB) {
             state.PauseTiming();
             channel.ClearRx();
@@ -99,12 +147,11 @@ void AppendBatches(benchmark::State& state, ChannelData& channel, bool window)
     state.SetLabel(kModeNames[mode]);
 }
 
-// Into a live display: the event loop runs (and repaints) after each batch.
+// Into a live display: the event loop runs (and repaints) after each block.
 void BM_AppendReceived(benchmark::State& state)
 {
     LiveChannel live;
-    ChannelData& channel = live.channel;
-    AppendBatches(state, channel, true);
+    AppendBlocks(state, live.channel, true, Calls::Block);
 }
 BENCHMARK(BM_AppendReceived)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -114,28 +161,114 @@ void BM_AppendReceivedModel(benchmark::State& state)
     LineStore receive;
     LineStore transmit;
     ChannelData channel(receive, transmit);
-    AppendBatches(state, channel, false);
+    AppendBlocks(state, channel, false, Calls::Block);
 }
 BENCHMARK(BM_AppendReceivedModel)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void BM_ModeChangeRedraw10MiB(benchmark::State& state)
+// The same bytes through the one-byte AppendReceived.
+void BM_AppendReceivedByteByByte(benchmark::State& state)
 {
-    const auto mode = static_cast<std::uint8_t>(state.range(0));
-    LiveChannel live;
-    ChannelData& channel = live.channel;
-    const std::vector<std::uint8_t>& data = TestData();
-    for (std::size_t i = 0; i < 10 * kMiB; ++i)
-        channel.AppendReceived(data[i % data.size()]);
-    QApplication::processEvents();
-    for (auto _ : state) {
-        channel.SetMode(mode);
-        channel.Redraw();
+    LineStore receive;
+    LineStore transmit;
+    ChannelData channel(receive, transmit);
+    AppendBlocks(state, channel, false, Calls::ByteByByte);
+}
+BENCHMARK(BM_AppendReceivedByteByByte)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Posts an event to the UI thread every 5 ms and keeps the longest time one
+// waited to be handled.
+class PostProbe {
+public:
+    PostProbe()
+        : thread_([this] {
+            while (!stop_) {
+                const Clock::time_point sent = Clock::now();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this, sent] {
+                        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        worst_ = std::max(worst_, ms);
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+    ~PostProbe()
+    {
+        stop_ = true;
+        thread_.join();
+        // Events still queued refer to this probe.
         QApplication::processEvents();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 10 * kMiB));
-    state.SetLabel(kModeNames[mode]);
+    PostProbe(const PostProbe&) = delete;
+    PostProbe& operator=(const PostProbe&) = delete;
+
+    double TakeWorst()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const double worst = worst_;
+        worst_ = 0;
+        return worst;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    double worst_ = 0;
+    std::thread thread_;
+};
+
+// Arguments: target mode, MiB received (in HEX, or ASCII for a change to HEX
+// or both).
+void BM_ModeChange(benchmark::State& state)
+{
+    const auto mode = static_cast<std::uint8_t>(state.range(0));
+    const auto mib = static_cast<std::size_t>(state.range(1));
+    const std::uint8_t other = mode == 1 ? 0 : 1;
+    LiveChannel live;
+    ChannelData& channel = live.channel;
+    channel.SetMode(other);
+    Receive(channel, TestData(), mib * kMiB);
+    QApplication::processEvents();
+    PostProbe probe;
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        channel.SetMode(other);
+        channel.Redraw();
+        while (channel.Rebuilding())
+            QApplication::processEvents();
+        QApplication::processEvents();
+        probe.TakeWorst();
+        state.ResumeTiming();
+        channel.SetMode(mode);
+        channel.Redraw();
+        while (channel.Rebuilding())
+            QApplication::processEvents();
+        live.receive.Flush();
+        state.PauseTiming();
+        // Events posted during the change have been handled by now.
+        QApplication::processEvents();
+        worst = std::max(worst, probe.TakeWorst());
+        state.ResumeTiming();
+    }
+    state.counters["post_max_ms"] = worst;
+    state.counters["lines"] = live.receive.Lines().Count();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mib * kMiB));
+    state.SetLabel(std::string("to ") + kModeNames[mode] + ", " + std::to_string(mib) + " MiB");
 }
-BENCHMARK(BM_ModeChangeRedraw10MiB)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModeChange)
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Args({2, 10})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({2, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // One repaint of a full receive display after a change of its last line:
 // what each frame costs on top of drawing (the display repaints at most once
@@ -177,10 +310,12 @@ std::size_t StatusBytes(const char* key)
     return kib * 1024;
 }
 
-// Child: receive mib MiB in one mode without a window and print the peak
-// resident set growth per received byte.
-int MeasureMemory(int mode, std::size_t mib)
+// Child: receive mib MiB in one mode without a window, in blocks of 64 KiB
+// made as they come (the data are not held twice), then change the mode and
+// back; print the peak resident set growth per received byte.
+int MeasureMemory(int mode, bool text, std::size_t mib)
 {
+    const std::vector<std::uint8_t> pattern = text ? TextLines(70 * 1000) : RandomBytes(kMiB);
     const std::size_t baseline = StatusBytes("VmRSS");
     const std::size_t bytes = mib * kMiB;
     {
@@ -188,13 +323,16 @@ int MeasureMemory(int mode, std::size_t mib)
         LineStore transmit;
         ChannelData channel(receive, transmit);
         channel.SetMode(static_cast<std::uint8_t>(mode));
-        Random random;
-        for (std::size_t i = 0; i < bytes; ++i)
-            channel.AppendReceived(random.Next());
+        Receive(channel, pattern, bytes);
+        const int lines = receive.Count();
+        channel.SetMode(static_cast<std::uint8_t>((mode + 1) % 3));
+        channel.Redraw();
+        channel.SetMode(static_cast<std::uint8_t>(mode));
+        channel.Redraw();
         const std::size_t peak = StatusBytes("VmHWM");
-        if (baseline == 0 || peak == 0)
+        if (baseline == 0 || peak == 0 || receive.Count() != lines || channel.Received().Size() != bytes)
             return 1;
-        std::printf("%s %zu %zu %zu %d\n", kModeNames[mode % 3], bytes, baseline, peak, receive.Count());
+        std::printf("%s %zu %zu %zu %d\n", kModeNames[mode % 3], bytes, baseline, peak, lines);
     }
     return 0;
 }
@@ -215,31 +353,36 @@ int ReportMemory(std::size_t mib)
     const std::string self = SelfPath();
     if (self.empty())
         return 1;
-    std::printf("\nPeak resident memory per received byte, %zu MiB received, one process per mode:\n", mib);
-    std::printf("%-6s %12s %12s %10s %14s\n", "mode", "baseline MiB", "peak MiB", "lines", "bytes per byte");
+    std::printf("\nPeak resident memory per received byte, %zu MiB received, then a mode change and back;"
+                " one process per case:\n",
+                mib);
+    std::printf("%-6s %-7s %12s %12s %10s %14s\n", "mode", "data", "baseline MiB", "peak MiB", "lines",
+                "bytes per byte");
     int status = 0;
-    for (int mode : {1, 2, 0}) {
-        const std::string command =
-            "'" + self + "' --memory-mode=" + std::to_string(mode) + " --memory-mib=" + std::to_string(mib);
-        FILE* child = popen(command.c_str(), "r");
-        if (!child) {
-            std::fprintf(stderr, "popen: %s\n", std::strerror(errno));
-            return 1;
+    for (const char* data : {"random", "text"}) {
+        for (int mode : {1, 2, 0}) {
+            const std::string command = "'" + self + "' --memory-mode=" + std::to_string(mode)
+                                        + " --memory-data=" + data + " --memory-mib=" + std::to_string(mib);
+            FILE* child = popen(command.c_str(), "r");
+            if (!child) {
+                std::fprintf(stderr, "popen: %s\n", std::strerror(errno));
+                return 1;
+            }
+            char name[16] = {};
+            std::size_t bytes = 0;
+            std::size_t baseline = 0;
+            std::size_t peak = 0;
+            int lines = 0;
+            const int fields = std::fscanf(child, "%15s %zu %zu %zu %d", name, &bytes, &baseline, &peak, &lines);
+            if (pclose(child) != 0 || fields != 5 || bytes == 0) {
+                std::fprintf(stderr, "memory measurement for mode %d, %s data failed\n", mode, data);
+                status = 1;
+                continue;
+            }
+            std::printf("%-6s %-7s %12.1f %12.1f %10d %14.2f\n", name, data, static_cast<double>(baseline) / kMiB,
+                        static_cast<double>(peak) / kMiB, lines,
+                        static_cast<double>(peak - baseline) / static_cast<double>(bytes));
         }
-        char name[16] = {};
-        std::size_t bytes = 0;
-        std::size_t baseline = 0;
-        std::size_t peak = 0;
-        int lines = 0;
-        const int fields = std::fscanf(child, "%15s %zu %zu %zu %d", name, &bytes, &baseline, &peak, &lines);
-        if (pclose(child) != 0 || fields != 5 || bytes == 0) {
-            std::fprintf(stderr, "memory measurement for mode %d failed\n", mode);
-            status = 1;
-            continue;
-        }
-        std::printf("%-6s %12.1f %12.1f %10d %14.2f\n", name, static_cast<double>(baseline) / kMiB,
-                    static_cast<double>(peak) / kMiB, lines,
-                    static_cast<double>(peak - baseline) / static_cast<double>(bytes));
     }
     return status;
 }
@@ -267,8 +410,11 @@ int main(int argc, char** argv)
     std::size_t mib = 100;
     if (TakeOption(argc, argv, "--memory-mib", value))
         mib = std::strtoull(value.c_str(), nullptr, 10);
+    bool text = false;
+    if (TakeOption(argc, argv, "--memory-data", value))
+        text = value == "text";
     if (TakeOption(argc, argv, "--memory-mode", value))
-        return MeasureMemory(std::atoi(value.c_str()), mib);
+        return MeasureMemory(std::atoi(value.c_str()), text, mib);
     if (TakeOption(argc, argv, "--memory-only", value))
         return ReportMemory(mib);
     const bool memory = !TakeOption(argc, argv, "--no-memory", value);

@@ -4,6 +4,10 @@
 // and calls LineStore::SourceChanged after every change. A store shows its
 // source's lines first, then the lines it holds itself.
 //
+// Between two changes that lower the line count (a new start), the lines
+// only grow: lines are added at the end and a line gets longer, never
+// shorter, so every caret place stays valid.
+//
 // Threads: the store's thread. Errors: none; an index out of range gives an
 // empty line.
 class LineSource {

@@ -52,9 +52,13 @@ void LineStore::SetSource(const LineSource* source)
 
 void LineStore::SourceChanged()
 {
+    const int before = sourceLines_;
     sourceLines_ = source_ ? source_->LineCount() : 0;
-    caret_ = Clamp(caret_);
-    anchor_ = Clamp(anchor_);
+    // Lines that only grew keep every place valid.
+    if (sourceLines_ < before) {
+        caret_ = Clamp(caret_);
+        anchor_ = Clamp(anchor_);
+    }
     Changed();
 }
 

@@ -83,7 +83,7 @@ public:
     // must outlive the store or be detached first.
     void SetSource(const LineSource* source);
     // The source's lines changed: takes their new count, keeps caret and
-    // selection inside the text and notifies.
+    // selection inside the text when the count dropped, and notifies.
     void SourceChanged();
 
     // Caret and selection. The selection runs between the anchor and the
