@@ -156,22 +156,24 @@ void BM_AppendReceived(benchmark::State& state)
 BENCHMARK(BM_AppendReceived)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Into the display model alone: buffer and drawing rules, no painting.
-void BM_AppendReceivedModel(benchmark::State& state)
+void AppendIntoModel(benchmark::State& state, Calls calls)
 {
     LineStore receive;
     LineStore transmit;
     ChannelData channel(receive, transmit);
-    AppendBlocks(state, channel, false, Calls::Block);
+    AppendBlocks(state, channel, false, calls);
+}
+
+void BM_AppendReceivedModel(benchmark::State& state)
+{
+    AppendIntoModel(state, Calls::Block);
 }
 BENCHMARK(BM_AppendReceivedModel)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The same bytes through the one-byte AppendReceived.
 void BM_AppendReceivedByteByByte(benchmark::State& state)
 {
-    LineStore receive;
-    LineStore transmit;
-    ChannelData channel(receive, transmit);
-    AppendBlocks(state, channel, false, Calls::ByteByByte);
+    AppendIntoModel(state, Calls::ByteByByte);
 }
 BENCHMARK(BM_AppendReceivedByteByByte)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 

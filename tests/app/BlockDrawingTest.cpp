@@ -5,6 +5,7 @@
 // displays keep no second copy of the buffers.
 #include "app/ChannelData.h"
 #include "app/DisplayRender.h"
+#include "ChannelText.h"
 
 #include "platform/display/LineStore.h"
 
@@ -19,14 +20,6 @@ namespace {
 using display_render::DrawByte;
 using display_render::LineEndCaret;
 using Lines = std::vector<std::string>;
-
-Lines AllLines(const LineStore& store)
-{
-    Lines out;
-    for (int i = 0; i < store.Count(); ++i)
-        out.emplace_back(store.Line(i));
-    return out;
-}
 
 // The channel as the rules describe it: every byte drawn with DrawByte.
 struct ReferenceChannel {
@@ -97,7 +90,7 @@ struct BlockChannel {
 void ExpectSameDisplay(const LineStore& expected, const LineStore& actual, const char* which)
 {
     SCOPED_TRACE(which);
-    ASSERT_EQ(AllLines(actual), AllLines(expected));
+    ASSERT_EQ(LinesOf(actual), LinesOf(expected));
     EXPECT_EQ(actual.Caret(), expected.Caret());
     EXPECT_EQ(actual.Anchor(), expected.Anchor());
     EXPECT_EQ(actual.ScrollRequested(), expected.ScrollRequested());
@@ -347,12 +340,12 @@ TEST(BlockDrawingMemory, BytesOutsideTheBufferStillShow)
     channel.data.RecordTx('z');
     channel.data.RenderTxByte('y');
     channel.Type("x");
-    EXPECT_EQ(AllLines(channel.rx), (Lines{"rAB"}));
-    EXPECT_EQ(AllLines(channel.tx), (Lines{"yx"}));
+    EXPECT_EQ(LinesOf(channel.rx), (Lines{"rAB"}));
+    EXPECT_EQ(LinesOf(channel.tx), (Lines{"yx"}));
     EXPECT_FALSE(channel.data.ReceiveLayout().Bytes().SharesBuffer());
     channel.data.Redraw();
-    EXPECT_EQ(AllLines(channel.rx), (Lines{"AB"}));
-    EXPECT_EQ(AllLines(channel.tx), (Lines{"zx"}));
+    EXPECT_EQ(LinesOf(channel.rx), (Lines{"AB"}));
+    EXPECT_EQ(LinesOf(channel.tx), (Lines{"zx"}));
     EXPECT_TRUE(channel.data.ReceiveLayout().Bytes().SharesBuffer());
 }
 

@@ -1,12 +1,22 @@
 #pragma once
 // Readable forms of what a channel shows and keeps, for test checks: a
-// display's lines joined by "\n", a buffer's bytes as a string.
+// display's lines (one string each, or joined by "\n"), a buffer's bytes as a
+// string.
 #include "platform/display/ByteChunks.h"
 #include "platform/display/LineStore.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+inline std::vector<std::string> LinesOf(const LineStore& lines)
+{
+    std::vector<std::string> all;
+    for (int i = 0; i < lines.Count(); ++i)
+        all.emplace_back(lines.Line(i));
+    return all;
+}
 
 inline std::string Text(const LineStore& lines)
 {
