@@ -23,6 +23,7 @@
 // the window, timed until the display has caught up; a thread posts an event
 // every 5 ms meanwhile and post_max_ms is the longest any waited.
 #include "bench/BenchmarkMain.h"
+#include "bench/FloodSupport.h"
 #include "app/ChannelData.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/display/LineStore.h"
@@ -54,40 +55,9 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kBlock = 64 * 1024;
 const char* const kModeNames[] = {"ASCII", "HEX", "both"};
 
-struct Random {
-    std::uint32_t state = 0x9E3779B9u;
-    std::uint8_t Next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<std::uint8_t>(state >> 24);
-    }
-};
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(size);
-    Random random;
-    for (auto& b : bytes)
-        b = random.Next();
-    return bytes;
-}
-
-// Lines of 68 printable characters and CR LF.
-std::vector<std::uint8_t> TextLines(std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t column = i % 70;
-        bytes[i] = column == 68 ? 13 : column == 69 ? 10 : static_cast<std::uint8_t>(' ' + (i / 70 + column) % 95);
-    }
-    return bytes;
-}
-
 const std::vector<std::uint8_t>& TestData()
 {
-    static const std::vector<std::uint8_t> data = RandomBytes(4 * kMiB);
+    static const std::vector<std::uint8_t> data = flood::RandomBytes(4 * kMiB);
     return data;
 }
 
@@ -293,23 +263,9 @@ void BM_Repaint(benchmark::State& state)
 }
 BENCHMARK(BM_Repaint)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// "VmRSS" or "VmHWM" of this process in bytes, or 0 when unreadable.
-std::size_t StatusBytes(const char* key)
+std::size_t StatusBytes(const char* field)
 {
-    FILE* file = std::fopen("/proc/self/status", "r");
-    if (!file) {
-        std::fprintf(stderr, "fopen /proc/self/status: %s\n", std::strerror(errno));
-        return 0;
-    }
-    char line[256];
-    std::size_t kib = 0;
-    const std::size_t keyLength = std::strlen(key);
-    while (std::fgets(line, sizeof line, file)) {
-        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':')
-            kib = std::strtoull(line + keyLength + 1, nullptr, 10);
-    }
-    std::fclose(file);
-    return kib * 1024;
+    return static_cast<std::size_t>(flood::StatusBytes(field));
 }
 
 // Child: receive mib MiB in one mode without a window, in blocks of 64 KiB
@@ -317,8 +273,8 @@ std::size_t StatusBytes(const char* key)
 // back; print the peak resident set growth per received byte.
 int MeasureMemory(int mode, bool text, std::size_t mib)
 {
-    const std::vector<std::uint8_t> pattern = text ? TextLines(70 * 1000) : RandomBytes(kMiB);
-    const std::size_t baseline = StatusBytes("VmRSS");
+    const std::vector<std::uint8_t> pattern = text ? flood::TextLines(70 * 1000) : flood::RandomBytes(kMiB);
+    const std::size_t baseline = StatusBytes("VmRSS:");
     const std::size_t bytes = mib * kMiB;
     {
         LineStore receive;
@@ -331,7 +287,7 @@ int MeasureMemory(int mode, bool text, std::size_t mib)
         channel.Redraw();
         channel.SetMode(static_cast<std::uint8_t>(mode));
         channel.Redraw();
-        const std::size_t peak = StatusBytes("VmHWM");
+        const std::size_t peak = StatusBytes("VmHWM:");
         if (baseline == 0 || peak == 0 || receive.Count() != lines || channel.Received().Size() != bytes)
             return 1;
         std::printf("%s %zu %zu %zu %d\n", kModeNames[mode % 3], bytes, baseline, peak, lines);

@@ -5,7 +5,7 @@
 //
 // Lines: first those of the store's source, when it has one (a LineSource
 // makes them on demand from whatever it keeps; the store holds none of their
-// text), then the store's own lines (TextLines), which Add, Replace, Append
+// text), then the store's own lines (StoredLines), which Add, Replace, Append
 // and Clear change. A source's lines are changed by their owner only, who
 // calls SourceChanged afterwards.
 //
@@ -21,7 +21,7 @@
 // assertions only (so are Replace and Append of a source line); Line of a
 // bad index returns an empty view.
 #include "platform/display/LineSource.h"
-#include "platform/display/TextLines.h"
+#include "platform/display/StoredLines.h"
 
 #include <array>
 #include <cassert>
@@ -73,7 +73,7 @@ public:
     // Adds a line at the end (empty unless text is given). reserve keeps room
     // for the line to grow in place to that many characters while later lines
     // are added (the two lines of a row that grow side by side); below
-    // TextLines::kLongLine, and kept for the most recent few reserving lines.
+    // StoredLines::kLongLine, and kept for the most recent few reserving lines.
     void Add(std::string_view text = {}, int reserve = 0);
     // Removes the store's own lines and frees their storage; caret and
     // selection go to 0,0. A source's lines are its owner's to remove.
@@ -165,8 +165,8 @@ public:
     // Blocks held by the store's own lines (for tests and measurements).
     std::size_t TextBlockCount() const { return own_.TextBlockCount(); }
 
-    static constexpr int kTextBlockBytes = TextLines::kTextBlockBytes;
-    static constexpr int kIndexBlockLines = TextLines::kIndexBlockLines;
+    static constexpr int kTextBlockBytes = StoredLines::kTextBlockBytes;
+    static constexpr int kIndexBlockLines = StoredLines::kIndexBlockLines;
     static constexpr int kSourceViews = 4;
 
 private:
@@ -202,7 +202,7 @@ private:
             observer_->LinesChanged();
     }
 
-    TextLines own_;
+    StoredLines own_;
     const LineSource* source_ = nullptr;
     int sourceLines_ = 0;
     // Source lines are copied here, round robin, so that a few views of

@@ -1,5 +1,5 @@
 #pragma once
-// TextLines: a list of text lines of 8-bit characters that a LineStore holds
+// StoredLines: a list of text lines of 8-bit characters that a LineStore holds
 // itself (its source, when it has one, makes the others). An empty list has
 // no lines.
 //
@@ -25,12 +25,12 @@
 #include <unordered_map>
 #include <vector>
 
-class TextLines {
+class StoredLines {
 public:
-    TextLines();
-    ~TextLines();
-    TextLines(const TextLines&) = delete;
-    TextLines& operator=(const TextLines&) = delete;
+    StoredLines();
+    ~StoredLines();
+    StoredLines(const StoredLines&) = delete;
+    StoredLines& operator=(const StoredLines&) = delete;
 
     int Count() const { return count_; }
     std::string_view Line(int i) const

@@ -1,4 +1,4 @@
-#include "platform/display/TextLines.h"
+#include "platform/display/StoredLines.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,19 +8,19 @@
 
 namespace {
 
-constexpr std::uint64_t kBlock = TextLines::kTextBlockBytes;
+constexpr std::uint64_t kBlock = StoredLines::kTextBlockBytes;
 
 } // namespace
 
-TextLines::TextLines() = default;
-TextLines::~TextLines() = default;
+StoredLines::StoredLines() = default;
+StoredLines::~StoredLines() = default;
 
-std::string_view TextLines::LongLine(int i) const
+std::string_view StoredLines::LongLine(int i) const
 {
     return longLines_.at(i);
 }
 
-void TextLines::RefreshTail()
+void StoredLines::RefreshTail()
 {
     tailLength_ = nullptr;
     tailText_ = nullptr;
@@ -39,7 +39,7 @@ void TextLines::RefreshTail()
     tailRoom_ = static_cast<std::size_t>(kBlock - start % kBlock);
 }
 
-void TextLines::SetLine(int i, std::uint64_t start, int length)
+void StoredLines::SetLine(int i, std::uint64_t start, int length)
 {
     const Slot s = SlotOf(i);
     const std::uint64_t rel = start - s.block->base;
@@ -54,7 +54,7 @@ void TextLines::SetLine(int i, std::uint64_t start, int length)
     s.block->length[s.at] = static_cast<std::uint8_t>(length);
 }
 
-std::uint64_t TextLines::Reserve(int length)
+std::uint64_t StoredLines::Reserve(int length)
 {
     if (textEnd_ % kBlock + static_cast<std::uint64_t>(length) > kBlock)
         textEnd_ = (textEnd_ / kBlock + 1) * kBlock;
@@ -66,13 +66,13 @@ std::uint64_t TextLines::Reserve(int length)
     return start;
 }
 
-void TextLines::EnsureBlock(std::uint64_t pos)
+void StoredLines::EnsureBlock(std::uint64_t pos)
 {
     while (textBlocks_.size() <= pos / kBlock)
         textBlocks_.push_back(BlockMemory::Allocate(kBlock));
 }
 
-void TextLines::DropReservation(int i)
+void StoredLines::DropReservation(int i)
 {
     for (Reservation& r : reservations_) {
         if (r.line == i)
@@ -82,7 +82,7 @@ void TextLines::DropReservation(int i)
 
 // Stores a text shorter than kLongLine as line i, which is short too. text
 // may point into this store.
-void TextLines::StoreShort(int i, std::string_view text)
+void StoredLines::StoreShort(int i, std::string_view text)
 {
     const std::uint64_t start = LineStart(i);
     const int oldLength = Length(i);
@@ -114,7 +114,7 @@ void TextLines::StoreShort(int i, std::string_view text)
     SetLine(i, newStart, length);
 }
 
-void TextLines::Replace(int i, std::string_view text)
+void StoredLines::Replace(int i, std::string_view text)
 {
     tailLength_ = nullptr;
     assert(i >= 0 && i < count_);
@@ -139,7 +139,7 @@ void TextLines::Replace(int i, std::string_view text)
     RefreshTail();
 }
 
-void TextLines::AppendElsewhere(int i, std::string_view tail)
+void StoredLines::AppendElsewhere(int i, std::string_view tail)
 {
     if (static_cast<unsigned>(i) < static_cast<unsigned>(count_) && !tail.empty()) {
         // Fast path: the line ends at the text end and grows within its block.
@@ -167,7 +167,7 @@ void TextLines::AppendElsewhere(int i, std::string_view tail)
     AppendSlow(i, tail);
 }
 
-void TextLines::AppendSlow(int i, std::string_view tail)
+void StoredLines::AppendSlow(int i, std::string_view tail)
 {
     tailLength_ = nullptr;
     assert(i >= 0 && i < count_);
@@ -202,7 +202,7 @@ void TextLines::AppendSlow(int i, std::string_view tail)
     RefreshTail();
 }
 
-void TextLines::Add(std::string_view text, int reserve)
+void StoredLines::Add(std::string_view text, int reserve)
 {
     tailLength_ = nullptr;
     if (count_ == INT_MAX)
@@ -227,7 +227,7 @@ void TextLines::Add(std::string_view text, int reserve)
     RefreshTail();
 }
 
-void TextLines::Clear()
+void StoredLines::Clear()
 {
     tailLength_ = nullptr;
     textBlocks_.clear();
