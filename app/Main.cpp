@@ -16,6 +16,7 @@
 #include "app/Recording.h"
 #include "app/RecordingMenu.h"
 #include "app/SessionStore.h"
+#include "app/StatusFit.h"
 #include "app/WindowPlacement.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
@@ -248,9 +249,9 @@ void TTermMain::buildStatusBar()
     // where tooltips then wait until the notice is cleared, and panel 2.
     channels_[0]->SetNoticeWriter([this](const QString& text) {
         channel1Notice_ = !text.isEmpty();
-        SetStatusText(0, text);
+        setNotice(0, text);
     });
-    channels_[1]->SetNoticeWriter([this](const QString& text) { SetStatusText(2, text); });
+    channels_[1]->SetNoticeWriter([this](const QString& text) { setNotice(2, text); });
 }
 
 ChannelPanel& TTermMain::Channel(int channel)
@@ -292,6 +293,14 @@ void TTermMain::SetStatusText(int panel, const QString& text)
         return;
     statusTexts_[index] = text;
     statusPanels_[index]->setText(StatusDisplayText(text));
+}
+
+void TTermMain::setNotice(int panel, const QString& text)
+{
+    SetStatusText(panel, text);
+    QLabel* label = statusPanels_[static_cast<std::size_t>(panel)];
+    const int room = kStatusWidths[panel] - 2 * label->frameWidth() - 2 * label->indent() - 2;
+    label->setText(FitToWidth(StatusDisplayText(text), label->fontMetrics(), room));
 }
 
 QLabel* TTermMain::StatusPanel(int panel) const

@@ -150,6 +150,9 @@ private:
     void buildStatusBar();
     void buildPrinting();
     void printChannel(int channel);
+    // A channel's notice in a wide panel: the text kept whole, the panel
+    // showing what fits.
+    void setNotice(int panel, const QString& text);
 
     ChannelPanel* channels_[2] = {nullptr, nullptr};
     QStatusBar* statusBar_ = nullptr;

@@ -82,7 +82,7 @@ void TPortDlg::buildRows()
         grid->addWidget(device, i + 1, 1);
         auto* note = new QLabel(this);
         note->setObjectName(QStringLiteral("PortNote") + number);
-        note->setMinimumWidth(240);
+        note->setMinimumWidth(380);
         grid->addWidget(note, i + 1, 2);
         auto* reconnect = new QCheckBox(this);
         reconnect->setObjectName(QStringLiteral("PortReconnect") + number);
@@ -130,8 +130,7 @@ void TPortDlg::updateNote(int index)
     const auto i = static_cast<std::size_t>(index);
     const QString text = devices_[i]->currentText().trimmed();
     if (text.isEmpty()) {
-        notes_[i]->setText(QStringLiteral("default ") + PortMapDefault(index) + QStringLiteral(": ")
-                           + DescribePortDevice(PortMapDefault(index), found_));
+        notes_[i]->setText(QStringLiteral("default: ") + DescribePortDevice(PortMapDefault(index), found_));
         return;
     }
     notes_[i]->setText(DescribePortDevice(text, found_));

@@ -2,6 +2,8 @@
 // panel 0, channel 2: panel 2) until the next connect; the beep stays.
 #include "ChannelRig.h"
 
+#include "app/StatusFit.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -45,6 +47,29 @@ TEST(PortReason, FailedConnectShowsTheReasonUntilTheNextConnect)
         rig.window->ApplicationEventsShowHint(QStringLiteral("incoming bytes"));
         EXPECT_EQ(rig.window->StatusText(0), QStringLiteral("incoming bytes"));
     }
+}
+
+}
+
+namespace {
+
+TEST(StatusFit, ALongDevicePathGivesWayBeforeTheReason)
+{
+    const QFontMetrics metrics(QFont(QStringLiteral("Liberation Sans"), 8));
+    const QString path = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234567-if00-port0");
+    const QString reason = QStringLiteral("permission denied; add your user to the dialout group");
+    const QString sentence = QStringLiteral("COM3 (") + path + QStringLiteral("): ") + reason;
+    const int width = 370;
+    ASSERT_GT(metrics.horizontalAdvance(sentence), width);
+    const QString shown = FitToWidth(sentence, metrics, width);
+    EXPECT_LE(metrics.horizontalAdvance(shown), width);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("COM3 (/dev/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(reason)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    // What fits stays as it is; what cannot be saved by the path is cut.
+    EXPECT_EQ(FitToWidth(QStringLiteral("COM1: no such device"), metrics, width), QStringLiteral("COM1: no such device"));
+    const QString words = QString(QStringLiteral("word ")).repeated(200);
+    EXPECT_LE(metrics.horizontalAdvance(FitToWidth(words, metrics, width)), width);
 }
 
 }
