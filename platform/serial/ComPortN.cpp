@@ -68,12 +68,13 @@ void TComPortN::Open()
     }
     fDtr = false;
     fRts = false;
-    try {
-        ApplySettings();
-    } catch (const EComPort& e) {
-        fOpenFailure = SysFailure("line settings", e.Code());
+    // The device's own failure names the step (the read-back, a server's
+    // answer) for the open's reason.
+    const TSysResult applied = ApplyToDevice();
+    if (!applied.Ok()) {
+        fOpenFailure = applied;
         fDevice->Close();
-        throw;
+        throw EComPort(ComPortText::SetCommState, applied.Error);
     }
     fDevice->Purge();
     TModemInputs lines;
@@ -164,16 +165,24 @@ void TComPortN::SetStopBits(TStopBits value)
 
 void TComPortN::ApplySettings()
 {
-    const auto line = MapLineSettings(fSettings);
-    if (!line)
-        throw EComPort(ComPortText::SetCommState, EINVAL);
-    const TSysResult r = fDevice->Apply(*line);
+    const TSysResult r = ApplyToDevice();
     if (!r.Ok())
         throw EComPort(ComPortText::SetCommState, r.Error);
+}
+
+TSysResult TComPortN::ApplyToDevice()
+{
+    const auto line = MapLineSettings(fSettings);
+    if (!line)
+        return SysFailure("line settings", EINVAL);
+    const TSysResult r = fDevice->Apply(*line);
+    if (!r.Ok())
+        return r;
     // Some drivers move DTR and RTS when the settings change; the program's
     // state wins. Failing here is reported by the next SetDTR/SetRTS.
     fDevice->SetOutput(TOutputLine::Dtr, fDtr);
     fDevice->SetOutput(TOutputLine::Rts, fRts);
+    return {};
 }
 
 void TComPortN::DriveOutput(TOutputLine line, bool on)

@@ -127,6 +127,7 @@ private:
 
     void SetSetting(TLineSettings next);
     void ApplySettings();
+    TSysResult ApplyToDevice();
     void DriveOutput(TOutputLine line, bool on);
     void EndBreak();
     void Dispatch(const TComEvents& events);

@@ -3,6 +3,8 @@
 #include "platform/serial/DeviceRouter.h"
 #include "platform/serial/NullModemDevice.h"
 #include "platform/serial/PtyDevice.h"
+#include "platform/serial/Rfc2217Device.h"
+#include "platform/serial/TcpDevice.h"
 #include "platform/serial/TermiosDevice.h"
 
 std::unique_ptr<TComDevice> MakeSystemDevice()
@@ -10,6 +12,8 @@ std::unique_ptr<TComDevice> MakeSystemDevice()
     std::vector<TDeviceRouter::TKind> kinds;
     kinds.push_back({TNullModemDevice::kPrefix, [] { return std::make_unique<TNullModemDevice>(); }});
     kinds.push_back({TPtyDevice::kPath, [] { return std::make_unique<TPtyDevice>(); }});
+    kinds.push_back({kTcpScheme, [] { return std::make_unique<TTcpDevice>(); }});
+    kinds.push_back({kRfc2217Scheme, [] { return std::make_unique<TRfc2217Device>(); }});
     return std::make_unique<TDeviceRouter>(std::move(kinds),
                                            [] { return std::make_unique<TTermiosDevice>(); });
 }

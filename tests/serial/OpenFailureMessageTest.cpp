@@ -62,4 +62,31 @@ TEST(OpenFailureMessage, PathEqualToTheNameIsNotRepeated)
               "/dev/ttyACM0: not a serial device");
 }
 
+TEST(OpenFailureMessage, NetworkPortsGetReasonsOfTheirOwn)
+{
+    struct TCase {
+        TSysResult Failure;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {{-1, EINVAL, "port address"}, "malformed network address; expected host:port, or [address]:port for IPv6"},
+        {{-1, ENXIO, "getaddrinfo"}, "host name not known"},
+        {{-1, ETIMEDOUT, "getaddrinfo"}, "the host name lookup timed out"},
+        {{-1, ECONNREFUSED, "connect"}, "connection refused: no server listens on that port"},
+        {{-1, EHOSTUNREACH, "connect"}, "the host cannot be reached"},
+        {{-1, EPROTO, "RFC 2217 negotiation"}, "the server refused the RFC 2217 options (is it a raw TCP port?)"},
+        {{-1, ETIMEDOUT, "RFC 2217 negotiation"}, "the server stopped answering during the RFC 2217 negotiation"},
+        {{-1, EINVAL, "SET-PARITY"}, "the server refused the line settings"},
+        {{-1, ETIMEDOUT, "SET-STOPSIZE"}, "the server did not answer the line settings"},
+        {{-1, EINVAL, "read-back of the line settings"}, "the device refused the line settings"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(OpenFailureSentence("COM3", "rfc2217://lab-pi:2001", c.Failure, {}),
+                  std::string("COM3 (rfc2217://lab-pi:2001): ") + c.Reason)
+            << c.Failure.Call;
+    EXPECT_EQ(OpenFailureMessage("COM3", "tcp://[::1]:70000", {-1, EINVAL, "port address"}, {}),
+              "Zandrel: cannot open COM3 (tcp://[::1]:70000): malformed network address; expected host:port, or "
+              "[address]:port for IPv6 [port address: Invalid argument]");
+}
+
 }

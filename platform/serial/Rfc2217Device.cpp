@@ -1,0 +1,428 @@
+#include "platform/serial/Rfc2217Device.h"
+
+#include "platform/serial/Rfc2217Line.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kRawBytes = 64 * 1024;
+// Data Apply may keep for the reader before it stops reading.
+constexpr std::size_t kPendingLimit = 1024 * 1024;
+constexpr std::size_t kWriteChunk = 32 * 1024;
+constexpr int kPollSliceMs = 10;
+
+constexpr std::uint8_t kModemMask =
+    ComPort::ModemCts | ComPort::ModemDsr | ComPort::ModemDeltaCts | ComPort::ModemDeltaDsr;
+
+const char* SettingName(std::uint8_t command)
+{
+    switch (command) {
+    case ComPort::SetBaudRate: return "SET-BAUDRATE";
+    case ComPort::SetDataSize: return "SET-DATASIZE";
+    case ComPort::SetParity: return "SET-PARITY";
+    case ComPort::SetStopSize: return "SET-STOPSIZE";
+    default: return "SET-CONTROL";
+    }
+}
+
+std::vector<std::uint8_t> BigEndian(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes)
+{
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+}
+
+TRfc2217Device::~TRfc2217Device() { Close(); }
+
+TSysResult TRfc2217Device::Fail(TSysResult r)
+{
+    socket_.Close();
+    Reset();
+    return r;
+}
+
+TSysResult TRfc2217Device::Open(const std::string& path)
+{
+    Close();
+    const auto address = ParseNetPath(path, kRfc2217Scheme);
+    if (!address)
+        return SysFailure("port address", EINVAL);
+    TSysResult r = socket_.Connect(*address, kConnectTimeout);
+    if (!r.Ok())
+        return Fail(r);
+    r = OpenPollSet();
+    if (!r.Ok())
+        return Fail(r);
+    r = Negotiate();
+    if (!r.Ok())
+        return Fail(r);
+    std::vector<std::uint8_t> masks = ComPortCommand(ComPort::SetModemStateMask, {kModemMask});
+    Append(masks, ComPortCommand(ComPort::SetLineStateMask, {ComPort::LineBreak}));
+    r = SendControl(masks);
+    if (!r.Ok())
+        return Fail(r);
+    return {};
+}
+
+TSysResult TRfc2217Device::OpenPollSet()
+{
+    raw_.resize(kRawBytes);
+    TSysResult r = SysCall("epoll_create1", ::epoll_create1(EPOLL_CLOEXEC));
+    if (!r.Ok())
+        return r;
+    epoll_ = static_cast<int>(r.Value);
+    r = SysCall("eventfd", ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!r.Ok())
+        return r;
+    pendingEvent_ = static_cast<int>(r.Value);
+    for (int fd : {socket_.Handle(), pendingEvent_}) {
+        struct epoll_event e {};
+        e.events = EPOLLIN;
+        e.data.fd = fd;
+        r = SysCall("epoll_ctl", ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e));
+        if (!r.Ok())
+            return r;
+    }
+    return {};
+}
+
+TSysResult TRfc2217Device::Negotiate()
+{
+    const char* call = "RFC 2217 negotiation";
+    std::vector<std::uint8_t> start;
+    {
+        std::lock_guard lock(rxMutex_);
+        start = options_.Start();
+    }
+    TSysResult r = SendControl(start);
+    if (!r.Ok())
+        return r;
+    r = WaitFor([this] { return options_.Status() != TTelnetOptions::TStatus::Pending; },
+                Clock::now() + kAnswerTimeout, call);
+    if (!r.Ok())
+        return r;
+    std::lock_guard lock(rxMutex_);
+    if (options_.Status() == TTelnetOptions::TStatus::Refused)
+        return SysFailure(call, EPROTO);
+    return {};
+}
+
+void TRfc2217Device::Close()
+{
+    // What was sent last (the component drops DTR and RTS before it
+    // closes) still reaches a server that listens.
+    socket_.Close();
+    Reset();
+}
+
+void TRfc2217Device::Reset()
+{
+    for (int* fd : {&epoll_, &pendingEvent_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    std::scoped_lock lock(rxMutex_, txMutex_);
+    decoder_ = {};
+    options_ = {};
+    pending_.clear();
+    answers_ = {};
+    modem_ = 0;
+    hungUp_ = false;
+    txPending_.clear();
+}
+
+TSysResult TRfc2217Device::SendControl(const std::vector<std::uint8_t>& bytes)
+{
+    std::lock_guard lock(txMutex_);
+    txPending_.insert(txPending_.end(), bytes.begin(), bytes.end());
+    return FlushLocked();
+}
+
+TSysResult TRfc2217Device::FlushLocked()
+{
+    while (!txPending_.empty()) {
+        const TSysResult r = socket_.Send(txPending_.data(), txPending_.size());
+        if (r.Error == EINTR)
+            continue;
+        if (r.Error == EAGAIN)
+            return {};
+        if (!r.Ok())
+            return r;
+        txPending_.erase(txPending_.begin(), txPending_.begin() + r.Value);
+    }
+    return {};
+}
+
+TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::time_point deadline,
+                                   const char* call)
+{
+    for (;;) {
+        {
+            std::lock_guard lock(txMutex_);
+            const TSysResult r = FlushLocked();
+            if (!r.Ok())
+                return SysFailure(call, r.Error);
+        }
+        {
+            std::lock_guard lock(rxMutex_);
+            if (done())
+                return {};
+            if (hungUp_)
+                return SysFailure(call, ECONNRESET);
+        }
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0)
+            return SysFailure(call, ETIMEDOUT);
+        const TSysResult polled = socket_.WaitReadable(std::min(left, kPollSliceMs));
+        if (polled.Ok() && polled.Value > 0 && !Pump()) {
+            // The event thread took it, or pending_ is full: let it read.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+bool TRfc2217Device::Pump()
+{
+    std::lock_guard lock(rxMutex_);
+    if (hungUp_ || pending_.size() >= kPendingLimit)
+        return false;
+    const TSysResult r = socket_.Receive(raw_.data(), raw_.size());
+    if (r.Error == EAGAIN || r.Error == EINTR)
+        return false;
+    if (!r.Ok() || r.Value == 0) {
+        hungUp_ = true;
+        return true;
+    }
+    const std::size_t count = static_cast<std::size_t>(r.Value);
+    const std::size_t at = pending_.size();
+    pending_.resize(at + count + TTelnetDecoder::kCarry);
+    const std::size_t written = DecodeLocked(raw_.data(), count, pending_.data() + at);
+    pending_.resize(at + written);
+    if (!pending_.empty())
+        SignalPending(true);
+    return true;
+}
+
+std::size_t TRfc2217Device::DecodeLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out)
+{
+    commands_.clear();
+    const std::size_t written = decoder_.Feed(raw, count, out, commands_);
+    if (commands_.empty())
+        return written;
+    std::vector<std::uint8_t> reply;
+    for (const TTelnetCommand& command : commands_)
+        HandleLocked(command, reply);
+    if (!reply.empty()) {
+        // The order rxMutex_ then txMutex_ is the only one taken.
+        [[maybe_unused]] const TSysResult sent = SendControl(reply);
+    }
+    return written;
+}
+
+void TRfc2217Device::HandleLocked(const TTelnetCommand& command, std::vector<std::uint8_t>& reply)
+{
+    if (command.Verb != Telnet::Sb) {
+        options_.Receive(command.Verb, command.Option, reply);
+        return;
+    }
+    if (command.Option != Telnet::OptComPort || command.Payload.size() < 2)
+        return;
+    const std::uint8_t code = command.Payload[0];
+    const std::uint8_t* value = command.Payload.data() + 1;
+    const std::size_t size = command.Payload.size() - 1;
+    if (code == ComPort::NotifyModemState + ComPort::kServerOffset) {
+        modem_ = value[0];
+        return;
+    }
+    if (code < ComPort::SetBaudRate + ComPort::kServerOffset || code > ComPort::SetControl + ComPort::kServerOffset)
+        return;
+    const std::uint8_t setting = code - ComPort::kServerOffset;
+    std::uint32_t v = value[0];
+    if (setting == ComPort::SetBaudRate) {
+        if (size < 4)
+            return;
+        v = (std::uint32_t{value[0]} << 24) | (std::uint32_t{value[1]} << 16) | (std::uint32_t{value[2]} << 8)
+            | value[3];
+    }
+    // Only the outbound flow-control group answers the flow-control request;
+    // the lines and the break have values of their own.
+    if (setting == ComPort::SetControl && v > 3)
+        return;
+    answers_[setting].Count += 1;
+    answers_[setting].Value = v;
+}
+
+void TRfc2217Device::SignalPending(bool on)
+{
+    std::uint64_t value = 1;
+    if (on) {
+        [[maybe_unused]] const TSysResult r = SysCall("write(eventfd)", ::write(pendingEvent_, &value, sizeof value));
+    } else {
+        [[maybe_unused]] const TSysResult r = SysCall("read(eventfd)", ::read(pendingEvent_, &value, sizeof value));
+    }
+}
+
+TSysResult TRfc2217Device::Read(std::uint8_t* buffer, std::size_t count)
+{
+    std::lock_guard lock(rxMutex_);
+    if (!pending_.empty()) {
+        const std::size_t n = std::min(count, pending_.size());
+        std::memcpy(buffer, pending_.data(), n);
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+        if (pending_.empty())
+            SignalPending(false);
+        return {static_cast<long>(n), 0, "read"};
+    }
+    if (hungUp_)
+        return {0, 0, "recv"};
+    if (count <= TTelnetDecoder::kCarry)
+        return SysFailure("recv", EINVAL);
+    const TSysResult r = socket_.Receive(raw_.data(), std::min(raw_.size(), count - TTelnetDecoder::kCarry));
+    if (!r.Ok())
+        return r;
+    if (r.Value == 0) {
+        hungUp_ = true;
+        return r;
+    }
+    const std::size_t written = DecodeLocked(raw_.data(), static_cast<std::size_t>(r.Value), buffer);
+    if (written == 0)
+        return SysFailure("recv", EAGAIN);
+    return {static_cast<long>(written), 0, "recv"};
+}
+
+TSysResult TRfc2217Device::Write(const std::uint8_t* buffer, std::size_t count)
+{
+    std::lock_guard lock(txMutex_);
+    TSysResult r = FlushLocked();
+    if (!r.Ok())
+        return r;
+    if (!txPending_.empty())
+        return SysFailure("send", EAGAIN);
+    const std::size_t take = std::min(count, kWriteChunk);
+    txEncoded_.clear();
+    for (std::size_t i = 0; i < take; ++i) {
+        txEncoded_.push_back(buffer[i]);
+        if (buffer[i] == Telnet::Iac)
+            txEncoded_.push_back(Telnet::Iac);
+    }
+    r = socket_.Send(txEncoded_.data(), txEncoded_.size());
+    if (!r.Ok())
+        return r;
+    // Count the source bytes the sent prefix holds; an IAC pair cut in two
+    // counts as sent, its second half queued.
+    const std::size_t sent = static_cast<std::size_t>(r.Value);
+    std::size_t at = 0;
+    std::size_t done = 0;
+    while (done < take && at < sent) {
+        at += buffer[done] == Telnet::Iac ? 2 : 1;
+        ++done;
+    }
+    if (at > sent)
+        txPending_.push_back(Telnet::Iac);
+    return {static_cast<long>(done), 0, "send"};
+}
+
+TSysResult TRfc2217Device::Apply(const TRawLine& line)
+{
+    const auto wanted = Rfc2217LineFrom(line);
+    if (!wanted)
+        return SysFailure("SET-BAUDRATE", EINVAL);
+    const std::array<std::uint32_t, 6> values = {0, wanted->BaudRate, wanted->DataSize, wanted->Parity,
+                                                 wanted->StopSize, ComPort::ControlNoFlow};
+    std::array<unsigned, 6> before{};
+    {
+        std::lock_guard lock(rxMutex_);
+        for (std::size_t c = 1; c < answers_.size(); ++c)
+            before[c] = answers_[c].Count;
+    }
+    std::vector<std::uint8_t> commands = ComPortCommand(ComPort::SetBaudRate, BigEndian(wanted->BaudRate));
+    for (std::uint8_t c = ComPort::SetDataSize; c <= ComPort::SetControl; ++c)
+        Append(commands, ComPortCommand(c, {static_cast<std::uint8_t>(values[c])}));
+    TSysResult r = SendControl(commands);
+    if (!r.Ok())
+        return r;
+    const auto answered = [&] {
+        for (std::size_t c = 1; c < answers_.size(); ++c)
+            if (answers_[c].Count == before[c])
+                return false;
+        return true;
+    };
+    r = WaitFor(answered, Clock::now() + kAnswerTimeout, "SET-BAUDRATE");
+    std::lock_guard lock(rxMutex_);
+    for (std::uint8_t c = ComPort::SetBaudRate; c <= ComPort::SetControl; ++c) {
+        if (answers_[c].Count == before[c])
+            return SysFailure(SettingName(c), r.Ok() ? ETIMEDOUT : r.Error);
+        if (answers_[c].Value != values[c])
+            return SysFailure(SettingName(c), EINVAL);
+    }
+    return {};
+}
+
+TSysResult TRfc2217Device::Purge()
+{
+    [[maybe_unused]] const TSysResult sent = SendControl(ComPortCommand(ComPort::PurgeData, {ComPort::PurgeBoth}));
+    std::lock_guard lock(rxMutex_);
+    if (!pending_.empty()) {
+        pending_.clear();
+        SignalPending(false);
+    }
+    // What is queued now is dropped, as a terminal's input queue would be;
+    // commands in it still count.
+    std::size_t left = socket_.IsOpen() && !hungUp_ ? socket_.Queued() : 0;
+    std::vector<std::uint8_t> sink(raw_.size() + TTelnetDecoder::kCarry);
+    while (left > 0) {
+        const TSysResult r = socket_.Receive(raw_.data(), std::min(left, raw_.size()));
+        if (!r.Ok() || r.Value == 0)
+            break;
+        left -= static_cast<std::size_t>(r.Value);
+        DecodeLocked(raw_.data(), static_cast<std::size_t>(r.Value), sink.data());
+    }
+    return {};
+}
+
+TSysResult TRfc2217Device::SetOutput(TOutputLine line, bool on)
+{
+    std::uint8_t value = 0;
+    if (line == TOutputLine::Dtr)
+        value = on ? ComPort::ControlDtrOn : ComPort::ControlDtrOff;
+    else
+        value = on ? ComPort::ControlRtsOn : ComPort::ControlRtsOff;
+    const TSysResult r = SendControl(ComPortCommand(ComPort::SetControl, {value}));
+    return r.Ok() ? TSysResult{} : SysFailure("SET-CONTROL", r.Error);
+}
+
+TSysResult TRfc2217Device::SetBreak(bool on)
+{
+    const std::uint8_t value = on ? ComPort::ControlBreakOn : ComPort::ControlBreakOff;
+    const TSysResult r = SendControl(ComPortCommand(ComPort::SetControl, {value}));
+    return r.Ok() ? TSysResult{} : SysFailure("SET-CONTROL", r.Error);
+}
+
+TSysResult TRfc2217Device::ReadInputs(TModemInputs& inputs)
+{
+    std::lock_guard lock(rxMutex_);
+    if (hungUp_)
+        return SysFailure("NOTIFY-MODEMSTATE", EIO);
+    inputs.Cts = (modem_ & ComPort::ModemCts) != 0;
+    inputs.Dsr = (modem_ & ComPort::ModemDsr) != 0;
+    return {};
+}

@@ -1,0 +1,109 @@
+#pragma once
+// A serial port behind a network server that speaks the Telnet Com Port
+// Control option (RFC 2217): "rfc2217://host:port".
+//
+// Open connects (one deadline for the name lookup and the connect) and
+// negotiates the options (TTelnetOptions) within kAnswerTimeout, then asks
+// the server to report CTS and DSR changes and breaks. Apply sends the rate,
+// data size, parity, stop size and "no flow control", waits for the server's
+// answers and compares them with what was asked, as a terminal's settings
+// are read back. SetOutput and SetBreak send SET-CONTROL and do not wait:
+// servers often leave those unanswered. Close lets what was sent last (the
+// lines dropped) reach the server, waiting a short bounded time at most.
+//
+// Read delivers data in the marked form (TReadForm::Marked): a data byte FF
+// as FF FF, a break the server reports as FF 00 00. It never blocks, and
+// gives EAGAIN when what it read held commands only. ReadInputs gives the
+// CTS and DSR states last notified.
+//
+// Threads: as TComDevice. Apply also runs while the event thread reads: the
+// answers it waits for are read by whichever of the two threads gets to the
+// socket first; data that Apply reads meanwhile is kept for Read, and the
+// poll handle (an epoll set of the socket and an eventfd) turns readable
+// for it.
+//
+// Errors: the failing step as the call's name, with an errno: "port address"
+// EINVAL (malformed path); "getaddrinfo" and "connect" as TNetSocket;
+// "RFC 2217 negotiation" EPROTO (the server refused the Com Port option or
+// binary transmission), ETIMEDOUT (it stopped answering) or ECONNRESET (it
+// closed the connection); "SET-BAUDRATE", "SET-DATASIZE", "SET-PARITY",
+// "SET-STOPSIZE", "SET-CONTROL": EINVAL when the server answered another
+// value, ETIMEDOUT when it did not answer. A connection that the server
+// closes or resets reads as a hang-up (0), and ReadInputs then gives EIO.
+#include "platform/serial/ComDevice.h"
+#include "platform/serial/NetSocket.h"
+#include "platform/serial/TelnetCodec.h"
+#include "platform/serial/TelnetOptions.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+inline constexpr const char* kRfc2217Scheme = "rfc2217://";
+
+class TRfc2217Device final : public TComDevice {
+public:
+    static constexpr auto kConnectTimeout = std::chrono::seconds(4);
+    static constexpr auto kAnswerTimeout = std::chrono::seconds(2);
+
+    TRfc2217Device() = default;
+    ~TRfc2217Device() override;
+
+    TSysResult Open(const std::string& path) override;
+    void Close() override;
+    TSysResult Apply(const TRawLine& line) override;
+    TSysResult Purge() override;
+    TSysResult SetOutput(TOutputLine line, bool on) override;
+    TSysResult ReadInputs(TModemInputs& inputs) override;
+    int PollHandle() const override { return epoll_; }
+    TSysResult Read(std::uint8_t* buffer, std::size_t count) override;
+    TSysResult Write(const std::uint8_t* buffer, std::size_t count) override;
+    TSysResult WaitWritable(int timeoutMs) override { return socket_.WaitWritable(timeoutMs); }
+    TReadForm ReadForm() const override { return TReadForm::Marked; }
+    TSysResult SetBreak(bool on) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct TAnswer {
+        unsigned Count = 0;
+        std::uint32_t Value = 0;
+    };
+
+    TSysResult Fail(TSysResult r);
+    TSysResult OpenPollSet();
+    TSysResult Negotiate();
+    // Queues bytes for the server and sends what the socket takes now.
+    TSysResult SendControl(const std::vector<std::uint8_t>& bytes);
+    TSysResult FlushLocked();   // txMutex_ held
+    // Reads from the socket on the caller's thread until done() holds (with
+    // rxMutex_ held) or the deadline passes.
+    TSysResult WaitFor(const std::function<bool()>& done, Clock::time_point deadline, const char* call);
+    // One read into pending_, for a thread other than the reader's; false
+    // when nothing was read.
+    bool Pump();
+    // rxMutex_ held: decodes count raw bytes into out, handles the commands.
+    std::size_t DecodeLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out);
+    void HandleLocked(const TTelnetCommand& command, std::vector<std::uint8_t>& reply);
+    void SignalPending(bool on);
+    void Reset();
+
+    TNetSocket socket_;
+    int epoll_ = -1;
+    int pendingEvent_ = -1;
+
+    std::mutex rxMutex_;
+    TTelnetDecoder decoder_;
+    TTelnetOptions options_;
+    std::vector<TTelnetCommand> commands_;
+    std::vector<std::uint8_t> raw_;
+    std::vector<std::uint8_t> pending_;   // marked data read off the event thread
+    std::array<TAnswer, 6> answers_{};   // by SET-... command, 1 to 5
+    std::uint8_t modem_ = 0;
+    bool hungUp_ = false;
+
+    std::mutex txMutex_;
+    std::vector<std::uint8_t> txPending_;
+    std::vector<std::uint8_t> txEncoded_;
+};

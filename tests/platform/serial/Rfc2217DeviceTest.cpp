@@ -1,0 +1,399 @@
+// The serial port component on "rfc2217://" ports, against the tests' own
+// scripted server: negotiation and its failures, the line settings and
+// their answers, output lines and breaks sent, notifications of CTS, DSR
+// and breaks, data of every byte value however it is split, loss and close.
+#include "platform/serial/ComPortN.h"
+#include "platform/serial/EComPort.h"
+#include "platform/serial/Rfc2217Device.h"
+#include "platform/serial/TelnetCodec.h"
+#include "tests/support/ScriptedRfc2217Server.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using TServer = TScriptedRfc2217Server;
+constexpr std::uint8_t IAC = 255, SB = 250, SE = 240;
+
+// A port with handlers that record what it reports.
+struct TPortRig {
+    TPortRig()
+    {
+        port.OnRxChar = [this](std::size_t) {
+            std::uint8_t b = 0;
+            while (port.Read(&b, 1) == 1)
+                received.push_back(b);
+        };
+        port.OnBreak = [this] { received.push_back('!'), ++breaks; };
+        port.OnCTSChange = [this](bool on) { cts.push_back(on); };
+        port.OnDSRChange = [this](bool on) { dsr.push_back(on); };
+        port.OnDeviceLost = [this] { ++lost; };
+    }
+
+    // Opens url; the failure's step and errno when it does not open.
+    TSysResult Open(const std::string& url)
+    {
+        port.SetPort(url);
+        try {
+            port.Open();
+        } catch (const EComPort& e) {
+            EXPECT_FALSE(port.Connected());
+            EXPECT_EQ(e.Code(), port.LastOpenFailure().Error);
+            return port.LastOpenFailure();
+        }
+        return {};
+    }
+
+    bool WaitReceived(std::size_t count) { return QTest::qWaitFor([&] { return received.size() >= count; }, 5000); }
+
+    Bytes received;
+    int breaks = 0;
+    std::vector<bool> cts;
+    std::vector<bool> dsr;
+    int lost = 0;
+    TComPortN port;   // last: its close still reports to the members above
+};
+
+Bytes AllByteValues()
+{
+    Bytes all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(static_cast<std::uint8_t>(i));
+    return all;
+}
+
+Bytes Be32(std::uint32_t v)
+{
+    return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+}
+
+}
+
+void PrintTo(const TScriptedRfc2217Server::TCommand& c, std::ostream* out)
+{
+    *out << "{" << int(c.Code) << ":";
+    for (std::uint8_t b : c.Value)
+        *out << " " << int(b);
+    *out << "}";
+}
+
+namespace {
+
+std::vector<TServer::TCommand> Controls(const std::vector<TServer::TCommand>& commands)
+{
+    std::vector<TServer::TCommand> out;
+    for (const auto& c : commands)
+        if (c.Code == ComPort::SetControl)
+            out.push_back(c);
+    return out;
+}
+
+// A port on 127.0.0.1 where nothing listens.
+int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+}
+
+TEST(Rfc2217Port, OpenNegotiatesAppliesTheSettingsAndCloseDropsTheLines)
+{
+    TServer server;
+    ASSERT_TRUE(server.Ok());
+    TPortRig rig;
+    rig.port.SetBaudRate(br115200);
+    rig.port.SetParityBits(prEven);
+    rig.port.SetDataBits(dbSeven);
+    rig.port.SetStopBits(sbOneStopBit);
+    ASSERT_TRUE(rig.Open(server.Url()).Ok()) << rig.port.LastOpenFailure().Call;
+    EXPECT_EQ(rig.port.DevicePath(), server.Url());
+    EXPECT_EQ(rig.cts, std::vector<bool>{false});
+    const std::vector<TServer::TCommand> want = {
+        {ComPort::SetModemStateMask, {0x33}},
+        {ComPort::SetLineStateMask, {0x10}},
+        {ComPort::SetBaudRate, Be32(115200)},
+        {ComPort::SetDataSize, {7}},
+        {ComPort::SetParity, {3}},
+        {ComPort::SetStopSize, {1}},
+        {ComPort::SetControl, {ComPort::ControlNoFlow}},
+        {ComPort::SetControl, {ComPort::ControlDtrOff}},
+        {ComPort::SetControl, {ComPort::ControlRtsOff}},
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Commands().size() >= want.size(); }, 5000));
+    auto got = server.Commands();
+    // PURGE-DATA comes at the end of the open.
+    got.erase(std::remove_if(got.begin(), got.end(), [](const auto& c) { return c.Code == ComPort::PurgeData; }),
+              got.end());
+    EXPECT_EQ(got, want);
+
+    rig.port.SetRTS(true);
+    rig.port.SetDTR(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Controls(server.Commands()).size() >= 5; }, 5000));
+    rig.port.Close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Connected(); }, 5000)) << "the connection was not closed";
+    const auto controls = Controls(server.Commands());
+    const std::vector<TServer::TCommand> tail(controls.end() - 4, controls.end());
+    EXPECT_EQ(tail, (std::vector<TServer::TCommand>{{5, {ComPort::ControlRtsOn}},
+                                                    {5, {ComPort::ControlDtrOn}},
+                                                    {5, {ComPort::ControlDtrOff}},
+                                                    {5, {ComPort::ControlRtsOff}}}));
+}
+
+TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
+{
+    struct TCase {
+        const char* Name;
+        TServer::TBehaviour Behaviour;
+        std::string Url;   // empty: the server's
+        const char* Call;
+        int Error;
+    };
+    const std::string refused = "rfc2217://127.0.0.1:" + std::to_string(ClosedPort());
+    TServer::TBehaviour silent;
+    silent.AnswerNegotiation = false;
+    TServer::TBehaviour noComPort;
+    noComPort.Refuse = {Telnet::OptComPort};
+    TServer::TBehaviour noBinary;
+    noBinary.Refuse = {Telnet::OptBinary};
+    TServer::TBehaviour otherRate;
+    otherRate.Answer = {{ComPort::SetBaudRate, 9600}};
+    TServer::TBehaviour noParity;
+    noParity.Answer = {{ComPort::SetParity, 2}};
+    TServer::TBehaviour noStopAnswer;
+    noStopAnswer.Unanswered = {ComPort::SetStopSize};
+    TServer::TBehaviour flowForced;
+    flowForced.Answer = {{ComPort::SetControl, 3}};
+    const TCase cases[] = {
+        {"nothing listens", {}, refused, "connect", ECONNREFUSED},
+        {"no port number", {}, "rfc2217://127.0.0.1", "port address", EINVAL},
+        {"port out of range", {}, "rfc2217://127.0.0.1:70000", "port address", EINVAL},
+        {"server refuses the com port option", noComPort, "", "RFC 2217 negotiation", EPROTO},
+        {"server refuses binary", noBinary, "", "RFC 2217 negotiation", EPROTO},
+        {"server stops answering mid-negotiation", silent, "", "RFC 2217 negotiation", ETIMEDOUT},
+        {"server keeps another rate", otherRate, "", "SET-BAUDRATE", EINVAL},
+        {"server has no parity", noParity, "", "SET-PARITY", EINVAL},
+        {"server leaves the stop size unanswered", noStopAnswer, "", "SET-STOPSIZE", ETIMEDOUT},
+        {"server forces flow control", flowForced, "", "SET-CONTROL", EINVAL},
+    };
+    for (const TCase& c : cases) {
+        TServer server("127.0.0.1", c.Behaviour);
+        ASSERT_TRUE(server.Ok());
+        TPortRig rig;
+        rig.port.SetBaudRate(br57600);
+        const TSysResult r = rig.Open(c.Url.empty() ? server.Url() : c.Url);
+        EXPECT_STREQ(r.Call, c.Call) << c.Name;
+        EXPECT_EQ(r.Error, c.Error) << c.Name;
+        EXPECT_FALSE(rig.port.Connected()) << c.Name;
+        if (c.Url.empty()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !server.Connected(); }, 5000)) << c.Name << ": left connected";
+        }
+    }
+}
+
+TEST(Rfc2217Port, AnUnknownHostFailsInTheNameLookup)
+{
+    TPortRig rig;
+    const TSysResult r = rig.Open("rfc2217://no-such-host.invalid:2001");
+    EXPECT_STREQ(r.Call, "getaddrinfo");
+    // Without a name service the lookup cannot tell "unknown" from "down".
+    EXPECT_TRUE(r.Error == ENXIO || r.Error == EAGAIN || r.Error == ETIMEDOUT) << r.Error;
+}
+
+TEST(Rfc2217Port, IPv6AddressesWork)
+{
+    TServer server("::1");
+    if (!server.Ok())
+        GTEST_SKIP() << "no IPv6 loopback";
+    TPortRig rig;
+    ASSERT_TRUE(rig.Open(server.Url()).Ok()) << rig.port.LastOpenFailure().Call;
+    EXPECT_EQ(rig.port.DevicePath().rfind("rfc2217://[::1]:", 0), 0u);
+}
+
+TEST(Rfc2217Port, EverySettingChangeReachesTheServerAndARefusalRaises)
+{
+    TServer::TBehaviour behaviour;
+    TServer server("127.0.0.1", behaviour);
+    TPortRig rig;
+    ASSERT_TRUE(rig.Open(server.Url()).Ok());
+    for (int b = br110; b <= br256000; ++b) {
+        rig.port.SetBaudRate(static_cast<TBaudRate>(b));
+        EXPECT_EQ(server.Last(ComPort::SetBaudRate), Be32(BaudRateValue(static_cast<TBaudRate>(b)))) << b;
+    }
+    const std::pair<TParityBits, std::uint8_t> parities[] = {
+        {prOdd, 2}, {prEven, 3}, {prMark, 4}, {prSpace, 5}, {prNone, 1}};
+    for (auto [parity, wire] : parities) {
+        rig.port.SetParityBits(parity);
+        EXPECT_EQ(server.Last(ComPort::SetParity), Bytes{wire}) << int(parity);
+    }
+    rig.port.SetStopBits(sbOneStopBit);
+    for (int d = dbEight; d >= dbFive; --d) {
+        rig.port.SetDataBits(static_cast<TDataBits>(d));
+        EXPECT_EQ(server.Last(ComPort::SetDataSize), Bytes{std::uint8_t(5 + d)}) << d;
+    }
+    rig.port.SetStopBits(sbOne5StopBits);
+    EXPECT_EQ(server.Last(ComPort::SetStopSize), Bytes{3});
+    rig.port.SetStopBits(sbOneStopBit);
+    rig.port.SetDataBits(dbEight);
+    rig.port.SetStopBits(sbTwoStopBits);
+    EXPECT_EQ(server.Last(ComPort::SetStopSize), Bytes{2});
+    EXPECT_TRUE(rig.port.Connected());
+}
+
+TEST(Rfc2217Port, ASettingTheServerRefusesWhileOpenRaises)
+{
+    TServer::TBehaviour behaviour;
+    behaviour.Answer = {{ComPort::SetDataSize, 8}};
+    TServer server("127.0.0.1", behaviour);
+    TPortRig rig;
+    ASSERT_TRUE(rig.Open(server.Url()).Ok());
+    try {
+        rig.port.SetDataBits(dbSeven);
+        ADD_FAILURE() << "no failure";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Text(), ComPortText::SetCommState);
+        EXPECT_EQ(e.Code(), EINVAL);
+    }
+    EXPECT_EQ(rig.port.DataBits(), dbSeven);
+    EXPECT_TRUE(rig.port.Connected());
+}
+
+TEST(Rfc2217Port, NotificationsBecomeLineEventsAndBreaks)
+{
+    TServer server;
+    TPortRig rig;
+    ASSERT_TRUE(rig.Open(server.Url()).Ok());
+    server.NotifyModemState(ComPort::ModemCts | ComPort::ModemDeltaCts);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.cts.size() == 2; }, 5000));
+    EXPECT_EQ(rig.cts, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(rig.port.CTS());
+    server.NotifyModemState(ComPort::ModemCts | ComPort::ModemDsr | ComPort::ModemDeltaDsr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.dsr.size() == 2; }, 5000));
+    EXPECT_EQ(rig.dsr, (std::vector<bool>{false, true}));
+    server.NotifyModemState(0xFF);   // every bit, IAC doubled in the value
+    server.NotifyModemState(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.cts.size() == 3 && rig.dsr.size() == 3; }, 5000));
+    EXPECT_FALSE(rig.port.CTS());
+    EXPECT_FALSE(rig.port.DSR());
+
+    server.Send({'a'});
+    ASSERT_TRUE(rig.WaitReceived(1));
+    server.NotifyLineState(ComPort::LineBreak);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.breaks == 1; }, 5000));
+    server.NotifyLineState(0x60);   // transmitter states only: no break
+    server.Send({'b'});
+    ASSERT_TRUE(rig.WaitReceived(3));
+    EXPECT_EQ(rig.received, (Bytes{'a', '!', 'b'}));
+    EXPECT_EQ(rig.breaks, 1);
+}
+
+TEST(Rfc2217Port, IacRunsAndCommandsSplitAcrossSegmentsDecodeTheSame)
+{
+    TServer server;
+    TPortRig rig;
+    ASSERT_TRUE(rig.Open(server.Url()).Ok());
+    server.SendSegments({{'x', IAC},
+                         {IAC},
+                         {IAC, IAC, IAC},
+                         {IAC, 'y', IAC, SB},
+                         {44, 106},
+                         {0x10, IAC},
+                         {SE, IAC},
+                         {IAC, IAC, SB, 44, 107, 0x11, IAC},
+                         {SE, 'z'}});
+    ASSERT_TRUE(rig.WaitReceived(7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.cts.size() == 2; }, 5000));
+    EXPECT_EQ(rig.received, (Bytes{'x', 0xFF, 0xFF, 0xFF, 'y', '!', 0xFF, 'z'}));
+    EXPECT_EQ(rig.breaks, 1);
+}
+
+TEST(Rfc2217Port, EveryByteValueGoesBothWays)
+{
+    TServer server;
+    TPortRig rig;
+    ASSERT_TRUE(rig.Open(server.Url()).Ok());
+    const Bytes all = AllByteValues();
+    EXPECT_EQ(rig.port.Write(all.data(), all.size()), all.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Data().size() >= all.size(); }, 5000));
+    EXPECT_EQ(server.Data(), all);
+
+    Bytes wire;
+    for (std::uint8_t b : all) {
+        wire.push_back(b);
+        if (b == IAC)
+            wire.push_back(IAC);
+    }
+    server.Send(wire);
+    ASSERT_TRUE(rig.WaitReceived(all.size()));
+    EXPECT_EQ(rig.received, all);
+}
+
+TEST(Rfc2217Port, OutputLinesAndBreaksGoOutAsSetControl)
+{
+    TServer server;
+    TPortRig rig;
+    ASSERT_TRUE(rig.Open(server.Url()).Ok());
+    // The open's own: no flow control, DTR off, RTS off.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Controls(server.Commands()).size() >= 3; }, 5000));
+    rig.port.SetDTR(true);
+    rig.port.SetRTS(true);
+    rig.port.SetDTR(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Controls(server.Commands()).size() >= 6; }, 5000));
+    auto controls = Controls(server.Commands());
+    EXPECT_EQ(std::vector<TServer::TCommand>(controls.begin() + 3, controls.end()),
+              (std::vector<TServer::TCommand>{{5, {ComPort::ControlDtrOn}},
+                                              {5, {ComPort::ControlRtsOn}},
+                                              {5, {ComPort::ControlDtrOff}}}));
+
+    // The break is the device's: the component has no operation for it.
+    TRfc2217Device device;
+    TServer second;
+    ASSERT_TRUE(device.Open(second.Url()).Ok());
+    EXPECT_TRUE(device.SetBreak(true).Ok());
+    EXPECT_TRUE(device.SetBreak(false).Ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Controls(second.Commands()).size() >= 2; }, 5000));
+    controls = Controls(second.Commands());
+    EXPECT_EQ(std::vector<TServer::TCommand>(controls.end() - 2, controls.end()),
+              (std::vector<TServer::TCommand>{{5, {ComPort::ControlBreakOn}}, {5, {ComPort::ControlBreakOff}}}));
+    device.Close();
+}
+
+TEST(Rfc2217Port, AConnectionTheServerEndsIsAVanishedDevice)
+{
+    for (bool reset : {false, true}) {
+        TServer server;
+        TPortRig rig;
+        ASSERT_TRUE(rig.Open(server.Url()).Ok());
+        server.Drop(reset);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.lost > 0; }, 5000)) << reset;
+        QTest::qWait(100);
+        EXPECT_EQ(rig.lost, 1) << reset;
+        EXPECT_FALSE(rig.port.Watching()) << "the event thread goes on after the loss";
+        const std::uint8_t b = 'q';
+        EXPECT_THROW(
+            {
+                // The first write may still go into the socket's buffer.
+                for (int i = 0; i < 50; ++i) {
+                    rig.port.Write(&b, 1);
+                    QTest::qWait(10);
+                }
+            },
+            EComPort)
+            << reset;
+        rig.port.Close();
+        EXPECT_FALSE(rig.port.Connected());
+    }
+}
