@@ -81,7 +81,7 @@ void TSerForm::SetRecorder(TChannelRecorder* recorder) { fRecorder = recorder; }
 
 bool TSerForm::Recording() const { return fRecorder && fRecorder->Recording(); }
 
-void TSerForm::Record(int channel, TRecordKind kind, std::vector<std::uint8_t> bytes)
+void TSerForm::Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes)
 {
     if (!Recording())
         return;
@@ -89,7 +89,7 @@ void TSerForm::Record(int channel, TRecordKind kind, std::vector<std::uint8_t> b
     TRecordEvent event;
     event.Channel = channel;
     event.Kind = kind;
-    event.Stamp = StampNow();
+    event.Stamp = stamp;
     event.Lines = {port->CTS(), port->DSR(), port->DTR(), port->RTS()};
     event.Bytes = std::move(bytes);
     if (kind == TRecordKind::Opened) {
@@ -175,8 +175,8 @@ bool TSerForm::OpenPort(int channel)
         return false;
     }
     fOpening = false;
-    Record(channel, TRecordKind::Opened);
-    Record(channel, TRecordKind::LineChange);
+    Record(channel, TRecordKind::Opened, port->EventStamp());
+    Record(channel, TRecordKind::LineChange, port->EventStamp());
     return port->Connected();
 }
 
@@ -231,7 +231,7 @@ void TSerForm::DriveLine(int channel, TOutputLine line, bool on)
             port->SetDTR(on);
         else
             port->SetRTS(on);
-        Record(channel, TRecordKind::OutputChange);
+        Record(channel, TRecordKind::OutputChange, StampNow());
     } catch (const std::exception&) {
         // Switching a line never reports a failure.
     }
@@ -254,7 +254,7 @@ void TSerForm::SendByte(int channel, std::uint8_t b)
         if (!alive)
             return;
     }
-    Record(channel, TRecordKind::Sent, {b});
+    Record(channel, TRecordKind::Sent, StampNow(), {b});
 }
 
 void TSerForm::SendBreak(int channel)
@@ -264,7 +264,7 @@ void TSerForm::SendBreak(int channel)
         return;
     try {
         if (port->SendBreak(kBreakMs))
-            Record(channel, TRecordKind::BreakSent);
+            Record(channel, TRecordKind::BreakSent, StampNow());
     } catch (const std::exception&) {
         // A device that fails here has hung up; its loss is reported apart.
     }
@@ -280,12 +280,19 @@ void TSerForm::ForwardReceived(int channel)
         // Each read takes every byte waiting, in one block; the sink gets the
         // block as it would get its bytes one by one, in order. The recorder
         // gets it first, so a display that raises loses it from no file.
+        // While recording, each block is one read of the device, with the
+        // time that read returned.
         for (;;) {
-            const std::size_t count = port->Read(block.data(), block.size());
+            const bool recording = Recording();
+            TStamp stamp;
+            const std::size_t count = recording ? port->ReadStamped(block.data(), block.size(), stamp)
+                                                : port->Read(block.data(), block.size());
             if (count == 0)
                 return;
-            if (Recording())
-                Record(channel, TRecordKind::Received, {block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count)});
+            if (recording) {
+                Record(channel, TRecordKind::Received, stamp,
+                       {block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count)});
+            }
             if (fSink)
                 fSink->AppendReceived(channel, block.data(), count);
             if (!alive)
@@ -298,7 +305,7 @@ void TSerForm::ForwardReceived(int channel)
 
 void TSerForm::BreakArrived(int channel)
 {
-    Record(channel, TRecordKind::BreakReceived);
+    Record(channel, TRecordKind::BreakReceived, Port(channel)->EventStamp());
     if (fSink)
         fSink->BrkLed(channel).SetLedFlash(true);
 }
@@ -306,7 +313,7 @@ void TSerForm::BreakArrived(int channel)
 void TSerForm::LineChanged(int channel, bool cts, bool on)
 {
     if (!fOpening)
-        Record(channel, TRecordKind::LineChange);
+        Record(channel, TRecordKind::LineChange, Port(channel)->EventStamp());
     if (!fSink)
         return;
     TLedCheck& led = cts ? fSink->CtsLed(channel) : fSink->DsrLed(channel);

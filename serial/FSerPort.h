@@ -96,7 +96,7 @@ private:
     void LineChanged(int channel, bool cts, bool on);
     void DeviceVanished(int channel);
     // Hands an event of the channel to the recorder, with the port's lines.
-    void Record(int channel, TRecordKind kind, std::vector<std::uint8_t> bytes = {});
+    void Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes = {});
     bool Recording() const;
 
     TChannelSink* fSink = nullptr;

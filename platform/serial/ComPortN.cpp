@@ -92,6 +92,7 @@ void TComPortN::Open()
     fState = TState::Open;
     ++fSession;
     fLines = lines;
+    fEventStamp = StampNow();
     if (OnCTSChange)
         OnCTSChange(lines.Cts);
     if (OnDSRChange)
@@ -106,6 +107,7 @@ void TComPortN::Close()
     fState = TState::Closing;
     EndBreak();
     fLines = {};
+    fEventStamp = StampNow();
     if (OnCTSChange)
         OnCTSChange(false);
     if (OnDSRChange)
@@ -272,10 +274,13 @@ void TComPortN::Dispatch(const TComEvents& events)
             return;
     }
     if (events.Break && OnBreak) {
+        fEventStamp = events.BreakStamp;
         OnBreak();
         if (!stillOpen())
             return;
     }
+    if (events.CtsChanged || events.DsrChanged)
+        fEventStamp = events.LinesStamp;
     if (events.CtsChanged) {
         fLines.Cts = events.Cts;
         if (OnCTSChange)

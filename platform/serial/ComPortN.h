@@ -116,6 +116,18 @@ public:
         return fThread->Read(static_cast<std::uint8_t*>(buffer), count);
     }
 
+    // As Read, but never past the end of one read of the device; stamp is
+    // when that read returned.
+    std::size_t ReadStamped(void* buffer, std::size_t count, TStamp& stamp)
+    {
+        if (fState == TState::Closed)
+            ReadClosed();
+        return fThread->ReadStamped(static_cast<std::uint8_t*>(buffer), count, stamp);
+    }
+    // When the event a handler runs for was seen: the break, the line change,
+    // or the open or close that reports the lines.
+    const TStamp& EventStamp() const { return fEventStamp; }
+
     std::function<void(std::size_t count)> OnRxChar;
     std::function<void()> OnBreak;
     std::function<void(bool on)> OnCTSChange;
@@ -149,4 +161,5 @@ private:
     bool fRts = false;
     bool fBreakOn = false;
     TModemInputs fLines;
+    TStamp fEventStamp;
 };

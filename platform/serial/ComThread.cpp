@@ -67,10 +67,21 @@ bool TComThread::HandOverPending() const
 std::size_t TComThread::ReadLimited(std::uint8_t* buffer, std::size_t count)
 {
     const std::size_t done = fQueue.Take(buffer, std::min(count, fServeLeft));
+    fStamps.Taken(done);
     fServeLeft -= done;
     if (fServeLeft == 0 && done == 0)
         fServeLimitHit = true;
     return done;
+}
+
+std::size_t TComThread::ReadStamped(std::uint8_t* buffer, std::size_t count, TStamp& stamp)
+{
+    std::size_t left = 0;
+    if (!fStamps.Find(stamp, left)) {
+        stamp = StampNow();
+        return ReadLimited(buffer, count);
+    }
+    return ReadLimited(buffer, std::min(count, left));
 }
 
 void TComThread::Wake()
@@ -186,20 +197,27 @@ TComThread::TQueuedRead TComThread::ReadIntoQueue(std::size_t most, TComEvents& 
     if (fReadForm == TReadForm::Raw) {
         const std::span<std::uint8_t> room = fQueue.Room();
         const TSysResult r = ReadDevice(room.data(), std::min(room.size(), most));
+        const TStamp stamp = StampNow();
         if (!r.Ok() || r.Value <= 0)
             return {r, 0};
+        // Noted first: no byte can be taken before its read is known.
+        fStamps.Note(static_cast<std::size_t>(r.Value), stamp);
         fQueue.Commit(static_cast<std::size_t>(r.Value));
         return {r, static_cast<std::size_t>(r.Value)};
     }
     const std::span<std::uint8_t> room = fQueue.Room(1 + TParmrkDecoder::kExtraOut);
     const std::size_t count = std::min({room.size() - TParmrkDecoder::kExtraOut, most, fMarked.size()});
     const TSysResult r = ReadDevice(fMarked.data(), count);
+    const TStamp stamp = StampNow();
     if (!r.Ok() || r.Value <= 0)
         return {r, 0};
     const TParmrkDecoder::TResult decoded =
         fDecoder.Feed(fMarked.data(), static_cast<std::size_t>(r.Value), room.data());
-    if (decoded.Breaks > 0)
+    if (decoded.Breaks > 0 && !events.Break) {
         events.Break = true;
+        events.BreakStamp = stamp;
+    }
+    fStamps.Note(decoded.Bytes, stamp);
     fQueue.Commit(decoded.Bytes);
     return {r, decoded.Bytes};
 }
@@ -213,6 +231,7 @@ void TComThread::SampleLines(TComEvents& events)
 {
     TModemInputs now;
     const TSysResult r = fDevice.ReadInputs(now);
+    const TStamp stamp = StampNow();
     if (r.Error == EIO) {
         events.DeviceLost = true;
         return;
@@ -237,12 +256,14 @@ void TComThread::SampleLines(TComEvents& events)
         if (const auto on = fCts.Next()) {
             events.CtsChanged = true;
             events.Cts = *on;
+            events.LinesStamp = stamp;
         }
     }
     if (!events.DsrChanged) {
         if (const auto on = fDsr.Next()) {
             events.DsrChanged = true;
             events.Dsr = *on;
+            events.LinesStamp = stamp;
         }
     }
 }

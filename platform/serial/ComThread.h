@@ -35,6 +35,8 @@
 #include "platform/serial/LineWatch.h"
 #include "platform/serial/ComThreadQueue.h"
 #include "platform/serial/ParmrkDecoder.h"
+#include "platform/serial/ReadStamps.h"
+#include "platform/serial/Stamp.h"
 
 #include <chrono>
 #include <cstdint>
@@ -54,6 +56,8 @@ struct TComEvents {
     bool DsrChanged = false;
     bool Dsr = false;
     bool DeviceLost = false;
+    TStamp BreakStamp;   // when the read with the (first) break returned
+    TStamp LinesStamp;   // when the line change was seen
 
     bool Empty() const { return RxCount == 0 && !Break && !CtsChanged && !DsrChanged && !DeviceLost; }
 };
@@ -85,10 +89,14 @@ public:
     {
         if (count == 1 && fServeLeft > 0 && fQueue.TakenLeft() > 0) {
             --fServeLeft;
+            fStamps.Taken(1);
             return fQueue.Take(buffer, 1);
         }
         return ReadLimited(buffer, count);
     }
+    // As Read, but never past the end of one device read: stamp is when
+    // that read returned (stamped by this thread before anything else).
+    std::size_t ReadStamped(std::uint8_t* buffer, std::size_t count, TStamp& stamp);
 
     // Stops the thread, serving a hand-over it is waiting on, and joins it.
     // Safe to call again and from inside a dispatch.
@@ -142,6 +150,7 @@ private:
     TParmrkDecoder fDecoder;             // event thread only
     std::vector<std::uint8_t> fMarked;   // event thread only: a read to decode
     TComThreadQueue fQueue;
+    TReadStamps fStamps;
     // UI thread only: what Read may still give in the batch being handled
     // (no limit outside a batch), and whether it refused bytes for that.
     std::size_t fServeLeft = kNoServeLimit;

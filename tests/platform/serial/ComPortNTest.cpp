@@ -272,6 +272,28 @@ TEST_F(ComPortSim, OutputLinesFollowOnlyTheProgram)
     EXPECT_FALSE(sim->Output(TOutputLine::Dtr));
 }
 
+TEST_F(ComPortSim, BreaksAndLineChangesCarryTheTimeTheEventThreadSawThem)
+{
+    std::vector<std::int64_t> seen;   // monotonic: event stamp, then handler time
+    port->OnBreak = [&] { seen.insert(seen.end(), {port->EventStamp().MonotonicNs, StampNow().MonotonicNs}); };
+    port->OnCTSChange = [&](bool) { seen.insert(seen.end(), {port->EventStamp().MonotonicNs, StampNow().MonotonicNs}); };
+    port->Open();
+    seen.clear();
+    const std::int64_t start = StampNow().MonotonicNs;
+    sim->ReceiveBreak();
+    sim->SetInputs({true, false});
+    // The UI thread is busy; the event thread stamps what it sees meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 4; }, kWaitMs));
+    for (std::size_t i = 0; i < seen.size(); i += 2) {
+        EXPECT_GE(seen[i], start);
+        EXPECT_GT(seen[i + 1] - seen[i], 100'000'000) << "stamped when handled, not when seen";
+    }
+    // The close calls the line handler; seen goes with this test.
+    port->OnBreak = nullptr;
+    port->OnCTSChange = nullptr;
+}
+
 TEST_F(ComPortSim, BreakIsHeldForItsTimeWithoutBlockingTheCaller)
 {
     port->Open();

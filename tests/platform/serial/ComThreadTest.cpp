@@ -99,6 +99,48 @@ TEST_P(FloodByReadSize, ArrivesWholeAndInOrder)
 // chunks unevenly; more than a chunk at once.
 INSTANTIATE_TEST_SUITE_P(ReadSizes, FloodByReadSize, ::testing::Values(1, 7, 100000));
 
+// Sleeps without running the event loop, as a busy UI thread would.
+void BusyFor(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST_F(ReceivePath, StampedReadsGiveEachDeviceReadWithTheTimeItReturned)
+{
+    port->Open();
+    const TStamp before = StampNow();
+    sim->Receive({1, 2, 3});
+    BusyFor(60);
+    const TStamp between = StampNow();
+    sim->Receive({4, 5});
+    BusyFor(60);
+    const TStamp after = StampNow();
+
+    // The UI thread reads only now; the stamps are those of the reads.
+    struct Got {
+        Bytes bytes;
+        TStamp stamp;
+    };
+    std::vector<Got> got;
+    std::uint8_t buffer[16];
+    for (std::size_t step : {2, 16, 16, 16}) {
+        TStamp stamp;
+        const std::size_t n = port->ReadStamped(buffer, step, stamp);
+        if (n == 0)
+            break;
+        got.push_back({Bytes(buffer, buffer + n), stamp});
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].bytes, (Bytes{1, 2}));
+    EXPECT_EQ(got[1].bytes, (Bytes{3}));
+    EXPECT_EQ(got[2].bytes, (Bytes{4, 5}));
+    EXPECT_EQ(got[0].stamp, got[1].stamp);
+    EXPECT_GE(got[0].stamp.MonotonicNs, before.MonotonicNs);
+    EXPECT_LT(got[0].stamp.MonotonicNs, between.MonotonicNs);
+    EXPECT_GE(got[2].stamp.MonotonicNs, between.MonotonicNs);
+    EXPECT_LT(got[2].stamp.MonotonicNs, after.MonotonicNs - 40'000'000);
+    // The wall clock is read with the monotonic one.
+    EXPECT_GE(got[0].stamp.RealtimeUs, before.RealtimeUs);
+    EXPECT_LE(got[2].stamp.RealtimeUs, after.RealtimeUs);
+}
+
 TEST_F(ReceivePath, AHandlerSlowerThanTheLineStillReturns)
 {
     // About 1 us per byte: far slower than the simulated line delivers.
