@@ -129,7 +129,7 @@ void TRecording::StopLog(int channel)
     Changed();
 }
 
-void TRecording::StopByItself(std::unique_ptr<TRecordFile>& file, const QString& what)
+void TRecording::StopByItself(std::unique_ptr<TRecordFile>& file, QString what)
 {
     if (!file)
         return;

@@ -58,7 +58,9 @@ private:
     QString OpenInto(std::unique_ptr<TRecordFile>& slot, const QString& path, TRecordFile::TMode mode,
                      std::unique_ptr<TRecordFormat> format, const QString& what);
     // Stops a file that failed or whose queue ran full, and tells the user.
-    void StopByItself(std::unique_ptr<TRecordFile>& file, const QString& what);
+    // what is a copy: the caller may be the file's own report, which goes
+    // with the file.
+    void StopByItself(std::unique_ptr<TRecordFile>& file, QString what);
     void DescribeChannels();
     void Changed();
 

@@ -279,20 +279,13 @@ void TSerForm::ForwardReceived(int channel)
     try {
         // Each read takes every byte waiting, in one block; the sink gets the
         // block as it would get its bytes one by one, in order. The recorder
-        // gets it first, so a display that raises loses it from no file.
-        // While recording, each block is one read of the device, with the
-        // time that read returned.
+        // gets the block first, so a display that raises loses it from no
+        // file.
         for (;;) {
-            const bool recording = Recording();
-            TStamp stamp;
-            const std::size_t count = recording ? port->ReadStamped(block.data(), block.size(), stamp)
-                                                : port->Read(block.data(), block.size());
+            const std::size_t count =
+                Recording() ? ReadRecording(channel, block) : port->Read(block.data(), block.size());
             if (count == 0)
                 return;
-            if (recording) {
-                Record(channel, TRecordKind::Received, stamp,
-                       {block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count)});
-            }
             if (fSink)
                 fSink->AppendReceived(channel, block.data(), count);
             if (!alive)
@@ -301,6 +294,24 @@ void TSerForm::ForwardReceived(int channel)
     } catch (const std::exception&) {
         // What was not read stays queued for the next receive event.
     }
+}
+
+std::size_t TSerForm::ReadRecording(int channel, std::vector<std::uint8_t>& block)
+{
+    // The recorder gets each read of the device with the time it returned;
+    // the display gets them together.
+    TComPortN* port = Port(channel);
+    std::size_t filled = 0;
+    while (filled < block.size()) {
+        TStamp stamp;
+        std::uint8_t* at = block.data() + filled;
+        const std::size_t count = port->ReadStamped(at, block.size() - filled, stamp);
+        if (count == 0)
+            break;
+        Record(channel, TRecordKind::Received, stamp, {at, at + count});
+        filled += count;
+    }
+    return filled;
 }
 
 void TSerForm::BreakArrived(int channel)

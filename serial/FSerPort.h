@@ -98,6 +98,9 @@ private:
     // Hands an event of the channel to the recorder, with the port's lines.
     void Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes = {});
     bool Recording() const;
+    // Fills block as the receive forwarding's read does, recording each
+    // device read on the way; the number of bytes.
+    std::size_t ReadRecording(int channel, std::vector<std::uint8_t>& block);
 
     TChannelSink* fSink = nullptr;
     TPortLookup fLookup;

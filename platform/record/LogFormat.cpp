@@ -16,14 +16,20 @@ void AppendBytesLine(std::vector<std::uint8_t>& out, const char* direction,
     static constexpr char kHex[] = "0123456789ABCDEF";
     out.push_back(' ');
     Append(out, direction);
+    // " 41" per byte, " | ", then one character per byte.
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 4 + 3);
+    std::uint8_t* at = out.data() + start;
     for (std::uint8_t b : bytes) {
-        out.push_back(' ');
-        out.push_back(static_cast<std::uint8_t>(kHex[b >> 4]));
-        out.push_back(static_cast<std::uint8_t>(kHex[b & 0x0F]));
+        *at++ = ' ';
+        *at++ = static_cast<std::uint8_t>(kHex[b >> 4]);
+        *at++ = static_cast<std::uint8_t>(kHex[b & 0x0F]);
     }
-    Append(out, " | ");
+    *at++ = ' ';
+    *at++ = '|';
+    *at++ = ' ';
     for (std::uint8_t b : bytes)
-        out.push_back(b >= 0x20 && b < 0x7F ? b : '.');
+        *at++ = b >= 0x20 && b < 0x7F ? b : '.';
 }
 
 void AppendLine(std::vector<std::uint8_t>& out, const char* name, bool changed, bool on)

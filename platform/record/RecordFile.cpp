@@ -172,8 +172,11 @@ void TRecordFile::Fail(const TSysResult& failure)
     QMetaObject::invokeMethod(
         fContext,
         [this, failure, token = fAliveToken] {
-            if (token.lock())
-                fOnFailure(failure);
+            if (!token.lock())
+                return;
+            // The report may end this file; it runs from a copy.
+            const TFailure report = fOnFailure;
+            report(failure);
         },
         Qt::QueuedConnection);
 }
