@@ -5,6 +5,15 @@
 //                                       QT_QPA_PLATFORM is set)
 //   WindowFloodBench --flood-mib=N      N MiB instead (e.g. for profiling)
 //   WindowFloodBench --benchmark_filter=HEX/random --benchmark_repetitions=5
+//   WindowFloodBench --record=DIR       each flood with a capture of both
+//                                       channels (DIR/flood.pcapng) and a log
+//                                       of each (channel1.log as text,
+//                                       channel2.raw) running; drain_s is the
+//                                       time to write and close them after
+//                                       the flood, capture_MiB the capture's
+//                                       size. A recording that stops by
+//                                       itself, or a capture smaller than
+//                                       the flood, is a FAIL.
 //
 // WindowFlood/<mode>/<data>, for the modes HEX, ASCII and both and the data
 // "random" (every byte value) and "text" (lines of 68 printable characters
@@ -44,6 +53,7 @@
 #include "app/ChannelPanel.h"
 #include "app/LatchButton.h"
 #include "app/Main.h"
+#include "app/Recording.h"
 #include "app/ZandrelWindows.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/FloodSupport.h"
@@ -55,6 +65,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -70,6 +81,7 @@ using namespace flood;
 constexpr int kProbeMs = 10;
 std::size_t gFloodMiB = 64;
 std::vector<std::string> gFailures;
+QString gRecordDir;
 
 // The flood being run, for failure reports.
 std::string gRunning;
@@ -211,7 +223,48 @@ int ExpectedLines(const std::vector<std::uint8_t>& data, std::uint8_t mode)
     return lines;
 }
 
+// The capture and both logs of --record, from before a flood to after it.
+class TFloodRecording {
+public:
+    TFloodRecording(TRecording& recording, const QString& folder)
+        : recording_(recording)
+        , capturePath_(folder + QStringLiteral("/flood.pcapng"))
+    {
+        recording_.OnStopped = [this](const QString& message) { error_ = message; };
+        error_ = recording_.StartCapture(capturePath_);
+        if (error_.isEmpty())
+            error_ = recording_.StartLog(1, folder + QStringLiteral("/channel1.log"), TLogFormat::Text,
+                                         TRecordFile::TMode::Replace);
+        if (error_.isEmpty())
+            error_ = recording_.StartLog(2, folder + QStringLiteral("/channel2.raw"), TLogFormat::Raw,
+                                         TRecordFile::TMode::Replace);
+    }
+    // Writes and closes the files; the seconds that took.
+    double Stop(std::size_t floodBytes)
+    {
+        if (error_.isEmpty() && !(recording_.Capturing() && recording_.Logging(1) && recording_.Logging(2)))
+            error_ = QStringLiteral("a recording stopped");
+        const Clock::time_point start = Clock::now();
+        recording_.StopCapture();
+        recording_.StopLog(1);
+        recording_.StopLog(2);
+        const double seconds = Seconds(Clock::now() - start);
+        if (error_.isEmpty() && QFileInfo(capturePath_).size() < qint64(floodBytes))
+            error_ = QStringLiteral("the capture is smaller than the flood");
+        return seconds;
+    }
+    const QString& Error() const { return error_; }
+    double CaptureMiB() const { return double(QFileInfo(capturePath_).size()) / double(kMiB); }
+
+private:
+    TRecording& recording_;
+    QString capturePath_;
+    QString error_;
+};
+
 struct TWindowResult {
+    double DrainSeconds = 0;
+    double CaptureMiB = 0;
     double RxSeconds = 0;
     double PaintedSeconds = 0;
     double CpuSeconds = 0;
@@ -250,6 +303,15 @@ TWindowResult FloodTheWindow(const TPseudoTerminal& pty,
     if (!form->ComPort1.Connected()) {
         Fail("channel 1 did not connect to the pseudo-terminal");
         return result;
+    }
+
+    std::optional<TFloodRecording> recording;
+    if (!gRecordDir.isEmpty()) {
+        recording.emplace(window->Recording(), gRecordDir);
+        if (!recording->Error().isEmpty()) {
+            Fail(recording->Error().toStdString());
+            return result;
+        }
     }
 
     const ByteChunks& received = channel.Data().Received();
@@ -292,6 +354,12 @@ TWindowResult FloodTheWindow(const TPseudoTerminal& pty,
             form->ClosePort(1);   // unblocks the writer
     }
     probe.Stop();
+    if (recording) {
+        result.DrainSeconds = recording->Stop(data.size());
+        result.CaptureMiB = recording->CaptureMiB();
+        if (!recording->Error().isEmpty())
+            Fail(recording->Error().toStdString());
+    }
     result.PostDelays = probe.Delays();
     result.PeakBytes = PeakResidentBytes() - before;
     if (painted)
@@ -362,6 +430,10 @@ void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t 
     state.counters["post_med_ms"] = Median(window.PostDelays);
     state.counters["post_max_ms"] = Max(window.PostDelays);
     state.counters["timer_max_ms"] = Max(window.TimerLate);
+    if (!gRecordDir.isEmpty()) {
+        state.counters["drain_s"] = window.DrainSeconds;
+        state.counters["capture_MiB"] = window.CaptureMiB;
+    }
 }
 
 void RegisterFloods()
@@ -379,12 +451,16 @@ void RegisterFloods()
     }
 }
 
-// Takes --flood-mib=N out of the arguments.
+// Takes --flood-mib=N and --record=DIR out of the arguments.
 void TakeOwnArguments(int& argc, char** argv)
 {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strncmp(arg, "--record=", 9) == 0) {
+            gRecordDir = QString::fromLocal8Bit(arg + 9);
+            continue;
+        }
         if (std::strncmp(arg, "--flood-mib=", 12) == 0) {
             const long n = std::strtol(arg + 12, nullptr, 10);
             if (n > 0)
