@@ -5,55 +5,23 @@
 // Receives N MiB (default 64) of pseudo-random bytes into a receive display
 // (LineDisplay, offscreen) in display mode M (default 1, HEX), selects all and
 // copies. Prints the resident memory before the copy, the peak during it (the
-// kernel's peak mark is reset just before the copy through
-// /proc/self/clear_refs) and the length of the clipboard text. Exit code 1
+// kernel's peak mark is reset just before the copy) and the length of the
+// clipboard text. Exit code 1
 // when the memory cannot be read or the clipboard text has the wrong length.
 #include "app/ChannelData.h"
+#include "bench/FloodSupport.h"
 #include "platform/display/LineDisplay.h"
 
 #include <QApplication>
 #include <QClipboard>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-// "VmRSS" or "VmHWM" of this process in bytes, or 0 when unreadable.
-std::size_t StatusBytes(const char* key)
-{
-    FILE* file = std::fopen("/proc/self/status", "r");
-    if (!file) {
-        std::fprintf(stderr, "fopen /proc/self/status: %s\n", std::strerror(errno));
-        return 0;
-    }
-    char line[256];
-    std::size_t kib = 0;
-    const std::size_t keyLength = std::strlen(key);
-    while (std::fgets(line, sizeof line, file)) {
-        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':')
-            kib = std::strtoull(line + keyLength + 1, nullptr, 10);
-    }
-    std::fclose(file);
-    return kib * 1024;
-}
-
-// Sets the peak resident mark to the present resident size.
-bool ResetPeak()
-{
-    FILE* file = std::fopen("/proc/self/clear_refs", "w");
-    if (!file) {
-        std::fprintf(stderr, "fopen /proc/self/clear_refs: %s\n", std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fputs("5", file) >= 0;
-    return std::fclose(file) == 0 && written;
-}
 
 std::size_t Option(int argc, char** argv, const char* name, std::size_t fallback)
 {
@@ -97,14 +65,14 @@ int main(int argc, char** argv)
         expected += static_cast<std::size_t>(lines.Length(i)) + (i + 1 < lines.Count() ? 1 : 0);
 
     receive.SelectAll();
-    const std::size_t before = StatusBytes("VmRSS");
-    if (before == 0 || !ResetPeak())
-        return 1;
+    const auto before = static_cast<std::size_t>(flood::StartMemoryPeak());
     receive.Copy();
-    const std::size_t peak = StatusBytes("VmHWM");
+    const auto peak = static_cast<std::size_t>(flood::PeakResidentBytes());
     const auto copied = static_cast<std::size_t>(QGuiApplication::clipboard()->text().size());
-    if (peak == 0)
+    if (before == 0 || peak == 0) {
+        std::fprintf(stderr, "resident memory unreadable in /proc/self/status\n");
         return 1;
+    }
 
     std::printf("mode %u, %zu MiB received, %d lines, %.1f MiB of text\n", mode, mib, lines.Count(), MiB(expected));
     std::printf("resident before copy %.1f MiB, peak during copy %.1f MiB, growth %.1f MiB (%.2f bytes per text character)\n",
