@@ -78,7 +78,8 @@ void TPortDlg::buildRows()
         device->setInsertPolicy(QComboBox::NoInsert);
         device->setMinimumWidth(320);
         device->lineEdit()->setPlaceholderText(PortMapDefault(i));
-        connect(device, &QComboBox::currentTextChanged, this, [this, i] { updateNote(i); });
+        // A null-modem row's note depends on its partner's row.
+        connect(device, &QComboBox::currentTextChanged, this, [this] { updateNotes(); });
         grid->addWidget(device, i + 1, 1);
         auto* note = new QLabel(this);
         note->setObjectName(QStringLiteral("PortNote") + number);
@@ -121,8 +122,14 @@ void TPortDlg::RefreshDevices()
         device->addItem(QStringLiteral("pty"));
         device->setCurrentIndex(-1);
         device->setEditText(kept);
-        updateNote(static_cast<int>(i));
     }
+    updateNotes();
+}
+
+void TPortDlg::updateNotes()
+{
+    for (int i = 0; i < kPortMapCount; ++i)
+        updateNote(i);
 }
 
 void TPortDlg::updateNote(int index)
@@ -133,7 +140,7 @@ void TPortDlg::updateNote(int index)
         notes_[i]->setText(QStringLiteral("default: ") + DescribePortDevice(PortMapDefault(index), found_));
         return;
     }
-    notes_[i]->setText(DescribePortDevice(text, found_));
+    notes_[i]->setText(DescribePortDevice(text, found_) + NullModemLinkNote(Map(), index));
 }
 
 void TPortDlg::Load(TIniEditor& ini)
@@ -142,8 +149,8 @@ void TPortDlg::Load(TIniEditor& ini)
     for (std::size_t i = 0; i < map.size(); ++i) {
         devices_[i]->setEditText(map[i].Device);
         reconnects_[i]->setChecked(map[i].Reconnect);
-        updateNote(static_cast<int>(i));
     }
+    updateNotes();
 }
 
 TPortMap TPortDlg::Map() const

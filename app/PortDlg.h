@@ -46,6 +46,7 @@ public:
 private:
     void buildRows();
     void updateNote(int index);
+    void updateNotes();
 
     TPortCatalog& catalog_;
     TPortWatcher* watcher_;

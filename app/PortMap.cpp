@@ -86,3 +86,21 @@ QString DescribePortDevice(const QString& device, const std::vector<TPortEntry>&
         return QStringLiteral("not a device");
     return QString::fromStdString(real.substr(real.rfind('/') + 1));
 }
+
+QString NullModemLinkNote(const TPortMap& map, int index)
+{
+    const QString prefix = QStringLiteral("null-modem:");
+    const QString device = map[static_cast<std::size_t>(index)].Device.trimmed();
+    if (!device.startsWith(prefix))
+        return QString();
+    const QString partner = device.mid(prefix.size());
+    for (int other = 0; other < kPortMapCount; ++other) {
+        if (partner.compare(PortMapName(other), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString back = prefix + PortMapName(index);
+        if (map[static_cast<std::size_t>(other)].Device.trimmed().compare(back, Qt::CaseInsensitive) == 0)
+            return QString();
+        return QStringLiteral("; ") + PortMapName(other) + QStringLiteral(" must be ") + back + QStringLiteral(" too");
+    }
+    return QString();
+}

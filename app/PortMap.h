@@ -37,3 +37,7 @@ void SavePortMap(TIniEditor& ini, const TPortMap& map);
 // device's kernel name, driver and maker; "missing" for a device path that
 // is not there now; the system console; a virtual port.
 QString DescribePortDevice(const QString& device, const std::vector<TPortEntry>& found);
+
+// For a row "null-modem:COMk" whose row k does not name it back (COM1 to COM8
+// only): what is missing, as "; COM8 must be null-modem:COM7 too". Else "".
+QString NullModemLinkNote(const TPortMap& map, int index);

@@ -153,7 +153,8 @@ TEST_F(PortDlgTest, NotesSayWhatEachMappingIs)
         {usbNode, QStringLiteral("ttyUSB0, ftdi_sio, FTDI, FT232R USB UART, A1B2")},
         {consoleNode, QStringLiteral("ttyS0, serial; the system console, never opened")},
         {dir.filePath(QStringLiteral("ttyACM9")), QStringLiteral("missing (not present now)")},
-        {QStringLiteral("null-modem:COM8"), QStringLiteral("linked inside the program to COM8")},
+        {QStringLiteral("null-modem:COM8"),
+         QStringLiteral("linked inside the program to COM8; COM8 must be null-modem:COM1 too")},
         {QStringLiteral("pty"), QStringLiteral("a pseudo-terminal the program makes at connect")},
     };
     auto* device = Find<QComboBox>(dialog, QStringLiteral("PortDevice1"));
@@ -162,6 +163,12 @@ TEST_F(PortDlgTest, NotesSayWhatEachMappingIs)
         device->setEditText(c.typed);
         EXPECT_EQ(note->text(), c.note) << c.typed.toStdString();
     }
+    // Once the partner names COM1 back, the link is whole.
+    device->setEditText(QStringLiteral("null-modem:COM8"));
+    Find<QComboBox>(dialog, QStringLiteral("PortDevice8"))->setEditText(QStringLiteral("null-modem:COM1"));
+    EXPECT_EQ(note->text(), QStringLiteral("linked inside the program to COM8"));
+    EXPECT_EQ(Find<QLabel>(dialog, QStringLiteral("PortNote8"))->text(),
+              QStringLiteral("linked inside the program to COM1"));
 }
 
 TEST_F(PortDlgTest, ListFollowsPluggingAndKeepsWhatTheRowsHold)
