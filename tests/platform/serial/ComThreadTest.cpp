@@ -289,6 +289,21 @@ Bytes AllValuesThenBreakMark()
     return data;
 }
 
+// What a port's receive and break handlers saw, one byte per Read.
+struct TReceiveLog {
+    explicit TReceiveLog(TComPortN& port)
+    {
+        port.OnRxChar = [this, &port](std::size_t) {
+            std::uint8_t b;
+            while (port.Read(&b, 1) == 1)
+                Received.push_back(b);
+        };
+        port.OnBreak = [this] { ++Breaks; };
+    }
+    Bytes Received;
+    int Breaks = 0;
+};
+
 // A device that marks breaks (as a real line does): the simulated device
 // passes its bytes encoded, so FF 00 00 on the wire is the break it sent.
 TEST(ReadForms, MarkedDeviceDecodesDataAndBreaks)
@@ -297,14 +312,7 @@ TEST(ReadForms, MarkedDeviceDecodesDataAndBreaks)
     TSimulatedDevice* sim = device.get();
     ASSERT_EQ(sim->ReadForm(), TReadForm::Marked);
     TComPortN port(std::move(device));
-    Bytes received;
-    int breaks = 0;
-    port.OnRxChar = [&](std::size_t) {
-        std::uint8_t b;
-        while (port.Read(&b, 1) == 1)
-            received.push_back(b);
-    };
-    port.OnBreak = [&] { ++breaks; };
+    TReceiveLog log(port);
     port.Open();
     const Bytes wire = AllValuesThenBreakMark();
     sim->Receive(Bytes(wire.begin(), wire.begin() + 256));
@@ -312,9 +320,9 @@ TEST(ReadForms, MarkedDeviceDecodesDataAndBreaks)
     sim->Receive({0x41});
     Bytes data(wire.begin(), wire.begin() + 256);
     data.push_back(0x41);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= data.size() && breaks > 0; }, kWaitMs));
-    EXPECT_EQ(received, data);
-    EXPECT_EQ(breaks, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Received.size() >= data.size() && log.Breaks > 0; }, kWaitMs));
+    EXPECT_EQ(log.Received, data);
+    EXPECT_EQ(log.Breaks, 1);
 }
 
 // A pseudo-terminal cannot carry a break: what arrives is data, FF 00 00
@@ -324,20 +332,13 @@ TEST(ReadForms, PseudoTerminalIsReadRaw)
     PtyPort line;
     ASSERT_TRUE(line.pty.Ok());
     TComPortN& port = line.port;
-    Bytes received;
-    int breaks = 0;
-    port.OnRxChar = [&](std::size_t) {
-        std::uint8_t b;
-        while (port.Read(&b, 1) == 1)
-            received.push_back(b);
-    };
-    port.OnBreak = [&] { ++breaks; };
+    TReceiveLog log(port);
     port.Open();
     const Bytes data = AllValuesThenBreakMark();
     ASSERT_TRUE(line.pty.WriteMaster(data));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= data.size(); }, kWaitMs));
-    EXPECT_EQ(received, data);
-    EXPECT_EQ(breaks, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Received.size() >= data.size(); }, kWaitMs));
+    EXPECT_EQ(log.Received, data);
+    EXPECT_EQ(log.Breaks, 0);
     port.Close();
 }
 
