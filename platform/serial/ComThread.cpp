@@ -125,13 +125,14 @@ void TComThread::Run()
             std::uint64_t count = 0;
             [[maybe_unused]] const TSysResult drained =
                 SysCall("read(eventfd)", ::read(fWake, &count, sizeof count));
-            // A full queue goes out again at once after a handler that took
-            // some of it, since the device is not read again before it
-            // drains. (The rest of a batch cut at kBatchBytes was handed
-            // over by the UI thread itself.)
+            // The rest of a batch cut at kBatchBytes goes out at once when
+            // the UI thread left it to this one; so does a full queue after
+            // a handler that took some of it, since the device is not read
+            // again before it drains.
             std::lock_guard lock(fMutex);
             const bool full = fQueue.Unclaimed() >= kQueueBytes;
-            if (fState == TState::Idle && full && fLastBatchTook) {
+            if (fState == TState::Idle && (fResend || (full && fLastBatchTook))) {
+                fResend = false;
                 fLastBatchTook = false;
                 newData = true;
             }
@@ -271,8 +272,13 @@ void TComThread::SampleLines(TComEvents& events)
 bool TComThread::HandOver(TComEvents& next)
 {
     std::lock_guard lock(fMutex);
-    if (fStopping || fState != TState::Idle)
+    if (fStopping || fState != TState::Idle) {
+        TComEvents lineEvents = next;
+        lineEvents.RxCount = 0;
+        fLineEventsWaiting = !lineEvents.Empty();
         return false;
+    }
+    fLineEventsWaiting = false;
     TComEvents events = next;
     next = {};
     // Bytes that the last batch's read loop already took make no event.
@@ -326,12 +332,16 @@ void TComThread::Serve(std::uint64_t seq)
                 self.fState = TState::Idle;
                 self.fLeftUnread = self.fQueue.TakenLeft();
                 self.fLastBatchTook = took;
-                // The rest of a batch cut at kBatchBytes goes out at once,
-                // without waiting for the event thread to wake up.
+                // The rest of a batch cut at kBatchBytes goes out at once:
+                // posted from here, without waiting for the event thread to
+                // wake up, unless that thread holds line events, which then
+                // go with it, so that a flood holds none of them back.
                 if (self.fServeLimitHit && !self.fStopping) {
                     TComEvents rest;
                     rest.RxCount = self.fQueue.Unclaimed() + self.fLeftUnread;
-                    if (!rest.Empty())
+                    if (self.fLineEventsWaiting)
+                        self.fResend = true;
+                    else if (!rest.Empty())
                         self.Post(rest);
                 }
             }

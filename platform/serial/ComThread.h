@@ -12,9 +12,9 @@
 // a redraw of a large buffer) loses nothing: the queue holds up to
 // kQueueBytes before the rest waits in the driver. The reads of one batch
 // give at most kBatchBytes; what is left then comes with a batch of its own
-// at once (posted by the UI thread as the cut batch ends, with the data only;
-// line events found meanwhile follow in the batch after it), so other events
-// get their turn during a flood. A hang-up (read 0,
+// at once (posted by the UI thread as the cut batch ends, or by the event
+// thread together with the line events it found meanwhile), so other events
+// get their turn during a flood and no line event waits for it to end. A hang-up (read 0,
 // EIO, POLLHUP without data) ends the thread after a last batch that reports
 // the lost device; it never spins.
 //
@@ -159,6 +159,8 @@ private:
 
     mutable std::mutex fMutex;
     std::size_t fLeftUnread = 0;   // claimed bytes the last batch left unread
+    bool fResend = false;          // the rest of a cut batch is left to the event thread
+    bool fLineEventsWaiting = false;   // the event thread holds line events for the next batch
     bool fLastBatchTook = false;   // the last batch's handlers read something
     bool fStopping = false;
     bool fEnded = false;

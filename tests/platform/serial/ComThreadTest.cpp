@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -225,6 +226,28 @@ TEST_F(ReceivePath, BytesAHandlerLeftUnreadComeWithTheNextEvent)
     ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() == 2; }, kWaitMs));
     EXPECT_EQ(counts[1], 4u);
     EXPECT_EQ(received, (Bytes{1, 2, 3, 4, 5, 6}));
+}
+
+// A backlog comes in batches one after the other; a line change found
+// meanwhile goes with the next of them, not after the last.
+TEST_F(ReceivePath, ALineChangeDuringABacklogDoesNotWaitForItToDrain)
+{
+    std::optional<std::size_t> receivedAtCts;
+    port->OnCTSChange = [&](bool on) {
+        if (on && !receivedAtCts)
+            receivedAtCts = received.size();
+    };
+    onRx = [&] { ReadAll(4096); };
+    port->Open();
+    const Bytes data = Flood(1 << 20);
+    // No event loop runs: the event thread queues the flood and samples the
+    // line change while the first batch waits for the UI thread.
+    sim->Receive(data);
+    sim->SetInputs({true, false});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= data.size() && receivedAtCts; }, kWaitMs));
+    EXPECT_TRUE(received == data);
+    EXPECT_LT(*receivedAtCts, data.size() / 2);
 }
 
 TEST_F(ReceivePath, ReopenedPortStartsWithNothingFromBefore)
