@@ -4,6 +4,7 @@
 #include "platform/display/LineStore.h"
 
 #include <algorithm>
+#include <climits>
 
 using namespace display_render;
 
@@ -13,6 +14,10 @@ namespace {
 constexpr std::size_t kMaxAsciiSpan = kLineWidth + 2;
 static_assert(kMaxAsciiSpan <= LineSource::kMaxLineLength);
 static_assert(kBytesPerRow * kColumnsPerByte <= LineSource::kMaxLineLength);
+// Lines are counted in int: past these the bytes stay in the buffer but
+// show no further lines.
+constexpr std::size_t kMaxLines = INT_MAX;
+constexpr std::size_t kMaxRows = INT_MAX / 2;
 
 } // namespace
 
@@ -136,7 +141,7 @@ void DisplayLayout::DrawAscii(std::size_t upTo)
     if (lineEndCaret_ == LineEndCaret::ToEnd)
         lines_.SetCaret(LineCount() - 1, ascii_.characters);
     else if (caretLine >= 0)
-        lines_.SetCaret(static_cast<int>(caretLine), caretColumn);
+        lines_.SetCaret(static_cast<int>(std::min<std::ptrdiff_t>(caretLine, kMaxLines)), caretColumn);
     else
         lines_.CollapseSelection();
     lines_.ScrollCaretIntoView();
@@ -144,14 +149,14 @@ void DisplayLayout::DrawAscii(std::size_t upTo)
 
 int DisplayLayout::Rows() const
 {
-    return static_cast<int>((laidOut_ + kBytesPerRow - 1) / kBytesPerRow);
+    return static_cast<int>(std::min<std::size_t>((laidOut_ + kBytesPerRow - 1) / kBytesPerRow, kMaxRows));
 }
 
 int DisplayLayout::LineCount() const
 {
     switch (layout_) {
     case kModeAscii:
-        return static_cast<int>(starts_.Size());
+        return static_cast<int>(std::min<std::size_t>(starts_.Size(), kMaxLines));
     case kModeBoth:
         return 2 * Rows();
     default:
