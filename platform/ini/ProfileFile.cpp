@@ -1,9 +1,10 @@
 #include "platform/ini/ProfileFile.h"
 
+#include "platform/ini/FileCalls.h"
+#include "platform/ini/ProfileTemporaries.h"
+
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -12,161 +13,109 @@
 namespace {
 
 std::atomic<ProfileCommitHook> commitHook{nullptr};
-std::atomic<unsigned> temporaryCounter{0};
 
-// Each wrapper returns the call's result and, on failure, the call's name
-// with errno.
-struct SysResult {
-    long value = 0;
-    FileError error;
-    explicit operator bool() const { return value >= 0; }
-};
-
-SysResult Check(long value, const char* call)
+bool IsRoot()
 {
-    SysResult result;
-    result.value = value;
-    if (value < 0)
-        result.error = FileError{call, errno};
-    return result;
+    return ::geteuid() == 0;
 }
 
-SysResult SysOpen(const std::string& path, int flags, mode_t mode = 0)
+// A rename would drop the other hard links, or hand the file to the caller.
+bool MustRewriteInPlace(const struct stat& existing)
 {
-    long fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return Check(fd, "open");
+    return existing.st_nlink > 1 || (!IsRoot() && existing.st_uid != ::geteuid());
 }
 
-SysResult SysFstat(int fd, struct stat* info)
+// Gives the temporary file the old file's owner and group (root may give any;
+// an owner may choose one of its groups) and then its permission bits, as
+// changing the owner clears set-id bits.
+SysResult TakeOverIdentity(int fd, const struct stat& existing)
 {
-    return Check(::fstat(fd, info), "fstat");
-}
-
-SysResult SysRead(int fd, char* buffer, std::size_t size)
-{
-    long got;
-    do {
-        got = ::read(fd, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return Check(got, "read");
-}
-
-SysResult SysWrite(int fd, const char* data, std::size_t size)
-{
-    long put;
-    do {
-        put = ::write(fd, data, size);
-    } while (put < 0 && errno == EINTR);
-    return Check(put, "write");
-}
-
-SysResult SysClose(int fd)
-{
-    return Check(::close(fd), "close");
-}
-
-SysResult Fail(const char* call, int code)
-{
-    errno = code;
-    return Check(-1, call);
-}
-
-// Closes on every path; a failing close of a descriptor we only read from
-// loses nothing, so callers that wrote check Close themselves.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fFd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fFd >= 0)
-            static_cast<void>(::close(fFd));
+    struct stat fresh {};
+    SysResult step = SysFstat(fd, &fresh);
+    if (step && (fresh.st_uid != existing.st_uid || fresh.st_gid != existing.st_gid)) {
+        const uid_t owner = IsRoot() ? existing.st_uid : static_cast<uid_t>(-1);
+        step = Check(::fchown(fd, owner, existing.st_gid), "fchown");
     }
-    int Get() const { return fFd; }
-    SysResult Close()
-    {
-        const int fd = fFd;
-        fFd = -1;
-        return SysClose(fd);
-    }
-
-private:
-    int fFd;
-};
-
-// The file a symbolic link at path names, so that the link survives.
-std::string ResolveTarget(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return path;
-    return resolved;
+    if (step)
+        step = Check(::fchmod(fd, existing.st_mode & 07777), "fchmod");
+    return step;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string TemporaryPath(const std::string& target, unsigned attempt)
-{
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(temporaryCounter.fetch_add(1) + attempt);
-}
-
-SysResult WriteAll(int fd, std::string_view content)
-{
-    while (!content.empty()) {
-        const SysResult put = SysWrite(fd, content.data(), content.size());
-        if (!put)
-            return put;
-        content.remove_prefix(static_cast<std::size_t>(put.value));
-    }
-    return SysResult{};
-}
+enum class TemporaryStage { NotCreated, Failed, Written };
 
 // Writes content into a new temporary file beside target and syncs it.
-SysResult WriteTemporary(const std::string& target, std::string_view content,
-                         const struct stat* existing, std::string* temporary)
+TemporaryStage WriteTemporary(const std::string& target, std::string_view content, const struct stat* existing,
+                              std::string* temporary, SysResult* step)
 {
     SysResult opened;
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        *temporary = TemporaryPath(target, attempt);
+        *temporary = ProfileTemporaryPath(target, attempt);
         opened = SysOpen(*temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (opened || opened.error.code != EEXIST)
             break;
     }
-    if (!opened)
-        return opened;
+    if (!opened) {
+        *step = opened;
+        return TemporaryStage::NotCreated;
+    }
     FileDescriptor file(static_cast<int>(opened.value));
-    SysResult step;
-    if (existing != nullptr)
-        step = Check(::fchmod(file.Get(), existing->st_mode & 07777), "fchmod");
+    *step = SysResult{};
+    // An identity the caller may not give is no failure of the write: the
+    // file is then rewritten in place, which keeps it.
+    if (existing != nullptr && !TakeOverIdentity(file.Get(), *existing)) {
+        static_cast<void>(::unlink(temporary->c_str()));
+        return TemporaryStage::NotCreated;
+    }
+    *step = SysWriteAll(file.Get(), content);
+    if (*step)
+        *step = Check(::fsync(file.Get()), "fsync");
+    const SysResult closed = file.Close();
+    if (*step && !closed)
+        *step = closed;
+    if (!*step) {
+        static_cast<void>(::unlink(temporary->c_str()));
+        return TemporaryStage::Failed;
+    }
+    return TemporaryStage::Written;
+}
+
+// Claims the room the new content needs before anything is overwritten. A
+// file system that cannot reserve space goes on without.
+SysResult ReserveSpace(int fd, std::size_t size, const struct stat& existing)
+{
+    if (static_cast<off_t>(size) <= existing.st_size)
+        return SysResult{};
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return SysResult{};
+    if (errno == EOPNOTSUPP || errno == ENOSYS)
+        return SysResult{};
+    return Check(-1, "fallocate");
+}
+
+std::optional<FileError> RewriteInPlace(const std::string& target, std::string_view content)
+{
+    const SysResult opened = SysOpen(target, O_WRONLY | O_NONBLOCK);
+    if (!opened)
+        return opened.error;
+    FileDescriptor file(static_cast<int>(opened.value));
+    struct stat existing {};
+    SysResult step = SysFstat(file.Get(), &existing);
+    if (step && !S_ISREG(existing.st_mode))
+        step = Fail(kFileTypeCheck, EINVAL);
     if (step)
-        step = WriteAll(file.Get(), content);
+        step = ReserveSpace(file.Get(), content.size(), existing);
+    if (step)
+        step = SysWriteAll(file.Get(), content, 0);
+    if (step)
+        step = Check(::ftruncate(file.Get(), static_cast<off_t>(content.size())), "ftruncate");
     if (step)
         step = Check(::fsync(file.Get()), "fsync");
     const SysResult closed = file.Close();
     if (step && !closed)
         step = closed;
     if (!step)
-        static_cast<void>(::unlink(temporary->c_str()));
-    return step;
+        return step.error;
+    return std::nullopt;
 }
 
 // The rename is durable only once the folder is synced; a failure here comes
@@ -197,10 +146,12 @@ std::optional<std::string> ReadProfileFile(const std::string& path, FileError* e
     struct stat info {};
     SysResult step = SysFstat(file.Get(), &info);
     if (step && !S_ISREG(info.st_mode))
-        step = Fail("open", S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        step = Fail(kFileTypeCheck, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     if (step && static_cast<unsigned long long>(info.st_size) > kMaxProfileFileSize)
         step = Fail("fstat", EFBIG);
     std::string content;
+    if (step)
+        content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     while (step) {
         step = SysRead(file.Get(), buffer, sizeof buffer);
@@ -219,19 +170,33 @@ std::optional<std::string> ReadProfileFile(const std::string& path, FileError* e
 
 std::optional<FileError> ReplaceProfileFile(const std::string& path, std::string_view content)
 {
-    const std::string target = ResolveTarget(path);
+    if (content.size() > kMaxProfileFileSize)
+        return FileError{kSizeLimitCheck, EFBIG};
+    FileError error;
+    const std::optional<std::string> resolved = ResolveLinkTarget(path, &error);
+    if (!resolved)
+        return error;
+    const std::string& target = *resolved;
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
-        return FileError{"stat", EISDIR};
+        return FileError{kFileTypeCheck, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL};
     // Root may write anything, so a file that nobody may write is refused on
     // its mode bits as well.
     if (exists && ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        return FileError{"access", EACCES};
+        return FileError{kPermissionCheck, EACCES};
+    if (exists && MustRewriteInPlace(existing))
+        return RewriteInPlace(target, content);
     std::string temporary;
-    SysResult step = WriteTemporary(target, content, exists ? &existing : nullptr, &temporary);
-    if (!step)
+    SysResult step;
+    switch (WriteTemporary(target, content, exists ? &existing : nullptr, &temporary, &step)) {
+    case TemporaryStage::NotCreated:
+        if (exists)
+            return RewriteInPlace(target, content);
         return step.error;
+    case TemporaryStage::Failed: return step.error;
+    case TemporaryStage::Written: break;
+    }
     const ProfileCommitHook hook = commitHook.load();
     if (hook != nullptr && !hook(temporary)) {
         static_cast<void>(::unlink(temporary.c_str()));
