@@ -1,7 +1,9 @@
 // Fuzz target for the INI parsing core: any bytes as a file, read and edited.
 // Besides crashes it traps on broken promises: a written value must read back,
 // a replaced key must keep every line end, a removed key or section must be
-// gone, and an appended section must keep the bytes before it.
+// gone, an appended section must keep the bytes before it, and a document
+// edited in memory must stay what parsing its own text builds.
+#include "platform/ini/ProfileDocument.h"
 #include "platform/ini/ProfileText.h"
 
 #include <cstddef>
@@ -78,5 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(withoutKey.size() < written.size());
     const std::string withoutSection = RemoveProfileSection(written, section);
     Require(withoutSection.size() < written.size());
+
+    // The same edits on one document kept in memory.
+    ProfileDocument kept(text);
+    kept.SetValue(section, key, "v1");
+    kept.SetValue("Fuzz", "Key", "v2");
+    Require(kept.Text() == appended && kept == ProfileDocument(appended));
+    kept.RemoveKey(section, key);
+    Require(kept == ProfileDocument(kept.Text()));
+    kept.RemoveSection(section);
+    Require(kept == ProfileDocument(kept.Text()));
+    kept.SetValue(section, "Added", "v3");
+    Require(kept == ProfileDocument(kept.Text()) && kept.Value(section, "added") == std::string("v3"));
     return 0;
 }

@@ -16,8 +16,9 @@
 // new section goes at the end of the file, a new key right after the last key
 // line of its section; an existing key is replaced in place, keeping the
 // spelling of section and key already in the file. Every write replaces the
-// file atomically (temporary file in the same folder, fsync, rename, keeping
-// the permission bits), so a failed write leaves the old file as it was.
+// file as ProfileFile.h says (temporary file in the same folder, fsync,
+// rename, keeping owner, mode and links; in place where that cannot keep
+// them), so a failed write leaves the old file as it was.
 //
 // Threads: any thread, but calls on the same file from several threads or
 // processes are not serialised (last writer wins, the file is never damaged).

@@ -1,14 +1,9 @@
 #pragma once
-// The parsing core of the private-profile functions: pure functions over the
-// text of an INI file, with no file access. PrivateProfile.cpp adapts them to
-// files. Rules (matching, blanks, quotes, comments, where new lines go) are
-// described in PrivateProfile.h.
-//
-// Lines end in CR LF, CR or LF; a leading UTF-8 byte-order mark is skipped when
-// reading and kept when writing. A non-blank line inside a section that is
-// neither a comment nor a header is a key line; without '=' its key has no
-// value: it is listed, reads as the default, and is replaced or removed like
-// any other key. Any byte sequence is accepted; nothing here can fail.
+// The private-profile rules as pure functions over the text of an INI file,
+// with no file access: each parses the text into a ProfileDocument (the
+// parsing core; rules in ProfileDocument.h and PrivateProfile.h), asks or
+// edits it once and, for edits, returns its text. Any byte sequence is
+// accepted; nothing here can fail.
 //
 // Threads: any; the functions keep no state.
 #include <cstddef>
