@@ -1,7 +1,10 @@
 #include "kit/Korvanemisc.h"
 
+#include "kit/IniText.h"
 #include "platform/gui/ExecutablePath.h"
-#include "platform/ini/PrivateProfile.h"
+#include "platform/ini/LoadedProfile.h"
+#include "platform/ini/ProfileTemporaries.h"
+#include "platform/ini/ProfileText.h"
 
 #include <QFile>
 
@@ -18,14 +21,10 @@ constexpr std::size_t kTextBuffer = 256;
 constexpr std::size_t kListBuffer = 32000;
 constexpr char kDecimalSeparator = '.';
 
-std::string ToFile(const QString& text)
+// Numbers are ASCII; any other character fails their syntax.
+std::string NumberText(const QString& text)
 {
     return text.toLatin1().toStdString();
-}
-
-QString FromFile(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Names of files are in the system's encoding, not the file's.
@@ -37,6 +36,16 @@ std::string SystemPath(const QString& path)
 bool FitsBuffer(const QString& name)
 {
     return name.size() < static_cast<qsizetype>(kTextBuffer);
+}
+
+QString CutToBuffer(std::string_view bytes, ProfileEncoding encoding)
+{
+    return DecodeIniText(bytes.substr(0, kTextBuffer - 1), encoding);
+}
+
+QString WriteErrorReason(const FileError& error)
+{
+    return QString::fromLocal8Bit(DescribeFileError(error));
 }
 
 QString ConfigurationFolder()
@@ -125,7 +134,7 @@ QString FormatIniReal(long double value)
 
 bool ParseIniReal(const QString& text, long double* value)
 {
-    const std::string s = ToFile(text);
+    const std::string s = NumberText(text);
     std::size_t i = 0;
     while (i < s.size() && IsBlank(s[i]))
         ++i;
@@ -175,7 +184,7 @@ bool ParseIniReal(const QString& text, long double* value)
 
 bool ParseIniInt(const QString& text, qint32* value)
 {
-    const std::string s = ToFile(text);
+    const std::string s = NumberText(text);
     std::size_t i = 0;
     while (i < s.size() && IsBlank(s[i]))
         ++i;
@@ -226,6 +235,8 @@ bool ParseIniInt(const QString& text, qint32* value)
 
 TIniEditor::TIniEditor(QObject* owner) : QObject(owner) {}
 
+TIniEditor::~TIniEditor() = default;
+
 void TIniEditor::SetFileName(const QString& value)
 {
     if (value == fFileName)
@@ -262,6 +273,69 @@ QString TIniEditor::IniFilePath() const
     return path;
 }
 
+void TIniEditor::BeginUpdate()
+{
+    if (fUpdateDepth++ > 0)
+        return;
+    fUpdate = std::make_unique<LoadedProfile>(SystemPath(IniFilePath()));
+}
+
+std::optional<TIniWriteError> TIniEditor::EndUpdate()
+{
+    if (fUpdateDepth == 0 || --fUpdateDepth > 0)
+        return std::nullopt;
+    const std::unique_ptr<LoadedProfile> update = std::move(fUpdate);
+    const std::optional<FileError> error = update->Save();
+    if (!error)
+        return std::nullopt;
+    return TIniWriteError{QFile::decodeName(QByteArray::fromStdString(update->Path())), WriteErrorReason(*error)};
+}
+
+void TIniEditor::CancelUpdate()
+{
+    fUpdateDepth = 0;
+    fUpdate.reset();
+}
+
+template <typename Operation>
+auto TIniEditor::Reading(Operation&& operation)
+{
+    if (fUpdate)
+        return operation(static_cast<const LoadedProfile&>(*fUpdate));
+    const LoadedProfile profile(SystemPath(IniFilePath()));
+    return operation(profile);
+}
+
+template <typename Operation>
+void TIniEditor::Editing(Operation&& operation)
+{
+    if (fUpdate) {
+        operation(*fUpdate);
+        return;
+    }
+    LoadedProfile profile(SystemPath(IniFilePath()));
+    operation(profile);
+    // A refused write is lost without notice, as every failure outside an update.
+    static_cast<void>(profile.Save());
+}
+
+ProfileEncoding TIniEditor::Encoding()
+{
+    return Reading([](const LoadedProfile& profile) { return profile.Encoding(); });
+}
+
+bool TIniEditor::CanHold(const QString& text)
+{
+    return EncodeIniText(text, Encoding()).has_value();
+}
+
+std::size_t TIniEditor::RemoveStaleTemporaries()
+{
+    if (fFileName.isEmpty())
+        return 0;
+    return RemoveStaleProfileTemporaries(SystemPath(IniFilePath()));
+}
+
 void TIniEditor::WriteBool(const QString& Section, const QString& Key, bool Value)
 {
     WriteStr(Section, Key, Value ? QStringLiteral("True") : QStringLiteral("False"));
@@ -288,8 +362,14 @@ void TIniEditor::WriteStr(const QString& Section, const QString& Key, const QStr
         return;
     if (!FitsBuffer(Section) || !FitsBuffer(Key))
         return;
-    // A refused write is lost without notice, as every failure of this component.
-    static_cast<void>(WriteProfileString(ToFile(Section), ToFile(Key), ToFile(Value), SystemPath(IniFilePath())));
+    Editing([&](LoadedProfile& profile) {
+        // What the file's encoding cannot hold would land under another name.
+        const std::optional<std::string> section = EncodeIniText(Section, profile.Encoding());
+        const std::optional<std::string> key = EncodeIniText(Key, profile.Encoding());
+        const std::optional<std::string> value = EncodeIniText(Value, profile.Encoding());
+        if (section && key && value)
+            profile.SetValue(*section, *key, *value);
+    });
 }
 
 bool TIniEditor::ReadBool(const QString& Section, const QString& Key, bool Default)
@@ -340,8 +420,19 @@ QString TIniEditor::ReadStr(const QString& Section, const QString& Key, const QS
         return Default;
     if (!FitsBuffer(Section) || !FitsBuffer(Key))
         return Default;
-    return FromFile(ReadProfileString(ToFile(Section), ToFile(Key), ToFile(Default), kTextBuffer,
-                                      SystemPath(IniFilePath())));
+    return Reading([&](const LoadedProfile& profile) {
+        const ProfileEncoding encoding = profile.Encoding();
+        const std::optional<std::string> section = EncodeIniText(Section, encoding);
+        const std::optional<std::string> key = EncodeIniText(Key, encoding);
+        std::optional<std::string> value;
+        if (section && key)
+            value = profile.Document().Value(*section, *key);
+        if (value)
+            return CutToBuffer(*value, encoding);
+        // The default passes through the same buffer.
+        const std::optional<std::string> fallback = EncodeIniText(Default, encoding);
+        return fallback ? CutToBuffer(*fallback, encoding) : Default.left(kTextBuffer - 1);
+    });
 }
 
 void TIniEditor::ReadNameList(const QString& Section, QStringList& Strings)
@@ -349,15 +440,20 @@ void TIniEditor::ReadNameList(const QString& Section, QStringList& Strings)
     Strings.clear();
     if (fFileName.isEmpty() || !FitsBuffer(Section))
         return;
-    const std::string path = SystemPath(IniFilePath());
-    const std::vector<std::string> names = Section.isEmpty()
-                                               ? ProfileSectionNames(kListBuffer, path)
-                                               : ProfileKeys(ToFile(Section), kListBuffer, path);
-    for (const std::string& name : names) {
-        if (name.empty())
-            break;
-        Strings.append(FromFile(name));
-    }
+    Reading([&](const LoadedProfile& profile) {
+        const ProfileEncoding encoding = profile.Encoding();
+        const std::optional<std::string> section = EncodeIniText(Section, encoding);
+        if (!section)
+            return;
+        const ProfileDocument& document = profile.Document();
+        const std::vector<std::string> names =
+            FitNameList(Section.isEmpty() ? document.Sections() : document.Keys(*section), kListBuffer);
+        for (const std::string& name : names) {
+            if (name.empty())
+                break;
+            Strings.append(DecodeIniText(name, encoding));
+        }
+    });
 }
 
 void TIniEditor::ReadSection(const QString& Section, QStringList& Strings)
@@ -393,12 +489,20 @@ void TIniEditor::EraseSection(const QString& Section)
 {
     if (Section.isEmpty() || fFileName.isEmpty() || !FitsBuffer(Section))
         return;
-    static_cast<void>(DeleteProfileSection(ToFile(Section), SystemPath(IniFilePath())));
+    Editing([&](LoadedProfile& profile) {
+        if (const std::optional<std::string> section = EncodeIniText(Section, profile.Encoding()))
+            profile.RemoveSection(*section);
+    });
 }
 
 void TIniEditor::EraseEntry(const QString& Section, const QString& Key)
 {
     if (Section.isEmpty() || fFileName.isEmpty() || !FitsBuffer(Section) || !FitsBuffer(Key))
         return;
-    static_cast<void>(DeleteProfileKey(ToFile(Section), ToFile(Key), SystemPath(IniFilePath())));
+    Editing([&](LoadedProfile& profile) {
+        const std::optional<std::string> section = EncodeIniText(Section, profile.Encoding());
+        const std::optional<std::string> key = EncodeIniText(Key, profile.Encoding());
+        if (section && key)
+            profile.RemoveKey(*section, *key);
+    });
 }

@@ -1,12 +1,25 @@
 #pragma once
-// TIniEditor: typed access to one INI file through the private-profile file
-// functions. Every operation goes straight to the file (nothing is cached, no
-// opening or flushing); booleans are stored as "True" / "False", integers in
-// decimal, reals with 15 significant digits and "." as decimal separator.
+// TIniEditor: typed access to one INI file with the rules of the
+// private-profile file functions. Outside an update every operation goes
+// straight to the file (nothing is cached, no opening or flushing); booleans
+// are stored as "True" / "False", integers in decimal, reals with 15
+// significant digits and "." as decimal separator.
 //
-// Texts are QString; the file holds them as Latin-1 (8 bits per character, a
-// character outside Latin-1 is stored as "?"). The file's own name and folder
-// are in the system's file-name encoding (UTF-8).
+// Updates: between BeginUpdate and EndUpdate every operation works on one
+// copy of the file, read and parsed once by BeginUpdate, and EndUpdate writes
+// it back once, when something changed. Results are those of the same
+// operations made one by one on the file. A caller with many operations
+// (applying or saving a session) reads the file once and writes it once.
+// Updates nest; only the outermost EndUpdate writes. CancelUpdate drops the
+// copy with its changes.
+//
+// Texts are QString; the file holds them in its own encoding, decided from
+// its bytes when it is read (ProfileEncoding.h): UTF-8 for a file with a
+// byte-order mark or one that is valid UTF-8 with at least one multi-byte
+// character, Latin-1 for any other file and a new one. A name or value the
+// file's encoding cannot hold is not written (the write does nothing), and a
+// read of such a name gives Default. The file's own name and folder are in
+// the system's file-name encoding (UTF-8).
 //
 // Where the file lives (the Linux form of the rules this component has always
 // had; "/" is the folder separator, "\" an ordinary character):
@@ -29,19 +42,35 @@
 // deletions do nothing), since cutting it would name another entry. Lists hold
 // what fits into 32000 characters.
 //
-// Threads: the user-interface thread only. Errors are never reported: reads
-// fall back to Default, failed writes are lost, lists stay empty.
+// Threads: the user-interface thread only. Errors: reads fall back to
+// Default and lists stay empty; a failed write is lost without notice outside
+// an update, and reported by EndUpdate (the file and the reason in words).
+#include "platform/ini/ProfileEncoding.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+class LoadedProfile;
+
 enum TFileLocation { ApplicationPath, WindowsPath, PathInFileName };
+
+// Why an update could not be written: the file's full path and the reason.
+struct TIniWriteError {
+    QString FileName;
+    QString Reason;
+};
 
 class TIniEditor : public QObject {
     Q_OBJECT
 
 public:
     explicit TIniEditor(QObject* owner = nullptr);
+    ~TIniEditor() override;
 
     QString FileName() const { return fFileName; }
     void SetFileName(const QString& value);
@@ -66,6 +95,18 @@ public:
     void EraseSection(const QString& Section);
     void EraseEntry(const QString& Section, const QString& Key);
 
+    void BeginUpdate();
+    std::optional<TIniWriteError> EndUpdate();
+    void CancelUpdate();
+
+    // The encoding of the file as it is now (or of the update's copy).
+    ProfileEncoding Encoding();
+    // True when the file's encoding can hold text.
+    bool CanHold(const QString& text);
+    // Removes the temporary files that writers of this file left when they
+    // were killed (ProfileTemporaries.h); how many went.
+    std::size_t RemoveStaleTemporaries();
+
     // The folder put before a relative FileName ("" or ending in "/").
     QString BaseFolder() const { return fBaseFolder; }
     // The file the next operation works on.
@@ -73,11 +114,43 @@ public:
 
 private:
     void ReadNameList(const QString& Section, QStringList& Strings);
+    // Runs operation on the update's copy, or on the file read now for it
+    // alone (written back at once when editing).
+    template <typename Operation>
+    auto Reading(Operation&& operation);
+    template <typename Operation>
+    void Editing(Operation&& operation);
 
     QString fFileName;
     TFileLocation fFileLocation = ApplicationPath;
     QString fBaseFolder;
     QStringList fKeyList;
+    std::unique_ptr<LoadedProfile> fUpdate;
+    int fUpdateDepth = 0;
+};
+
+// One update of an editor for the length of a scope: Finish ends it and
+// reports a failed write; leaving the scope without Finish (an exception on
+// the way) drops the update's changes unwritten.
+class TIniUpdate {
+public:
+    explicit TIniUpdate(TIniEditor& ini) : fIni(ini) { fIni.BeginUpdate(); }
+    ~TIniUpdate()
+    {
+        if (!fFinished)
+            fIni.CancelUpdate();
+    }
+    TIniUpdate(const TIniUpdate&) = delete;
+    TIniUpdate& operator=(const TIniUpdate&) = delete;
+    std::optional<TIniWriteError> Finish()
+    {
+        fFinished = true;
+        return fIni.EndUpdate();
+    }
+
+private:
+    TIniEditor& fIni;
+    bool fFinished = false;
 };
 
 // The text conversions of the typed operations, shared with their tests.

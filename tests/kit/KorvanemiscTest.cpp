@@ -386,3 +386,110 @@ TEST_F(IniEditorTest, EraseEntryPassesAnEmptyKeyOn)
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- updates
+
+TEST_F(IniEditorTest, AnUpdateReadsOnceAndWritesOnceAtItsEnd)
+{
+    Write(fPath, "[S]\nK=1\n");
+    fIni.BeginUpdate();
+    fIni.WriteInt("S", "K", 2);
+    fIni.WriteStr("New", "A", "x");
+    fIni.EraseEntry("New", "A");
+    fIni.WriteStr("New", "B", "y");
+    Write(fPath, "[S]\nK=changed behind its back\n");
+    EXPECT_EQ(fIni.ReadInt("S", "K", 0), 2) << "the update's copy";
+    QStringList keys;
+    fIni.ReadSection("new", keys);
+    EXPECT_EQ(keys, QStringList{"B"});
+    EXPECT_EQ(Content(fPath), "[S]\nK=changed behind its back\n") << "nothing written before the end";
+    EXPECT_EQ(fIni.EndUpdate(), std::nullopt);
+    EXPECT_EQ(Content(fPath), "[S]\nK=2\n[New]\nB=y\n");
+}
+
+TEST_F(IniEditorTest, OnlyTheOutermostUpdateWritesAndCancelDropsTheChanges)
+{
+    fIni.BeginUpdate();
+    fIni.BeginUpdate();
+    fIni.WriteInt("S", "K", 1);
+    EXPECT_EQ(fIni.EndUpdate(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(fPath.toStdString()));
+    EXPECT_EQ(fIni.EndUpdate(), std::nullopt);
+    EXPECT_EQ(Content(fPath), "[S]\nK=1\n");
+    {
+        TIniUpdate update(fIni);
+        fIni.WriteInt("S", "K", 5);
+    }
+    EXPECT_EQ(Content(fPath), "[S]\nK=1\n");
+    EXPECT_EQ(fIni.ReadInt("S", "K", 0), 1) << "back to the file";
+}
+
+TEST_F(IniEditorTest, AFailedUpdateNamesTheFileAndTheReason)
+{
+    const QString missing = fDir.filePath("no/such/folder/x.ini");
+    fIni.SetFileName(missing);
+    fIni.BeginUpdate();
+    fIni.WriteInt("S", "K", 1);
+    const std::optional<TIniWriteError> error = fIni.EndUpdate();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->FileName, missing);
+    EXPECT_EQ(error->Reason, QStringLiteral("No such file or directory"));
+    fIni.BeginUpdate();
+    fIni.ReadInt("S", "K", 0);
+    EXPECT_EQ(fIni.EndUpdate(), std::nullopt) << "reading alone writes nothing";
+}
+
+// ---------------------------------------------------------------- encodings
+
+struct EncodingCase {
+    const char* title;
+    std::string file;
+    ProfileEncoding encoding;
+    QString listed;          // the key of [S] as text
+    QString written;         // written as a new key of [S]
+    std::string writtenBytes; // how it lands, empty when refused
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class IniEditorEncoding : public IniEditorTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(IniEditorEncoding, NamesAreReadAndWrittenInTheFilesEncoding)
+{
+    const EncodingCase& c = GetParam();
+    Write(fPath, c.file);
+    EXPECT_EQ(fIni.Encoding(), c.encoding);
+    QStringList keys;
+    fIni.ReadSection("S", keys);
+    EXPECT_EQ(keys, QStringList{c.listed});
+    EXPECT_EQ(fIni.CanHold(c.written), !c.writtenBytes.empty());
+    fIni.WriteStr("S", c.written, "v");
+    const std::string expected = c.writtenBytes.empty() ? c.file : c.file + c.writtenBytes + "=v\n";
+    EXPECT_EQ(Content(fPath), expected);
+    if (!c.writtenBytes.empty())
+        EXPECT_EQ(fIni.ReadStr("S", c.written, "d"), "v");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniEditorEncoding,
+    ::testing::Values(
+        EncodingCase{"ASCII", "[S]\nabc=1\n", ProfileEncoding::Latin1, "abc", QString::fromUtf8("\u00fc"), "\xFC"},
+        EncodingCase{"Latin-1", "[S]\n\xE4=1\n", ProfileEncoding::Latin1, QString::fromUtf8("\u00e4"),
+                     QString::fromUtf8("\u00fc"), "\xFC"},
+        EncodingCase{"Latin-1 refuses beyond", "[S]\n\xE4=1\n", ProfileEncoding::Latin1,
+                     QString::fromUtf8("\u00e4"), QString::fromUtf8("\u20ac"), ""},
+        EncodingCase{"UTF-8", "[S]\n\xC3\xA4=1\n", ProfileEncoding::Utf8, QString::fromUtf8("\u00e4"),
+                     QString::fromUtf8("\u20ac"), "\xE2\x82\xAC"},
+        EncodingCase{"UTF-8 by byte-order mark", "\xEF\xBB\xBF[S]\nabc=1\n", ProfileEncoding::Utf8, "abc",
+                     QString::fromUtf8("\u00fc"), "\xC3\xBC"},
+        EncodingCase{"overlong form is no UTF-8", "[S]\n\xC0\xA4=1\n", ProfileEncoding::Latin1,
+                     QString::fromLatin1("\xC0\xA4"), "x", "x"},
+        EncodingCase{"cut sequence is no UTF-8", "[S]\n\xC3\xA4\xC3=1\n", ProfileEncoding::Latin1,
+                     QString::fromLatin1("\xC3\xA4\xC3"), "x", "x"}));
+
+} // namespace
