@@ -94,7 +94,7 @@ void TSessNameDlg::OKBtnClick()
         ShowError(this, QStringLiteral("name too short"));
         return;
     }
-    const QString problem = SessionNameProblem(name);
+    const QString problem = SessionNameProblem(name, fNameEncoding);
     if (!problem.isEmpty()) {
         ShowError(this, problem);
         return;

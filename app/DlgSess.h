@@ -8,6 +8,8 @@
 // keeps its text between showings, so a new showing offers the last name.
 //
 // Threads: the user-interface thread only.
+#include "platform/ini/ProfileEncoding.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -30,6 +32,8 @@ public:
 
     // The last name accepted; read after the dialog closed with the OK result.
     QString NewName() const { return fNewName; }
+    // How the sessions' file holds names: which characters a name may use.
+    void SetNameEncoding(ProfileEncoding encoding) { fNameEncoding = encoding; }
 
     void FormShow();
     void OKBtnClick();
@@ -39,6 +43,7 @@ protected:
 
 private:
     QString fNewName;
+    ProfileEncoding fNameEncoding = ProfileEncoding::Latin1;
 };
 
 // The frame both session dialogs share: object name, caption, fixed client

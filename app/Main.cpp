@@ -20,6 +20,7 @@
 #include "app/WindowPlacement.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
+#include "platform/ini/ProfileEncoding.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
 #include "platform/ports/UdevPortCatalog.h"
@@ -34,12 +35,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -69,6 +73,18 @@ QString StatusDisplayText(const QString& text)
     shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
     shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return shown;
+}
+
+bool BeyondLatin1(const QStringList& texts)
+{
+    return std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
+    });
+}
+
+void PrintLine(const QString& text)
+{
+    std::fprintf(stderr, "zandrel: %s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -340,7 +356,13 @@ void TTermMain::FormPaint()
 {
     if (!firstPaint_)
         return;
-    sessionName_ = SessionNameFromArguments(commandLine_, sessionName_);
+    // Only a name beyond Latin-1 needs to know how the file holds names.
+    const ProfileEncoding encoding =
+        BeyondLatin1(commandLine_) ? IniEditor_->Encoding() : ProfileEncoding::Latin1;
+    QString why;
+    sessionName_ = SessionNameFromArguments(commandLine_, sessionName_, encoding, &why);
+    if (!why.isEmpty())
+        PrintLine(why);
     ApplySession();
     firstPaint_ = false;
 }
@@ -408,7 +430,10 @@ void TTermMain::newSession1Click()
 {
     // Saves the current settings under the new name; the caption keeps the
     // old one until the next apply.
-    if (!SessNameDlg || SessNameDlg->exec() != QDialog::Accepted)
+    if (!SessNameDlg)
+        return;
+    SessNameDlg->SetNameEncoding(IniEditor_->Encoding());
+    if (SessNameDlg->exec() != QDialog::Accepted)
         return;
     SetSessionName(SessNameDlg->NewName());
     SaveSession();
@@ -424,7 +449,20 @@ void TTermMain::SaveSession()
 {
     if (QFile::encodeName(IniEditor_->IniFilePath()).toStdString() == programIni_.Path)
         CreateIniFolder(programIni_);
-    SessionStore::Save(*this);
+    if (const std::optional<TIniWriteError> failure = SessionStore::Save(*this))
+        ReportSaveFailure(*failure);
+}
+
+void TTermMain::ReportSaveFailure(const TIniWriteError& failure)
+{
+    const QString text = QStringLiteral("The session \"%1\" could not be saved to \"%2\": %3.")
+                             .arg(sessionName_, failure.FileName, failure.Reason);
+    // Nobody may be there to answer a message box when the run is ended from outside.
+    if (endingRun_) {
+        PrintLine(text);
+        return;
+    }
+    QMessageBox::critical(this, kTitle, text);
 }
 
 void TTermMain::paintEvent(QPaintEvent* event)
@@ -435,13 +473,23 @@ void TTermMain::paintEvent(QPaintEvent* event)
 
 void TTermMain::closeEvent(QCloseEvent* event)
 {
+    // The window stays until a message about the save is answered; another
+    // close meanwhile is the same close.
+    if (closing_) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
     RunReportingErrors([this] { FormClose(); });
+    closing_ = false;
+    closed_ = true;
     event->accept();
 }
 
 void TTermMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    closed_ = false;
     for (ChannelPanel* channel : channels_)
         channel->SetWindowClosing(false);
     if (centred_)

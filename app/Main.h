@@ -44,6 +44,7 @@ class TPortWatcher;
 class TRecording;
 class TRecordingMenu;
 class TSerForm;
+struct TIniWriteError;
 
 class TTermMain : public QMainWindow, public TChannelSink {
     Q_OBJECT
@@ -136,7 +137,9 @@ public:
     void PrnBtn1Click();
     void PrnBtn2Click();
 
-    // Session operations.
+    // Session operations. A save that cannot write the file shows one message
+    // box naming the file and the reason (on standard error instead while
+    // the run is ended from outside, see EndRun).
     void ApplySession();
     void SaveSession();
 
@@ -153,6 +156,7 @@ private:
     // A channel's notice in a wide panel: the text kept whole, the panel
     // showing what fits.
     void setNotice(int panel, const QString& text);
+    void ReportSaveFailure(const TIniWriteError& failure);
 
     ChannelPanel* channels_[2] = {nullptr, nullptr};
     QStatusBar* statusBar_ = nullptr;
@@ -175,6 +179,9 @@ private:
     bool firstPaint_ = true;
     bool showHints_ = true;
     bool centred_ = false;
+    bool closing_ = false;   // FormClose runs (its message box may be open)
+    bool closed_ = false;    // closed since it was last shown
+    bool endingRun_ = false; // ended from outside: no message boxes
 };
 
 // The main window, set at start-up (null before and after the run).

@@ -33,15 +33,17 @@ bool SameSessionName(const QString& a, const QString& b)
     return FoldAZ(a) == FoldAZ(b);
 }
 
-QString SessionNameProblem(const QString& name)
+QString SessionNameProblem(const QString& name, ProfileEncoding encoding)
 {
+    if (encoding == ProfileEncoding::Utf8 && !QStringView(name).isValidUtf16())
+        return QStringLiteral("a session name must not contain a lone surrogate character");
     for (const QChar c : name) {
         if (c == '[' || c == ']' || c == '=')
             return QStringLiteral("a session name must not contain \"[\", \"]\" or \"=\"");
         if (IsControl(c))
             return QStringLiteral("a session name must not contain line ends or other control characters");
-        if (c.unicode() > 0xFF)
-            return QStringLiteral("a session name must not contain \"%1\" (only Latin-1 characters)").arg(c);
+        if (c.unicode() > 0xFF && encoding == ProfileEncoding::Latin1)
+            return QStringLiteral("a session name must not contain \"%1\" (only Latin-1 characters in this file)").arg(c);
     }
     if (!name.isEmpty() && (name.front() == ' ' || name.back() == ' '))
         return QStringLiteral("a session name must not begin or end with a blank");

@@ -4,15 +4,18 @@
 // survive as either.
 //
 // Threads: any.
+#include "platform/ini/ProfileEncoding.h"
+
 #include <QString>
 
 // An empty text when name can be used; otherwise a message for the user that
 // says why not: it contains "[", "]", "=", a line end or another control
-// character, or a character outside Latin-1; it begins or ends with a blank,
+// character, or a character the file's encoding cannot hold (beyond Latin-1
+// in a Latin-1 file, a lone surrogate in UTF-8); it begins or ends with a blank,
 // which the file would drop; it begins with ";", which makes it a comment; it
 // is longer than 255 characters; or it is one of the reserved section names
 // "Sessions", "Options" and "Ports" in any letter case.
-QString SessionNameProblem(const QString& name);
+QString SessionNameProblem(const QString& name, ProfileEncoding encoding = ProfileEncoding::Latin1);
 
 // True for the reserved section names, compared with a to z folded.
 bool IsReservedSessionName(const QString& name);

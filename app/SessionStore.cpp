@@ -112,12 +112,23 @@ void SaveKey(TTermMain& window, const QString& section, const SessionKey& key)
     ini.WriteInt(section, KeyName(key), channel.Data().Mode());
 }
 
+// The last name of a list that filled the list buffer is cut short: a name
+// that is not in the file.
+void DropCutName(TIniEditor& ini, QStringList& names)
+{
+    const QString missing = QStringLiteral("\n"); // no value in a file holds a line end
+    if (!names.isEmpty() && ini.ReadStr(Sessions, names.last(), missing) == missing)
+        names.removeLast();
+}
+
 } // namespace
 
 void Apply(TTermMain& window)
 {
+    // Resetting may serve port events; the file is read after it, once.
     ResetChannel(window, 1);
     ResetChannel(window, 2);
+    TIniUpdate reading(window.IniEditor());
     window.SetShowHints(window.IniEditor().ReadBool(Options, Hints, HintsDefault));
     const QString section = window.SessionName();
     for (const SessionKey& key : SessionKeys) {
@@ -128,24 +139,28 @@ void Apply(TTermMain& window)
         default: ApplyCombo(window, section, key); break;
         }
     }
+    static_cast<void>(reading.Finish()); // reads only: nothing to write
 }
 
-void Save(TTermMain& window)
+std::optional<TIniWriteError> Save(TTermMain& window)
 {
     TIniEditor& ini = window.IniEditor();
+    TIniUpdate writing(ini);
     const QString section = window.SessionName();
     QStringList names;
     ini.ReadSection(Sessions, names);
+    DropCutName(ini, names);
     names.append(section);
     for (const QString& name : names)
         ini.WriteStr(Sessions, name, QStringLiteral(" "));
     ini.WriteBool(Options, Hints, window.ShowHints());
     // Only a hand-edited list can make a reserved name current; its settings
     // would land among the sessions, the options or the port table.
-    if (IsReservedSessionName(section))
-        return;
-    for (const SessionKey& key : SessionKeys)
-        SaveKey(window, section, key);
+    if (!IsReservedSessionName(section)) {
+        for (const SessionKey& key : SessionKeys)
+            SaveKey(window, section, key);
+    }
+    return writing.Finish();
 }
 
 } // namespace SessionStore

@@ -17,12 +17,18 @@
 // selection as -1. A session with a reserved name (SessionName.h) is listed,
 // but its settings are not written.
 //
-// Threads: the user-interface thread only. Errors: none; a missing file,
-// section or key gives the defaults, a value that does not decode gives the
-// INI component's fallback, and failed writes are lost without notice.
+// Each reads and parses the file once; Save writes it once.
+//
+// Threads: the user-interface thread only. Errors: a missing file, section or
+// key gives the defaults and a value that does not decode the INI
+// component's fallback; Save returns why the file could not be written (the
+// file is then as it was).
+#include "kit/Korvanemisc.h"
+
 #include <QLatin1StringView>
 
 #include <array>
+#include <optional>
 
 class TTermMain;
 
@@ -73,7 +79,7 @@ inline constexpr std::array<SessionKey, 18> SessionKeys = {{
 void Apply(TTermMain& window);
 
 // Lists the window's current session and writes its settings and the
-// show-tooltips option.
-void Save(TTermMain& window);
+// show-tooltips option; nullopt when the file was written.
+std::optional<TIniWriteError> Save(TTermMain& window);
 
 } // namespace SessionStore

@@ -1,9 +1,11 @@
 #include "app/Zandrel.h"
 
+#include "app/Main.h"
 #include "app/ProgramOptions.h"
 #include "app/ZandrelApplication.h"
 #include "app/ZandrelWindows.h"
 #include "kit/Korvane.h"
+#include "kit/Korvanemisc.h"
 #include "serial/ProgramIni.h"
 
 #include <QFile>
@@ -64,6 +66,8 @@ int RunZandrel(int argc, char** argv)
     int result = 0;
     {
         ZandrelWindows windows;
+        // Temporaries of the sessions' file that a killed run left behind.
+        windows.Main().IniEditor().RemoveStaleTemporaries();
         result = application.exec();
     }
     KitShutdown();

@@ -16,14 +16,20 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ini/ProfileFile.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -33,6 +39,8 @@
 #include <vector>
 
 namespace {
+
+int commits = 0;
 
 // The eighteen keys of a session never saved, as the file holds them.
 const KeyValues kDefaultSection = {
@@ -501,22 +509,156 @@ TEST_F(SessionStoreTest, ARandomFileLoadsWithoutHarm)
     EXPECT_EQ(fReader.ReadInt(QStringLiteral("noname"), QStringLiteral("Baud2"), -100), 6);
 }
 
-TEST_F(SessionStoreTest, AnUnwritableFileIsNeitherCreatedNorReported)
+// Records every message box opened during action, and what the window was
+// doing then, and answers it with OK.
+struct SeenBoxes {
+    int count = 0;
+    QString text;
+    bool windowVisible = false;
+};
+
+SeenBoxes AnswerBoxesDuring(QWidget* window, const std::function<void()>& action)
 {
-    // The folder does not exist, so every write fails, even for root.
-    const QString path = fIni.FolderPath(QStringLiteral("missing/Zandrel.ini"));
+    SeenBoxes seen;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        ++seen.count;
+        seen.text = box->text();
+        seen.windowVisible = window->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
+    action();
+    watch.stop();
+    return seen;
+}
+
+struct FailingFileCase {
+    const char* title;
+    // Turns the file at path (in a folder of its own) into one that cannot be saved.
+    std::function<QString(const QString& folder)> prepare;
+    const char* reason;
+};
+
+void PrintTo(const FailingFileCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class FailedSaveTest : public SessionStoreTest, public ::testing::WithParamInterface<FailingFileCase> {};
+
+TEST_P(FailedSaveTest, ClosingShowsOneMessageWithFileAndReasonWhileTheWindowStaysOpen)
+{
+    const FailingFileCase& c = GetParam();
+    const QString path = c.prepare(fIni.FolderPath(QString()));
+    const QByteArray before = FileBytes(path);
     fWindow->IniEditor().SetFileName(path);
     ShowAndPaint();
     Connect(1);
-    ASSERT_TRUE(fWindow->close());
-    EXPECT_FALSE(QFileInfo::exists(path));
+    const SeenBoxes seen = AnswerBoxesDuring(fWindow.get(), [&] { EXPECT_TRUE(fWindow->close()); });
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_TRUE(seen.windowVisible) << "the window stays until the message is answered";
+    EXPECT_TRUE(seen.text.contains(path)) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains(QString::fromLatin1(c.reason))) << seen.text.toStdString();
+    EXPECT_FALSE(fWindow->isVisible());
     EXPECT_FALSE(fSim[0]->IsOpen());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(FileBytes(path), before);
+}
 
-    // A later start finds nothing and applies the defaults.
-    fWindow->SetSessionName(QStringLiteral("noname"));
-    fWindow->ApplySession();
-    ExpectDefaults(1);
+QString OversizedFile(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/Zandrel.ini");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("[noname]\nPort1=3\n" + QByteArray(static_cast<qsizetype>(kMaxProfileFileSize), ';'));
+    return path;
+}
+
+// Saving the session would push the file past what can be read back.
+QString NearlyFullFile(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/Zandrel.ini");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("; padding\n" + QByteArray(static_cast<qsizetype>(kMaxProfileFileSize) - 100, ';') + "\n");
+    return path;
+}
+
+const FailingFileCase kFailingFiles[] = {
+    {"missing folder", [](const QString& folder) { return folder + QStringLiteral("/missing/Zandrel.ini"); },
+     "No such file or directory"},
+    {"a folder in its place",
+     [](const QString& folder) {
+         QDir(folder).mkdir(QStringLiteral("Zandrel.ini"));
+         return folder + QStringLiteral("/Zandrel.ini");
+     },
+     "not a regular file"},
+    {"read-only file",
+     [](const QString& folder) {
+         const QString path = folder + QStringLiteral("/Zandrel.ini");
+         QFile file(path);
+         if (file.open(QIODevice::WriteOnly))
+             file.write("[Sessions]\nlab= \n");
+         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         return path;
+     },
+     "Permission denied"},
+    {"file beyond the read limit", OversizedFile, "larger than 16 MiB"},
+    {"save would cross the read limit", NearlyFullFile, "would grow beyond 16 MiB"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest, ::testing::ValuesIn(kFailingFiles));
+
+TEST_F(SessionStoreTest, AFailedNewSessionSaveShowsItsMessageToo)
+{
+    const QString path = fIni.FolderPath(QStringLiteral("missing/Zandrel.ini"));
+    fWindow->IniEditor().SetFileName(path);
+    ShowAndPaint();
+    fWindow->SetSessionName(QStringLiteral("lab"));
+    const SeenBoxes seen = AnswerBoxesDuring(fWindow.get(), [&] { fWindow->SaveSession(); });
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("\"lab\""))) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains(path)) << seen.text.toStdString();
+    EXPECT_TRUE(fWindow->isVisible());
+}
+
+bool CountCommit(const std::string&)
+{
+    ++commits;
+    return true;
+}
+
+TEST_F(SessionStoreTest, ASaveOfThousandsOfSessionsWritesTheFileOnce)
+{
+    const auto name = [](int i) { return QStringLiteral("session-%1").arg(i, 4, 10, QLatin1Char('0')).toLatin1(); };
+    QByteArray text = "[Sessions]\n";
+    for (int i = 0; i < 3000; ++i)
+        text += name(i) + "= \n";
+    for (int i = 0; i < 3000; ++i)
+        text += "[" + name(i) + "]\nPort1=" + QByteArray::number(i % 8) + "\n";
+    fIni.WriteBytes(text);
+    fWindow->SetCommandLine({QStringLiteral("session-2999")});
+    ShowAndPaint();
+    EXPECT_EQ(Controls(1).PortCombo->currentIndex(), 2999 % 8);
+    commits = 0;
+    SetProfileCommitHook(CountCommit);
+    fWindow->SaveSession();
+    SetProfileCommitHook(nullptr);
+    EXPECT_EQ(commits, 1);
+    // The list did not fit the list buffer: no name cut short joins it.
+    const QByteArray saved = fIni.Bytes();
+    EXPECT_EQ(saved.count("= \n"), 3000);
+    EXPECT_TRUE(saved.startsWith(text.left(text.indexOf("[session-0000]"))));
 }
 
 TEST_F(SessionStoreTest, AFileThatIsAFolderIsNeitherReadNorWritten)
@@ -524,7 +666,7 @@ TEST_F(SessionStoreTest, AFileThatIsAFolderIsNeitherReadNorWritten)
     ASSERT_TRUE(QDir().mkdir(fIni.Path()));
     ShowAndPaint();
     ExpectDefaults(1);
-    ASSERT_TRUE(fWindow->close());
+    EXPECT_EQ(AnswerBoxesDuring(fWindow.get(), [&] { EXPECT_TRUE(fWindow->close()); }).count, 1);
     EXPECT_TRUE(QFileInfo(fIni.Path()).isDir());
 }
 
@@ -560,21 +702,65 @@ TEST_F(SessionStoreTest, ARefusedCommandLineNameSavesAsNoname)
     EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kDefaultSection);
 }
 
-TEST_F(SessionStoreTest, TheEmptyNameFromTheCommandLineIsUsedButCannotBeStored)
+TEST_F(SessionStoreTest, ANameThatReducesToNothingSavesAsNoname)
 {
-    // The INI file holds no empty section or key: the session applies the
-    // defaults, and saving it writes only the options.
-    fWindow->SetCommandLine({QStringLiteral(".ses")});
-    fIni.List({QStringLiteral("lab")});
-    ShowAndPaint();
-    EXPECT_EQ(fWindow->SessionName(), QString());
-    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal []"));
-    ExpectDefaults(1);
-    fWindow->SetShowHints(false);
-    fWindow->SaveSession();
-    EXPECT_EQ(fIni.Listed(), QStringList{"lab"});
-    EXPECT_EQ(fIni.Sections(), (QStringList{"Sessions", "Options"}));
+    // The INI file holds no empty section or key, so the empty name would
+    // save nothing of the session.
+    for (const char* argument : {".ses", ".", "dir/"}) {
+        SCOPED_TRACE(argument);
+        UseSimulatedPorts();
+        fWindow = std::make_unique<TTermMain>();
+        fWindow->IniEditor().SetFileName(fIni.Path());
+        fWindow->SetCommandLine({QString::fromLatin1(argument)});
+        fIni.List({QStringLiteral("lab")});
+        ShowAndPaint();
+        EXPECT_EQ(fWindow->SessionName(), QStringLiteral("noname"));
+        ASSERT_TRUE(fWindow->close());
+        EXPECT_EQ(fIni.Listed(), (QStringList{"lab", "noname"}));
+        EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kDefaultSection);
+    }
 }
+
+// ---------------------------------------------------------------- encodings
+
+struct EncodingCase {
+    const char* title;
+    QByteArray name;    // the session's name as the file holds it
+    QByteArray prefix;  // bytes before the first section
+    const char* argument;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class FileEncodingTest : public SessionStoreTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(FileEncodingTest, TheNamedSessionIsAppliedAndSavedBackInTheFilesEncoding)
+{
+    const EncodingCase& c = GetParam();
+    fIni.WriteBytes(c.prefix + "[Sessions]\n" + c.name + "= \n[" + c.name + "]\nBaud1=12\nMode2=1\n");
+    fWindow->SetCommandLine({QString::fromUtf8(c.argument)});
+    ShowAndPaint();
+    EXPECT_EQ(fWindow->SessionName(), QString::fromUtf8(c.argument));
+    EXPECT_EQ(Controls(1).BaudCombo->currentIndex(), 12);
+    EXPECT_EQ(fWindow->Channel(2).Data().Mode(), 1);
+    ASSERT_TRUE(fWindow->close());
+    const QByteArray saved = fIni.Bytes();
+    EXPECT_TRUE(saved.startsWith(c.prefix + "[Sessions]\n" + c.name + "= \n[" + c.name + "]\nBaud1=12\nMode2=1\nPort1=0\n"))
+        << saved.left(200).toStdString();
+    EXPECT_EQ(saved.count("= \n"), 1) << "listed once";
+    EXPECT_EQ(saved.count("Baud1="), 1) << "one section for the session";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileEncodingTest,
+    ::testing::Values(EncodingCase{"Latin-1 file", "Pr\xFC" "fung", "", "Prüfung"},
+                      EncodingCase{"UTF-8 file", "Pr\xC3\xBC" "fung", "", "Prüfung"},
+                      EncodingCase{"UTF-8 file with byte-order mark", "Pr\xC3\xBC" "fung", "\xEF\xBB\xBF", "Prüfung"},
+                      EncodingCase{"UTF-8 name beyond Latin-1", "\xD0\xA1\xD1\x82\xD0\xB5\xD0\xBD\xD0\xB4", "",
+                                   "Стенд"}));
 
 struct CommandLineCase {
     QStringList arguments;
@@ -603,7 +789,7 @@ const CommandLineCase kCommandLines[] = {
     {{"probe .ses"}, "noname"},
     {{QString(256, QLatin1Char('x'))}, "noname"},
     {{"lab", "one"}, "lab one"},
-    {{".ses"}, ""},
+    {{".ses"}, "noname"},
     {{"   "}, "current"},
 };
 
