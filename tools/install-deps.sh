@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils appstream man-db dpkg-dev
   libudev-dev
+  ser2net
 )
 missing=()
 for p in "${packages[@]}"; do

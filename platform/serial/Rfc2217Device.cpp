@@ -180,7 +180,7 @@ TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::tim
             std::lock_guard lock(txMutex_);
             const TSysResult r = FlushLocked();
             if (!r.Ok())
-                return SysFailure(call, r.Error);
+                return SysFailure(call, r.Error == EPIPE ? ECONNRESET : r.Error);
         }
         {
             std::lock_guard lock(rxMutex_);
@@ -203,6 +203,11 @@ TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::tim
 bool TRfc2217Device::Pump()
 {
     std::lock_guard lock(rxMutex_);
+    return PumpLocked();
+}
+
+bool TRfc2217Device::PumpLocked()
+{
     if (hungUp_ || pending_.size() >= kPendingLimit)
         return false;
     const TSysResult r = socket_.Receive(raw_.data(), raw_.size());
@@ -284,6 +289,9 @@ void TRfc2217Device::SignalPending(bool on)
 TSysResult TRfc2217Device::Read(std::uint8_t* buffer, std::size_t count)
 {
     std::lock_guard lock(rxMutex_);
+    // A read too small to decode into goes through pending_.
+    if (pending_.empty() && count <= TTelnetDecoder::kCarry && !PumpLocked() && !hungUp_)
+        return SysFailure("recv", EAGAIN);
     if (!pending_.empty()) {
         const std::size_t n = std::min(count, pending_.size());
         std::memcpy(buffer, pending_.data(), n);
@@ -295,7 +303,7 @@ TSysResult TRfc2217Device::Read(std::uint8_t* buffer, std::size_t count)
     if (hungUp_)
         return {0, 0, "recv"};
     if (count <= TTelnetDecoder::kCarry)
-        return SysFailure("recv", EINVAL);
+        return SysFailure("recv", EAGAIN);   // what was read held commands only
     const TSysResult r = socket_.Receive(raw_.data(), std::min(raw_.size(), count - TTelnetDecoder::kCarry));
     if (!r.Ok())
         return r;

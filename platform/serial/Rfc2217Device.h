@@ -83,6 +83,7 @@ private:
     // One read into pending_, for a thread other than the reader's; false
     // when nothing was read.
     bool Pump();
+    bool PumpLocked();   // rxMutex_ held
     // rxMutex_ held: decodes count raw bytes into out, handles the commands.
     std::size_t DecodeLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out);
     void HandleLocked(const TTelnetCommand& command, std::vector<std::uint8_t>& reply);

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include <chrono>
 #include <netinet/in.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -396,4 +398,28 @@ TEST(Rfc2217Port, AConnectionTheServerEndsIsAVanishedDevice)
         rig.port.Close();
         EXPECT_FALSE(rig.port.Connected());
     }
+}
+
+TEST(Rfc2217Port, ReadsOfOneOrTwoBytesStillDeliverEverything)
+{
+    // The event thread's last read of a batch may ask for very little.
+    TServer server;
+    TRfc2217Device device;
+    ASSERT_TRUE(device.Open(server.Url()).Ok());
+    server.Send({'a', IAC, IAC, 'b', IAC, SB, 44, 106, 0x10, IAC, SE, 'c'});
+    Bytes got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (std::size_t count = 1; got.size() < 8 && std::chrono::steady_clock::now() < deadline; count = 3 - count) {
+        std::uint8_t buffer[2] = {};
+        const TSysResult r = device.Read(buffer, count);
+        if (r.Error == EAGAIN) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ASSERT_TRUE(r.Ok()) << r.Call << " " << r.Error;
+        ASSERT_LE(static_cast<std::size_t>(r.Value), count);
+        got.insert(got.end(), buffer, buffer + r.Value);
+    }
+    EXPECT_EQ(got, (Bytes{'a', 0xFF, 0xFF, 'b', 0xFF, 0, 0, 'c'}));
+    device.Close();
 }
