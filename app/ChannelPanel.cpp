@@ -550,6 +550,12 @@ void ChannelPanel::Reconnect()
     connectPort();
 }
 
+void ChannelPanel::SendFailed(const std::exception& error)
+{
+    if (!windowClosing_)
+        ReportUnhandledError(error);
+}
+
 void ChannelPanel::RTSbtnClick()
 {
     if (SerForm)

@@ -118,12 +118,17 @@ public:
     // The channel's device vanished: the connect button springs up, the
     // disconnect sequence runs and a beep sounds.
     void DeviceLost();
+
+    // Sending failed while bytes waited, or a disconnect dropped them: the
+    // error is shown once, unless the window is closing.
+    void SendFailed(const std::exception& error);
     // The connect button goes down and the connect sequence runs, as if the
     // user had pressed it (a device that came back).
     void Reconnect();
 
     // The transmit field's key handling: bytes are drawn, recorded and sent
-    // through the channel port module (SendByte may raise EComPort).
+    // through the channel port module (SendByte raises EComPort on a closed
+    // port; bytes the port cannot take yet wait in the module, in order).
     TransmitInput& Transmit() { return *transmit_; }
 
     // Where the channel's connection state is written (a status panel).
@@ -137,8 +142,8 @@ public:
     // The port box's hint names the device its current COM stands for.
     void RefreshPortHint();
 
-    // Set while the window closes: a send that waited and then fails because
-    // the close took its port away ends quietly, the byte no longer mattering.
+    // Set while the window closes: bytes still waiting when the close takes
+    // the port away end quietly, the bytes no longer mattering.
     void SetWindowClosing(bool closing) { windowClosing_ = closing; }
 
 signals:

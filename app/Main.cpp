@@ -340,6 +340,11 @@ TLedCheck& TTermMain::BrkLed(int channel) { return *Channel(channel).Controls().
 TLedCheck& TTermMain::CtsLed(int channel) { return *Channel(channel).Controls().CTSLED; }
 TLedCheck& TTermMain::DsrLed(int channel) { return *Channel(channel).Controls().DSRLED; }
 
+void TTermMain::SendFailed(int channel, const std::exception& error)
+{
+    Channel(channel).SendFailed(error);
+}
+
 void TTermMain::DeviceLost(int channel)
 {
     Channel(channel).DeviceLost();

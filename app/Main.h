@@ -121,6 +121,7 @@ public:
     TLedCheck& CtsLed(int channel) override;
     TLedCheck& DsrLed(int channel) override;
     void DeviceLost(int channel) override;
+    void SendFailed(int channel, const std::exception& error) override;
 
     // Handlers.
     void FormCreate();

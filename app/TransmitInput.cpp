@@ -62,8 +62,8 @@ void TransmitInput::KeyDown(std::uint16_t virtualKey, TShiftState shift)
     }
     hexPending_ = false;
     Accept(static_cast<std::uint8_t>(HexValue(pendingDigit_) << 4 | HexValue(*digit)));
-    // Keys handled while the send waited stored their own shift state; this
-    // key's character event is still to come and belongs to this key-down.
+    // This key's character event is still to come and belongs to this
+    // key-down, whatever an action did meanwhile.
     lastShift_ = shift;
 }
 

@@ -12,10 +12,10 @@
 // a pending hex digit stays pending.
 //
 // State: the shift state of the last key-down and the pending hex digit. Both
-// change before any action runs, so a key handled while an action waits (the
-// send action runs the event loop) sees the state the earlier key left, and an
-// action that throws never leaves a completed entry pending. After a completed
-// entry the shift state is that key's again, for its own character event.
+// change before any action runs, so an action that throws never leaves a
+// completed entry pending. After a completed entry the shift state is that
+// key's again, for its own character event. The send action never waits: a
+// byte the port cannot take yet waits behind the earlier ones.
 //
 // Threads: UI thread only. Errors: exceptions of the actions (a failed send)
 // are not caught; the bytes drawn and recorded before stay so.

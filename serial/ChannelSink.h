@@ -6,9 +6,11 @@
 // Threads: called on the UI thread only, from the module's event handlers.
 // DeviceLost: the channel's device vanished (adapter pulled, peer closed); the
 // implementation is expected to disconnect the channel (ClosePort) and tell
-// the user.
+// the user. SendFailed: a write of bytes that waited failed, or a close
+// dropped them; the waiting bytes are gone and the user is told once.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 class TLedCheck;
 
@@ -24,4 +26,5 @@ public:
     virtual TLedCheck& CtsLed(int channel) = 0;
     virtual TLedCheck& DsrLed(int channel) = 0;
     virtual void DeviceLost(int channel) = 0;
+    virtual void SendFailed(int channel, const std::exception& error) = 0;
 };

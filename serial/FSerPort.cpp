@@ -7,6 +7,7 @@
 #include "serial/ChannelSink.h"
 #include "serial/OpenFailureMessage.h"
 #include "serial/PortTable.h"
+#include "serial/TransmitQueue.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -22,8 +23,10 @@ TSerForm::TSerForm(QWidget* parent, std::unique_ptr<TComDevice> device1,
     , ComPort2(std::move(device2))
 {
     setObjectName("SerForm");
-    for (int channel = 1; channel <= 2; ++channel)
+    for (int channel = 1; channel <= 2; ++channel) {
         Bind(*Port(channel), channel);
+        BindTransmit(channel);
+    }
     SetPortLookup(IniPortLookup(ProgramIniPath()));
     SerForm = this;
 }
@@ -185,11 +188,15 @@ void TSerForm::ClosePort(int channel)
     TComPortN* port = Port(channel);
     if (!port)
         return;
+    // Bytes still waiting can no longer go: the user hears of it once.
+    const bool dropped = Transmit(channel).Drop() > 0;
     try {
         port->Close();
     } catch (const std::exception&) {
         // The port is closed all the same.
     }
+    if (dropped)
+        SendFailed(channel, EComPort(ComPortText::Write, EBADF));
 }
 
 void TSerForm::SetBaudRate(int channel, TBaudRate value)
@@ -246,15 +253,37 @@ void TSerForm::SendByte(int channel, std::uint8_t b)
     TComPortN* port = Port(channel);
     if (!port)
         return;
-    // The event loop runs between attempts: the port may be closed (the next
-    // write raises) or this form destroyed (nothing more to do).
-    const QPointer<TSerForm> alive(this);
-    while (port->Write(&b, 1) != 1) {
-        QCoreApplication::processEvents();
-        if (!alive)
-            return;
+    if (!port->Connected())
+        throw EComPort(ComPortText::Write, EBADF);
+    Transmit(channel).Send(b);
+}
+
+void TSerForm::BindTransmit(int channel)
+{
+    auto& queue = fTransmit[channel - 1];
+    queue = std::make_unique<TTransmitQueue>(*Port(channel));
+    queue->OnSent = [this, channel](const std::uint8_t* bytes, std::size_t count) {
+        Record(channel, TRecordKind::Sent, StampNow(), {bytes, bytes + count});
+    };
+    queue->OnFailed = [this, channel](const std::exception& error) { SendFailed(channel, error); };
+}
+
+TTransmitQueue& TSerForm::Transmit(int channel) { return *fTransmit[channel - 1]; }
+
+std::size_t TSerForm::SendWaiting(int channel) const
+{
+    if (channel != 1 && channel != 2)
+        return 0;
+    return fTransmit[channel - 1]->Waiting();
+}
+
+void TSerForm::SendFailed(int channel, const std::exception& error)
+{
+    if (fSink) {
+        fSink->SendFailed(channel, error);
+        return;
     }
-    Record(channel, TRecordKind::Sent, StampNow(), {b});
+    std::fprintf(stderr, "Zandrel: channel %d: %s\n", channel, error.what());
 }
 
 void TSerForm::SendBreak(int channel)

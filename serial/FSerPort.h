@@ -8,14 +8,16 @@
 // breaks, CTS and DSR changes, and a vanished device.
 //
 // Threads: UI thread only. The ports' handlers run on it too (see
-// TComPortN); the one place where handlers nest is SendByte, which runs the
-// event loop while a byte cannot go out.
+// TComPortN). SendByte never waits: a byte the port cannot take yet waits in
+// the channel's transmit queue behind the earlier ones (TTransmitQueue).
 //
 // Errors: OpenPort catches the component's failures (returning false,
 // keeping the reason as a sentence for the window and writing one line on
 // stderr), ClosePort, SetDTR, SetRTS and the receive
-// forwarding swallow them; the line setters and SendByte let EComPort reach
-// the caller.
+// forwarding swallow them; the line setters let EComPort reach the caller,
+// and so does SendByte on a closed port. A write that fails while bytes wait,
+// and a ClosePort that drops waiting bytes, are told once to the sink
+// (SendFailed); every waiting byte then ends quietly.
 #include "platform/record/RecordEvent.h"
 #include "platform/serial/ComPortN.h"
 
@@ -27,6 +29,7 @@
 #include <vector>
 
 class TChannelRecorder;
+class TTransmitQueue;
 class TChannelSink;
 
 class TSerForm : public QWidget {
@@ -69,6 +72,8 @@ public:
     void SetDTR(int channel, bool on);
     void SetRTS(int channel, bool on);
     void SendByte(int channel, std::uint8_t b);
+    // Bytes of the channel that wait for the port to take them.
+    std::size_t SendWaiting(int channel) const;
     // Sends a break of kBreakMs on the channel's line; returns at once. A
     // closed port, a device that cannot send one (a pseudo-terminal) and a
     // break still on do nothing; failures are swallowed.
@@ -97,6 +102,9 @@ private:
     void DeviceVanished(int channel);
     // Hands an event of the channel to the recorder, with the port's lines.
     void Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes = {});
+    void BindTransmit(int channel);
+    TTransmitQueue& Transmit(int channel);
+    void SendFailed(int channel, const std::exception& error);
     bool Recording() const;
     // Fills block as the receive forwarding's read does, recording each
     // device read on the way; the number of bytes.
@@ -107,6 +115,8 @@ private:
     TChannelRecorder* fRecorder = nullptr;
     bool fOpening = false;   // inside the open of OpenPort
     std::string fPortName[2];
+    // Declared after the ports, so destroyed before them.
+    std::unique_ptr<TTransmitQueue> fTransmit[2];
     std::string fOpenFailure[2];
     // The block each channel's receive forwarding reads into. A port hands
     // over one batch at a time, so a channel's forwarding never nests.

@@ -258,6 +258,27 @@ std::size_t TComPortN::Write(const void* buffer, std::size_t count)
     return done;
 }
 
+std::size_t TComPortN::WriteNow(const void* buffer, std::size_t count)
+{
+    if (fState != TState::Open)
+        throw EComPort(ComPortText::Write, EBADF);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const TSysResult r = fDevice->Write(bytes + done, count - done);
+        if (r.Ok() && r.Value > 0) {
+            done += static_cast<std::size_t>(r.Value);
+            continue;
+        }
+        if (r.Error == EINTR)
+            continue;
+        if (r.Ok() || r.Error == EAGAIN || done > 0)
+            break;
+        throw EComPort(ComPortText::Write, r.Error);
+    }
+    return done;
+}
+
 void TComPortN::ReadClosed() { throw EComPort(ComPortText::Read, EBADF); }
 
 bool TComPortN::Watching() const { return fThread && !fThread->Ended(); }

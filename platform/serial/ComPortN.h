@@ -107,6 +107,10 @@ public:
 
     // Writes count bytes; returns how many went out before the write timeout.
     std::size_t Write(const void* buffer, std::size_t count);
+    // Writes what the device takes now, without waiting; returns how many
+    // bytes went out (0 when it takes none). A failure after some bytes went
+    // out is raised by the next call.
+    std::size_t WriteNow(const void* buffer, std::size_t count);
     // Copies at most count of the bytes already received; 0 when none.
     // Inline: the receive handler calls it once per byte.
     std::size_t Read(void* buffer, std::size_t count)

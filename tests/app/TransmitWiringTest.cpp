@@ -5,12 +5,16 @@
 #include "ChannelText.h"
 
 #include "platform/display/LineDisplay.h"
+#include "serial/PortTable.h"
+#include "tests/support/PtyPair.h"
 
+#include <QFile>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -159,16 +163,31 @@ protected:
         rig.ShowAndPaint();
         rig.Connect(1);
         ASSERT_TRUE(rig.Port(1).Connected());
-        // Each attempt gives up after 20 ms; the device takes nothing.
-        rig.Port(1).SetTimeouts({0, 20});
+        // The device takes nothing.
         rig.Sim(1).SetAcceptWrites(false);
     }
 
-    // Runs `during` from the event loop the waiting send runs, then types x.
-    void TypeWhile(std::function<void()> during)
+    // Types x, whose send then waits, and runs `during` from the event loop
+    // while it waits.
+    void TypeWhile(std::function<void()> during) { PressWhile({Qt::Key_X, 'x'}, std::move(during)); }
+
+    struct TypedKey {
+        Qt::Key key;
+        char ascii;
+    };
+    void PressWhile(TypedKey key, std::function<void()> during)
     {
-        QTimer::singleShot(0, rig.window.get(), std::move(during));
-        QTest::keyClick(field(), 'x');
+        if (key.ascii == 0)
+            QTest::keyClick(field(), key.key);
+        else
+            QTest::keyClick(field(), key.ascii);
+        ASSERT_GT(rig.ports->SendWaiting(1), 0u) << "the send does not wait";
+        bool ran = false;
+        QTimer::singleShot(0, rig.window.get(), [&] {
+            during();
+            ran = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
     }
 
     LineDisplay* field() { return rig.Controls(1).InputList; }
@@ -207,8 +226,7 @@ TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitClosesThePortsAndEndsTheSendQu
 
 TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitForCarriageReturnSendsNeitherByteQuietly)
 {
-    QTimer::singleShot(0, rig.window.get(), [this] { rig.window->close(); });
-    QTest::keyClick(field(), Qt::Key_Return);
+    PressWhile({Qt::Key_Return, 0}, [this] { rig.window->close(); });
     EXPECT_TRUE(rig.errors.empty());
     EXPECT_TRUE(rig.Sim(1).Sent().empty());
     EXPECT_EQ(transmitted(), "\r\n");
@@ -223,7 +241,6 @@ TEST_F(SendWaitTest, AWindowShownAgainAfterAClosedWaitReportsAFailedSendOnceMore
     rig.Controls(1).ComPortBtn->click();
     rig.Connect(1);
     ASSERT_TRUE(rig.Port(1).Connected());
-    rig.Port(1).SetTimeouts({0, 20});
     TypeWhile([this] { rig.Controls(1).ComPortBtn->click(); });
     EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
 }
@@ -250,18 +267,113 @@ TEST_F(SendWaitTest, ADeviceThatVanishesDuringTheWaitFailsTheSendOnceAndDisconne
     EXPECT_EQ(transmitted(), "x");
 }
 
-TEST_F(SendWaitTest, AKeyTypedDuringTheWaitGoesOutInsideItAndTheWaitingByteFollows)
+// Bytes leave in the order they were typed and drawn.
+TEST_F(SendWaitTest, AKeyTypedDuringTheWaitGoesOutAfterTheWaitingByte)
 {
     TypeWhile([this] {
-        rig.Sim(1).SetAcceptWrites(true);
         QTest::keyClick(field(), 'y');
+        EXPECT_EQ(rig.ports->SendWaiting(1), 2u);
+        rig.Sim(1).SetAcceptWrites(true);
     });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rig.ports->SendWaiting(1) == 0; }, 5000));
     const auto sent = rig.Sim(1).Sent();
-    EXPECT_EQ(std::string(sent.begin(), sent.end()), "yx");
+    EXPECT_EQ(std::string(sent.begin(), sent.end()), "xy");
     EXPECT_EQ(transmitted(), "xy");
     EXPECT_EQ(Text(field()->Lines()), "xy");
     EXPECT_TRUE(rig.errors.empty());
     EXPECT_TRUE(rig.Port(1).Connected());
+}
+
+// ------------------------------------- a real line whose reader has stopped
+
+// The program on a pseudo-terminal whose far end reads nothing for a while:
+// the line fills up and the sends wait.
+class StalledLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.Ok());
+        const QString ini = dir.filePath(QStringLiteral("Zandrel.ini"));
+        window->IniEditor().SetFileName(ini);
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Ports]\nCOM1=" + QByteArray::fromStdString(pty.SlavePath()) + "\n");
+        file.close();
+        window->AttachPorts(*ports);
+        // The first paint applies the session, which resets the channels.
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->repaint();
+        ChannelRig::Choose(Controls().PortCombo, 0);
+        Controls().ComPortBtn->click();
+        ASSERT_TRUE(ports->ComPort1.Connected());
+    }
+
+    void TearDown() override
+    {
+        ports.reset();
+        window.reset();
+        SetErrorReportHook(previousErrorReport);
+    }
+
+    const ChannelControls& Controls() { return window->Channel(1).Controls(); }
+
+    // Types count times c into the transmit field.
+    void Type(char c, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            QTest::keyClick(Controls().InputList, c);
+    }
+
+    // The far end reads again, while the window runs its event loop, until
+    // count bytes came or a bound of time passed.
+    std::string Drain(std::size_t count)
+    {
+        std::string got;
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto bytes = pty.ReadMaster(count - got.size(), 0);
+                got.append(bytes.begin(), bytes.end());
+                return got.size() >= count;
+            },
+            10000);
+        return got;
+    }
+
+    TPtyPair pty;
+    QTemporaryDir dir;
+    std::vector<QString> errors;
+    std::function<void(const QString&)> previousErrorReport =
+        SetErrorReportHook([this](const QString& message) { errors.push_back(message); });
+    std::unique_ptr<TTermMain> window = std::make_unique<TTermMain>();
+    std::unique_ptr<TSerForm> ports = std::make_unique<TSerForm>();
+};
+
+TEST_F(StalledLineTest, BytesLeaveInTheOrderTheyWereTyped)
+{
+    Type('a', 30000);
+    Type('b', 30);
+    Type('c', 30);
+    ASSERT_GT(ports->SendWaiting(1), 0u) << "the line never filled up";
+    const std::string typed = std::string(30000, 'a') + std::string(30, 'b') + std::string(30, 'c');
+    const std::string wire = Drain(typed.size());
+    ASSERT_EQ(wire.size(), typed.size()) << ports->SendWaiting(1) << " bytes still waiting";
+    const auto differ = std::mismatch(wire.begin(), wire.end(), typed.begin());
+    EXPECT_TRUE(differ.first == wire.end()) << "first difference at byte " << differ.first - wire.begin();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ports->SendWaiting(1) == 0; }, 5000));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(StalledLineTest, ADisconnectWhileSendsWaitShowsOneErrorAndTakesEffectAtOnce)
+{
+    Type('a', 30000);
+    ASSERT_GT(ports->SendWaiting(1), 0u) << "the line never filled up";
+    Controls().ComPortBtn->click();
+    EXPECT_FALSE(ports->ComPort1.Connected());
+    EXPECT_FALSE(Controls().InputList->isEnabled());
+    QTest::qWait(100);
+    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("WriteFile function failed (win error code: %1)").arg(EBADF)});
+    EXPECT_EQ(ports->SendWaiting(1), 0u);
 }
 
 } // namespace

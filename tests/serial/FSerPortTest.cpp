@@ -56,10 +56,15 @@ public:
     TLedCheck& CtsLed(int channel) override { return *fLeds[channel + 1]; }
     TLedCheck& DsrLed(int channel) override { return *fLeds[channel + 3]; }
     void DeviceLost(int channel) override { lost.push_back(channel); }
+    void SendFailed(int channel, const std::exception& error) override
+    {
+        sendFailures.push_back(std::to_string(channel) + ": " + error.what());
+    }
 
     std::map<int, Bytes> received;
     std::map<int, std::vector<std::size_t>> blocks;   // sizes of the block calls
     std::vector<int> lost;
+    std::vector<std::string> sendFailures;
     std::optional<std::size_t> throwAt;
 
 private:
@@ -333,45 +338,69 @@ TEST_F(SerFormSim, FailedOpenReturnsFalseAndNamesTheReason)
     EXPECT_EQ(sink.CtsLed(2).LedCol(), kUntouched);
 }
 
-TEST_F(SerFormSim, SendByteRetriesWhileOtherEventsAreHandled)
+// A byte the port cannot take waits behind the earlier ones; SendByte returns
+// at once and the window goes on handling events.
+TEST_F(SerFormSim, SendByteReturnsAtOnceAndWaitingBytesGoInOrder)
 {
     ASSERT_TRUE(form->OpenPort(1));
-    form->ComPort1.SetTimeouts({1, 10});
     sim[1]->SetAcceptWrites(false);
-    sim[1]->Receive({0x42});
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        ran = true;
-        sim[1]->SetAcceptWrites(true);
-    });
     form->SendByte(1, 0x41);
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(sim[1]->Sent(), (Bytes{0x41}));
+    form->SendByte(1, 0x42);
+    EXPECT_EQ(form->SendWaiting(1), 2u);
+    sim[1]->Receive({0x07});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.received[1].size() == 1; }, kWaitMs));
+    form->SendByte(1, 0x43);
+    EXPECT_TRUE(sim[1]->Sent().empty());
+    sim[1]->SetAcceptWrites(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SendWaiting(1) == 0; }, kWaitMs));
+    EXPECT_EQ(sim[1]->Sent(), (Bytes{0x41, 0x42, 0x43}));
+    EXPECT_EQ(form->SendWaiting(2), 0u);
+    EXPECT_TRUE(sink.sendFailures.empty());
 }
 
-TEST_F(SerFormSim, SendByteRaisesWhenThePortIsClosedDuringTheWait)
+// One failure: one report, and every waiting byte ends with it.
+TEST_F(SerFormSim, WaitingBytesEndWithOneReport)
 {
-    ASSERT_TRUE(form->OpenPort(1));
-    form->ComPort1.SetTimeouts({1, 10});
-    sim[1]->SetAcceptWrites(false);
-    QTimer::singleShot(0, [&] { form->ClosePort(1); });
-    try {
-        form->SendByte(1, 0x41);
-        ADD_FAILURE() << "SendByte returned on a closed port";
-    } catch (const EComPort& e) {
-        EXPECT_EQ(e.Text(), "WriteFile function failed");
+    const std::string writeFailed = "WriteFile function failed (win error code: ";
+    struct Case {
+        const char* Name;
+        std::function<void()> End;
+        int Error;
+    };
+    const Case cases[] = {
+        {"port closed", [&] { form->ClosePort(1); }, EBADF},
+        {"device hung up", [&] { sim[1]->HangUp(); }, EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sink.sendFailures.clear();
+        ASSERT_TRUE(form->OpenPort(1));
+        sim[1]->SetAcceptWrites(false);
+        for (std::uint8_t b : {1, 2, 3})
+            form->SendByte(1, b);
+        c.End();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.sendFailures.empty(); }, kWaitMs));
+        QTest::qWait(60);
+        EXPECT_EQ(sink.sendFailures,
+                  std::vector<std::string>{"1: " + writeFailed + std::to_string(c.Error) + ")"});
+        EXPECT_EQ(form->SendWaiting(1), 0u);
+        EXPECT_TRUE(sim[1]->Sent().empty());
+        form->ClosePort(1);
+        EXPECT_EQ(sink.sendFailures.size(), 1u);
     }
+    // On a closed port SendByte itself raises, as before.
+    EXPECT_THROW(form->SendByte(1, 0x41), EComPort);
 }
 
-TEST_F(SerFormSim, SendByteEndsQuietlyWhenTheFormIsDestroyedDuringTheWait)
+TEST_F(SerFormSim, DestroyingTheFormWithBytesWaitingIsQuiet)
 {
     ASSERT_TRUE(form->OpenPort(2));
-    form->ComPort2.SetTimeouts({1, 10});
     sim[2]->SetAcceptWrites(false);
-    TSerForm* raw = form.data();
-    QTimer::singleShot(0, [raw] { delete raw; });
-    EXPECT_NO_THROW(raw->SendByte(2, 0x41));
+    form->SendByte(2, 0x41);
+    delete form.data();
+    QTest::qWait(60);
     EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(sink.sendFailures.empty());
 }
 
 TEST_F(SerFormSim, VanishedDeviceIsReportedOnce)
