@@ -40,6 +40,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolButton>
 
 #include <algorithm>
@@ -386,6 +387,39 @@ void TTermMain::FormClose()
     SaveSession();
 }
 
+void TTermMain::CommitData()
+{
+    const bool wasEnding = endingRun_;
+    endingRun_ = true;
+    FormPaint();
+    SaveSession();
+    endingRun_ = wasEnding;
+}
+
+void TTermMain::EndRun()
+{
+    endingRun_ = true;
+    if (!closing_ && !closed_) {
+        closing_ = true;
+        // Nobody may be there to answer a message box.
+        try {
+            FormPaint();
+            FormClose();
+        } catch (const std::exception& error) {
+            PrintLine(QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            PrintLine(QStringLiteral("unknown error"));
+        }
+        closing_ = false;
+        closed_ = true;
+    }
+    // Leaves every running event loop (a modal dialog's too). Without one
+    // running, as in aboutToQuit, there is nothing to leave, and exit would
+    // make every later loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
 void TTermMain::showHintsItemClick()
 {
     // The menu has already toggled its tick; the window's setting is the
@@ -482,6 +516,11 @@ void TTermMain::closeEvent(QCloseEvent* event)
     // close meanwhile is the same close.
     if (closing_) {
         event->ignore();
+        return;
+    }
+    // The run was ended from outside and has saved.
+    if (endingRun_ && closed_) {
+        event->accept();
         return;
     }
     closing_ = true;

@@ -138,6 +138,18 @@ public:
     void PrnBtn1Click();
     void PrnBtn2Click();
 
+    // Ends the run from outside the window (SIGTERM, SIGHUP, the end of the
+    // desktop session, a quit the window did not see): applies the session
+    // first if the first paint has not come yet, closes both ports and saves
+    // as closing the window does, reporting a failed save on standard error,
+    // and leaves the event loop. After a close (or during one, while its
+    // message box is open) it only leaves the event loop.
+    void EndRun();
+    // The desktop session asks for the program's data (at logout, or for a
+    // checkpoint after which the program goes on): the session is saved as
+    // above; the ports stay as they are. Ending follows with EndRun.
+    void CommitData();
+
     // Session operations. A save that cannot write the file shows one message
     // box naming the file and the reason (on standard error instead while
     // the run is ended from outside, see EndRun).

@@ -6,6 +6,9 @@
 #include "app/ZandrelWindows.h"
 #include "kit/Korvane.h"
 #include "kit/Korvanemisc.h"
+#include "platform/gui/TerminationSignals.h"
+
+#include <QSessionManager>
 #include "serial/ProgramIni.h"
 
 #include <QFile>
@@ -63,9 +66,18 @@ int RunZandrel(int argc, char** argv)
     // to every window caption on X11, which must read exactly as set.
     application.setApplicationName(kApplicationTitle);
 
+    // Before the windows: a signal during start-up waits until the event loop runs.
+    TerminationSignals termination;
     int result = 0;
     {
         ZandrelWindows windows;
+        TTermMain* window = &windows.Main();
+        QObject::connect(&termination, &TerminationSignals::Requested, window, [window](int) { window->EndRun(); });
+#if QT_CONFIG(sessionmanager)
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, window,
+                         [window](QSessionManager&) { window->CommitData(); });
+#endif
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, window, [window] { window->EndRun(); });
         // Temporaries of the sessions' file that a killed run left behind.
         windows.Main().IniEditor().RemoveStaleTemporaries();
         result = application.exec();

@@ -638,6 +638,39 @@ bool CountCommit(const std::string&)
     return true;
 }
 
+TEST_F(SessionStoreTest, EndingTheRunFromOutsideSavesLikeACloseWithoutAMessageBox)
+{
+    ShowAndPaint();
+    Connect(1);
+    fWindow->Channel(2).Controls().BaudCombo->setCurrentIndex(11);
+    // The desktop session's checkpoint saves and leaves the ports alone.
+    fWindow->CommitData();
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname"))[3], (std::pair<std::string, std::string>{"Baud2", "11"}));
+    EXPECT_TRUE(fSim[0]->IsOpen());
+    // A failing save is not asked about: nobody may be there to answer.
+    fWindow->IniEditor().SetFileName(fIni.FolderPath(QStringLiteral("missing/Zandrel.ini")));
+    const SeenBoxes seen = AnswerBoxesDuring(fWindow.get(), [&] { fWindow->EndRun(); });
+    EXPECT_EQ(seen.count, 0);
+    EXPECT_FALSE(fSim[0]->IsOpen());
+    // The window's own close afterwards does not save again.
+    fWindow->IniEditor().SetFileName(fIni.Path());
+    commits = 0;
+    SetProfileCommitHook(CountCommit);
+    fWindow->close();
+    SetProfileCommitHook(nullptr);
+    EXPECT_EQ(commits, 0);
+}
+
+TEST_F(SessionStoreTest, EndingTheRunBeforeTheFirstPaintAppliesTheSessionBeforeSaving)
+{
+    fIni.WriteSection(QStringLiteral("lab"), kBusySection);
+    fWindow->SetCommandLine({QStringLiteral("lab")});
+    fWindow->EndRun();
+    EXPECT_EQ(fIni.Listed(), QStringList{"lab"});
+    EXPECT_EQ(fIni.SectionOf(QStringLiteral("lab")), kBusySection);
+}
+
+
 TEST_F(SessionStoreTest, ASaveOfThousandsOfSessionsWritesTheFileOnce)
 {
     const auto name = [](int i) { return QStringLiteral("session-%1").arg(i, 4, 10, QLatin1Char('0')).toLatin1(); };
