@@ -218,10 +218,9 @@ TEST_F(Ser2NetPorts, EveryRateAndStopSizeReadsBackOnThePseudoTerminalBehindTheSe
 
 TEST_F(Ser2NetPorts, ARefusedOrFailedServerOnlyBeepsAndTheButtonSpringsBack)
 {
-    TPtyPair gone;
-    const std::string missing = gone.SlavePath();
-    gone.CloseObserver();
-    gone.CloseMaster();
+    // Not a closed pseudo-terminal: its number may be given to another test's.
+    QTemporaryDir dir;
+    const std::string missing = dir.filePath(QStringLiteral("no-such-tty")).toStdString();
     TSer2Net broken(missing, missing);
     ASSERT_TRUE(broken.Ok()) << broken.Error();
     const std::string refused = "rfc2217://127.0.0.1:" + std::to_string(server->RawPort());
