@@ -84,7 +84,8 @@ void TSerForm::SetRecorder(TChannelRecorder* recorder) { fRecorder = recorder; }
 
 bool TSerForm::Recording() const { return fRecorder && fRecorder->Recording(); }
 
-void TSerForm::Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes)
+void TSerForm::Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes,
+                      std::vector<TReadPart> reads)
 {
     if (!Recording())
         return;
@@ -95,6 +96,7 @@ void TSerForm::Record(int channel, TRecordKind kind, const TStamp& stamp, std::v
     event.Stamp = stamp;
     event.Lines = {port->CTS(), port->DSR(), port->DTR(), port->RTS()};
     event.Bytes = std::move(bytes);
+    event.Reads = std::move(reads);
     if (kind == TRecordKind::Opened) {
         event.Port = PortName(channel);
         event.Device = port->DevicePath();
@@ -327,18 +329,22 @@ void TSerForm::ForwardReceived(int channel)
 
 std::size_t TSerForm::ReadRecording(int channel, std::vector<std::uint8_t>& block)
 {
-    // The recorder gets each read of the device with the time it returned;
-    // the display gets them together.
+    // The recorder gets the reads of the device, each with the time it
+    // returned, in one event; the display gets them as one block.
     TComPortN* port = Port(channel);
+    std::vector<TReadPart> reads;
     std::size_t filled = 0;
     while (filled < block.size()) {
         TStamp stamp;
-        std::uint8_t* at = block.data() + filled;
-        const std::size_t count = port->ReadStamped(at, block.size() - filled, stamp);
+        const std::size_t count = port->ReadStamped(block.data() + filled, block.size() - filled, stamp);
         if (count == 0)
             break;
-        Record(channel, TRecordKind::Received, stamp, {at, at + count});
+        reads.push_back({count, stamp});
         filled += count;
+    }
+    if (filled > 0) {
+        const TStamp first = reads.front().Stamp;
+        Record(channel, TRecordKind::Received, first, {block.data(), block.data() + filled}, std::move(reads));
     }
     return filled;
 }

@@ -101,7 +101,8 @@ private:
     void LineChanged(int channel, bool cts, bool on);
     void DeviceVanished(int channel);
     // Hands an event of the channel to the recorder, with the port's lines.
-    void Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes = {});
+    void Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes = {},
+                std::vector<TReadPart> reads = {});
     void BindTransmit(int channel);
     TTransmitQueue& Transmit(int channel);
     void SendFailed(int channel, const std::exception& error);

@@ -10,26 +10,26 @@ void Append(std::vector<std::uint8_t>& out, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
 }
 
-void AppendBytesLine(std::vector<std::uint8_t>& out, const char* direction,
-                     const std::vector<std::uint8_t>& bytes)
+void AppendBytesLine(std::vector<std::uint8_t>& out, const char* direction, const std::uint8_t* bytes,
+                     std::size_t count)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     out.push_back(' ');
     Append(out, direction);
     // " 41" per byte, " | ", then one character per byte.
     const std::size_t start = out.size();
-    out.resize(start + bytes.size() * 4 + 3);
+    out.resize(start + count * 4 + 3);
     std::uint8_t* at = out.data() + start;
-    for (std::uint8_t b : bytes) {
+    for (std::size_t i = 0; i < count; ++i) {
         *at++ = ' ';
-        *at++ = static_cast<std::uint8_t>(kHex[b >> 4]);
-        *at++ = static_cast<std::uint8_t>(kHex[b & 0x0F]);
+        *at++ = static_cast<std::uint8_t>(kHex[bytes[i] >> 4]);
+        *at++ = static_cast<std::uint8_t>(kHex[bytes[i] & 0x0F]);
     }
     *at++ = ' ';
     *at++ = '|';
     *at++ = ' ';
-    for (std::uint8_t b : bytes)
-        *at++ = b >= 0x20 && b < 0x7F ? b : '.';
+    for (std::size_t i = 0; i < count; ++i)
+        *at++ = bytes[i] >= 0x20 && bytes[i] < 0x7F ? bytes[i] : '.';
 }
 
 void AppendLine(std::vector<std::uint8_t>& out, const char* name, bool changed, bool on)
@@ -67,14 +67,20 @@ void TTextLogFormat::Encode(const TRecordEvent& event, std::vector<std::uint8_t>
 {
     if (event.Kind == TRecordKind::Opened)
         return;
+    if (event.Kind == TRecordKind::Received || event.Kind == TRecordKind::Sent) {
+        const char* direction = event.Kind == TRecordKind::Received ? "RX" : "TX";
+        ForEachRead(event, [&](const TStamp& stamp, const std::uint8_t* bytes, std::size_t count) {
+            Append(out, LogTimeText(stamp));
+            AppendBytesLine(out, direction, bytes, count);
+            out.push_back('\n');
+        });
+        return;
+    }
     const std::size_t start = out.size();
     Append(out, LogTimeText(event.Stamp));
     switch (event.Kind) {
     case TRecordKind::Received:
-        AppendBytesLine(out, "RX", event.Bytes);
-        break;
     case TRecordKind::Sent:
-        AppendBytesLine(out, "TX", event.Bytes);
         break;
     case TRecordKind::BreakReceived:
         Append(out, " RX BREAK");

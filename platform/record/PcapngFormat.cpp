@@ -168,35 +168,38 @@ void TPcapngFormat::Encode(const TRecordEvent& event, std::vector<std::uint8_t>&
 void TPcapngFormat::AppendPackets(const TRecordEvent& event, std::uint32_t interfaceId,
                                   std::vector<std::uint8_t>& out) const
 {
-    const auto wall = static_cast<std::uint64_t>(event.Stamp.RealtimeUs);
-    const std::int64_t monoUs = event.Stamp.MonotonicNs / 1000;
     const std::uint32_t flags = Outbound(event) ? Pcapng::kOutbound : Pcapng::kInbound;
-    std::size_t at = 0;
-    do {
-        const std::size_t count = std::min(Pcapng::kMaxPayload, event.Bytes.size() - at);
-        const std::size_t start = OpenBlock(out, kEnhancedPacket);
-        Le32(out, interfaceId);
-        Le32(out, static_cast<std::uint32_t>(wall >> 32));
-        Le32(out, static_cast<std::uint32_t>(wall));
-        const auto length = static_cast<std::uint32_t>(Pcapng::kSerialHeaderBytes + count);
-        Le32(out, length);
-        Le32(out, length);
-        const std::size_t data = out.size();
-        Be32(out, static_cast<std::uint32_t>(monoUs / 1000000));
-        Be32(out, static_cast<std::uint32_t>(monoUs % 1000000));
-        out.push_back(SerialEvent(event.Kind));
-        out.push_back(ControlLines(event.Lines));
-        out.push_back(0);
-        out.push_back(0);
-        out.insert(out.end(), event.Bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                   event.Bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
-        Pad(out, data);
-        std::uint8_t flagBytes[4];
-        for (int i = 0; i < 4; ++i)
-            flagBytes[i] = static_cast<std::uint8_t>(flags >> (8 * i));
-        Option(out, kOptEpbFlags, flagBytes, 4);
-        EndOfOptions(out);
-        CloseBlock(out, start);
-        at += count;
-    } while (at < event.Bytes.size());
+    const std::uint8_t type = SerialEvent(event.Kind);
+    const std::uint8_t lines = ControlLines(event.Lines);
+    ForEachRead(event, [&](const TStamp& stamp, const std::uint8_t* bytes, std::size_t size) {
+        const auto wall = static_cast<std::uint64_t>(stamp.RealtimeUs);
+        const std::int64_t monoUs = stamp.MonotonicNs / 1000;
+        std::size_t at = 0;
+        do {
+            const std::size_t count = std::min(Pcapng::kMaxPayload, size - at);
+            const std::size_t start = OpenBlock(out, kEnhancedPacket);
+            Le32(out, interfaceId);
+            Le32(out, static_cast<std::uint32_t>(wall >> 32));
+            Le32(out, static_cast<std::uint32_t>(wall));
+            const auto length = static_cast<std::uint32_t>(Pcapng::kSerialHeaderBytes + count);
+            Le32(out, length);
+            Le32(out, length);
+            const std::size_t data = out.size();
+            Be32(out, static_cast<std::uint32_t>(monoUs / 1000000));
+            Be32(out, static_cast<std::uint32_t>(monoUs % 1000000));
+            out.push_back(type);
+            out.push_back(lines);
+            out.push_back(0);
+            out.push_back(0);
+            out.insert(out.end(), bytes + at, bytes + at + count);
+            Pad(out, data);
+            std::uint8_t flagBytes[4];
+            for (int i = 0; i < 4; ++i)
+                flagBytes[i] = static_cast<std::uint8_t>(flags >> (8 * i));
+            Option(out, kOptEpbFlags, flagBytes, 4);
+            EndOfOptions(out);
+            CloseBlock(out, start);
+            at += count;
+        } while (at < size);
+    });
 }

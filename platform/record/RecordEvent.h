@@ -6,6 +6,7 @@
 // Threads: plain values; made on the UI thread, read by the writer threads.
 #include "platform/serial/Stamp.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,12 +31,22 @@ struct TLineStates {
     friend bool operator==(const TLineStates&, const TLineStates&) = default;
 };
 
+// One read of the device within the bytes of a Received event.
+struct TReadPart {
+    std::size_t Bytes = 0;
+    TStamp Stamp;   // when the read returned
+};
+
 struct TRecordEvent {
     int Channel = 1;   // 1 or 2
     TRecordKind Kind = TRecordKind::Received;
     TStamp Stamp;
     TLineStates Lines;
     std::vector<std::uint8_t> Bytes;
+    // Received: the reads the bytes came from, in order, their sizes adding
+    // up to Bytes.size(); a flood passes many reads in one event. Empty: the
+    // bytes are one read, stamped Stamp.
+    std::vector<TReadPart> Reads;
     std::string Port;
     std::string Device;
 };

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,11 @@ namespace {
 
 // Encoded bytes gathered before one write.
 constexpr std::size_t kWriteBytes = 1024 * 1024;
+// The writer thread is woken when this much is queued, and otherwise looks
+// at the queue every kWriteDelay: a flood of small reads then costs a wake-up
+// per quarter megabyte, not one per read.
+constexpr std::size_t kWakeBytes = 256 * 1024;
+constexpr auto kWriteDelay = std::chrono::milliseconds(50);
 
 }
 
@@ -58,14 +64,17 @@ TRecordFile::~TRecordFile() { Finish(); }
 bool TRecordFile::Push(TEventPtr event)
 {
     const std::size_t cost = event->Bytes.size() + kEventCost;
+    bool wake = false;
     {
         std::lock_guard lock(fMutex);
         if (fFailed || fFinishing || fQueuedBytes + cost > kQueueBytes)
             return false;
         fQueue.push_back(std::move(event));
+        wake = fQueuedBytes < kWakeBytes && fQueuedBytes + cost >= kWakeBytes;
         fQueuedBytes += cost;
     }
-    fWake.notify_one();
+    if (wake)
+        fWake.notify_one();
     return true;
 }
 
@@ -102,7 +111,8 @@ void TRecordFile::Run()
     for (;;) {
         {
             std::unique_lock lock(fMutex);
-            fWake.wait(lock, [&] { return !fQueue.empty() || fFinishing || !ends.empty(); });
+            if (ends.empty())
+                fWake.wait_for(lock, kWriteDelay, [&] { return fQueuedBytes >= kWakeBytes || fFinishing; });
             taken.swap(fQueue);
             fQueuedBytes = 0;
             if (taken.empty() && ends.empty() && fFinishing)

@@ -2,7 +2,7 @@
 // TRecordFile: one capture or log file, written by a thread of its own so
 // that recording never slows the receive path. The UI thread only pushes
 // events into a bounded queue; the writer thread encodes them (TRecordFormat)
-// and writes them in large writes.
+// and writes them in large writes, at the latest 50 ms after they came.
 //
 // Nothing is dropped: when the queue is full, Push refuses the event and the
 // owner stops the file (the disk does not keep up). A failed write (a full

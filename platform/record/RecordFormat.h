@@ -8,7 +8,13 @@
 #include "platform/record/RecordEvent.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+// Calls part(stamp, bytes, count) for each read of event: the parts of a
+// Received event, or the event's bytes as one part.
+void ForEachRead(const TRecordEvent& event,
+                 const std::function<void(const TStamp&, const std::uint8_t*, std::size_t)>& part);
 
 class TRecordFormat {
 public:

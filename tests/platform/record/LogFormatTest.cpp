@@ -82,6 +82,17 @@ TEST_F(LogFormat, TextHasOneLinePerEventWithTheStampAndBothForms)
               "2026-12-20 23:01:06.000000 RX | \n");
 }
 
+TEST_F(LogFormat, ReadsPassedTogetherKeepALineEach)
+{
+    TTextLogFormat text;
+    TRecordEvent e = Event(TRecordKind::Received, 0, {0x41, 0x42, 0x43, 0x0A, 0x44});
+    e.Reads = {{3, {kBaseUs + 10, 0}}, {2, {kBaseUs + 20, 0}}};
+    EXPECT_EQ(Encode(text, {e}), "2026-12-20 23:01:02.123466 RX 41 42 43 | ABC\n"
+                                 "2026-12-20 23:01:02.123476 RX 0A 44 | .D\n");
+    TRawLogFormat raw;
+    EXPECT_EQ(Encode(raw, {e}), "ABC\nD");
+}
+
 TEST_F(LogFormat, RawKeepsExactlyTheReceivedBytes)
 {
     TRawLogFormat format;

@@ -143,6 +143,21 @@ TEST_F(RecordFileTest, TsharkReadsBothChannelsWithEveryByteInOrderWithDirectionS
         EXPECT_EQ(rows[i], expected[i]) << "packet " << i + 1;
 }
 
+TEST_F(RecordFileTest, ReadsPassedTogetherAreAPacketEachWithTheirStamps)
+{
+    ASSERT_TRUE(TsharkAvailable()) << kTsharkMissing;
+    auto e = std::make_shared<TRecordEvent>(*Event(1, TRecordKind::Received, 0, {1, 2, 3, 4, 5}));
+    e->Reads = {{2, {kBaseUs + 5, kBaseMonoNs + 5000}}, {3, {kBaseUs + 900, kBaseMonoNs + 900000}}};
+    auto file = Open("reads.pcapng", std::make_unique<TPcapngFormat>());
+    ASSERT_TRUE(file->Push(e));
+    EXPECT_TRUE(file->Finish().Ok());
+    const auto rows = TsharkFields(Path("reads.pcapng"), {"frame.time_epoch", "rtacser.timestamp", "data.data"});
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                        {"1797807662.123461000", "5000.000128000", "0102"},
+                        {"1797807662.124356000", "5000.001023000", "030405"},
+                    }));
+}
+
 // A format whose encoding waits until the test lets it go on, so that the
 // queue fills.
 class TGate {
