@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
 # BUILD_DIR and extra CMake options (CMAKE_ARGS) select another build, e.g. the
-# sanitizer build of .ci/run.
+# sanitizer builds of .ci/run; CTEST_REGEX runs only the tests it matches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -10,4 +10,4 @@ build_dir=${BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -DZANDREL_TESTS=ON ${CMAKE_ARGS:-}
 cmake --build "$build_dir" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ${CTEST_REGEX:+-R "$CTEST_REGEX"}
