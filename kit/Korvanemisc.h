@@ -37,10 +37,11 @@
 //     "/" in it) is looked for in the configuration folder, as the old
 //     platform looked for such names in its system folder.
 //
-// Limits: a value read is cut to 255 characters; a section or key longer than
-// 255 characters is not passed on at all (reads give Default, writes and
-// deletions do nothing), since cutting it would name another entry. Lists hold
-// what fits into 32000 characters.
+// Limits: a value read is cut to 255 bytes of the file (255 characters in a
+// Latin-1 file; in UTF-8 a character cut in two is dropped); a section or key
+// longer than 255 characters is not passed on at all (reads give Default,
+// writes and deletions do nothing), since cutting it would name another
+// entry. Lists hold what fits into 32000 bytes.
 //
 // Threads: the user-interface thread only. Errors: reads fall back to
 // Default and lists stay empty; a failed write is lost without notice outside
