@@ -1,9 +1,11 @@
 #include "app/PortMap.h"
 
 #include "kit/Korvanemisc.h"
+#include "platform/serial/NetAddress.h"
 
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -24,6 +26,25 @@ QString Joined(const std::vector<std::string>& parts)
             shown << QString::fromStdString(part);
     }
     return shown.join(QStringLiteral(", "));
+}
+
+// The note of an "rfc2217://" or "tcp://" entry; empty for other entries.
+QString DescribeNetworkPort(const QString& text)
+{
+    const std::string path = text.toStdString();
+    for (const char* scheme : {kRfc2217Scheme, kTcpScheme}) {
+        if (!text.startsWith(QLatin1String(scheme)))
+            continue;
+        const auto address = ParseNetPath(path, scheme);
+        if (!address)
+            return QStringLiteral("malformed network address; expected %1host:port").arg(QLatin1String(scheme));
+        const QString where = QStringLiteral("%1, port %2").arg(QString::fromStdString(address->Host),
+                                                               QString::fromStdString(address->Port));
+        if (std::string_view(scheme) == kTcpScheme)
+            return QStringLiteral("raw TCP stream to ") + where;
+        return QStringLiteral("serial port of the RFC 2217 server at ") + where;
+    }
+    return QString();
 }
 
 }
@@ -68,6 +89,8 @@ QString DescribePortDevice(const QString& device, const std::vector<TPortEntry>&
         return QStringLiteral("linked inside the program to ") + text.mid(11);
     if (text == QStringLiteral("pty"))
         return QStringLiteral("a pseudo-terminal the program makes at connect");
+    if (const QString network = DescribeNetworkPort(text); !network.isEmpty())
+        return network;
     if (!text.startsWith(QLatin1Char('/')))
         return QString();
     const std::string real = RealPath(text.toStdString());

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+// The schemes of the two kinds of network port.
+inline constexpr const char* kRfc2217Scheme = "rfc2217://";
+inline constexpr const char* kTcpScheme = "tcp://";
+
 struct TNetAddress {
     std::string Host;   // without the brackets of an IPv6 address
     std::string Port;   // decimal digits

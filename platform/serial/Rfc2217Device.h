@@ -41,8 +41,6 @@
 #include <mutex>
 #include <vector>
 
-inline constexpr const char* kRfc2217Scheme = "rfc2217://";
-
 class TRfc2217Device final : public TComDevice {
 public:
     static constexpr auto kConnectTimeout = std::chrono::seconds(4);

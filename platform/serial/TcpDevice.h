@@ -12,8 +12,6 @@
 
 #include <chrono>
 
-inline constexpr const char* kTcpScheme = "tcp://";
-
 class TTcpDevice final : public TComDevice {
 public:
     explicit TTcpDevice(std::chrono::milliseconds connectTimeout = std::chrono::seconds(4));

@@ -156,6 +156,11 @@ TEST_F(PortDlgTest, NotesSayWhatEachMappingIs)
         {QStringLiteral("null-modem:COM8"),
          QStringLiteral("linked inside the program to COM8; COM8 must be null-modem:COM1 too")},
         {QStringLiteral("pty"), QStringLiteral("a pseudo-terminal the program makes at connect")},
+        {QStringLiteral("rfc2217://lab-pi.local:2001"),
+         QStringLiteral("serial port of the RFC 2217 server at lab-pi.local, port 2001")},
+        {QStringLiteral("tcp://[::1]:4001"), QStringLiteral("raw TCP stream to ::1, port 4001")},
+        {QStringLiteral("rfc2217://lab-pi.local"),
+         QStringLiteral("malformed network address; expected rfc2217://host:port")},
     };
     auto* device = Find<QComboBox>(dialog, QStringLiteral("PortDevice1"));
     auto* note = Find<QLabel>(dialog, QStringLiteral("PortNote1"));
