@@ -24,15 +24,16 @@ home=$(mktemp -d)
 chmod 755 "$home"
 chown 65534:65534 "$home"
 as_user() {
-  setpriv --reuid=65534 --regid=65534 --clear-groups \
+  exec setpriv --reuid=65534 --regid=65534 --clear-groups \
     env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$@"
 }
-as_user /usr/bin/zandrel --help | grep -qx "Session file: $home/.config/zandrel/Zandrel.ini" \
+(as_user /usr/bin/zandrel --help) | grep -qx "Session file: $home/.config/zandrel/Zandrel.ini" \
   || fail "the installed program does not use the user's configuration folder"
 
 # Start the installed program, let it apply its session, then end it as a
 # logout would: it closes the window and saves.
-as_user /usr/bin/zandrel &
+# exec: the background job is the program itself, so the signal reaches it.
+(as_user /usr/bin/zandrel) &
 pid=$!
 ini=$home/.config/zandrel/Zandrel.ini
 for _ in $(seq 50); do
@@ -40,7 +41,7 @@ for _ in $(seq 50); do
   kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
 done
 kill -TERM "$pid"
-wait "$pid" || true
+wait "$pid" || fail "the program did not end cleanly on SIGTERM (status $?)"
 [ -f "$ini" ] || fail "nothing saved under the private HOME"
 grep -q '^\[noname\]' "$ini" || fail "the session was not saved: $(cat "$ini")"
 grep -q '^Port1=' "$ini" || fail "the session keys were not saved"
