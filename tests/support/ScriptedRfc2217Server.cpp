@@ -257,7 +257,8 @@ void TScriptedRfc2217Server::Parse(const std::uint8_t* bytes, std::size_t count,
             break;
         case kVerb:
             state_ = kData;
-            if (!behaviour_.AnswerNegotiation || !answeredOptions_.insert(verb_ * 256 + b).second)
+            if (!behaviour_.AnswerNegotiation || behaviour_.Ignore.count(b)
+                || !answeredOptions_.insert(verb_ * 256 + b).second)
                 break;
             if (verb_ == WILL || verb_ == DO) {
                 const bool refuse = behaviour_.Refuse.count(b) > 0;

@@ -26,6 +26,7 @@ public:
     struct TBehaviour {
         bool AnswerNegotiation = true;      // false: accept and say nothing
         std::set<std::uint8_t> Refuse;      // options answered with DONT or WONT
+        std::set<std::uint8_t> Ignore;      // options left without answer
         std::set<std::uint8_t> Unanswered;  // SET-... commands left without answer
         std::map<std::uint8_t, std::uint32_t> Answer;   // SET-... commands answered with another value
     };

@@ -171,6 +171,8 @@ TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
     noComPort.Refuse = {Telnet::OptComPort};
     TServer::TBehaviour noBinary;
     noBinary.Refuse = {Telnet::OptBinary};
+    TServer::TBehaviour halfAnswered;   // takes the com port option, then goes quiet
+    halfAnswered.Ignore = {Telnet::OptBinary, Telnet::OptSga};
     TServer::TBehaviour otherRate;
     otherRate.Answer = {{ComPort::SetBaudRate, 9600}};
     TServer::TBehaviour noParity;
@@ -185,7 +187,8 @@ TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
         {"port out of range", {}, "rfc2217://127.0.0.1:70000", "port address", EINVAL},
         {"server refuses the com port option", noComPort, "", "RFC 2217 negotiation", EPROTO},
         {"server refuses binary", noBinary, "", "RFC 2217 negotiation", EPROTO},
-        {"server stops answering mid-negotiation", silent, "", "RFC 2217 negotiation", ETIMEDOUT},
+        {"server says nothing after the connect", silent, "", "RFC 2217 negotiation", ETIMEDOUT},
+        {"server stops answering mid-negotiation", halfAnswered, "", "RFC 2217 negotiation", ETIMEDOUT},
         {"server keeps another rate", otherRate, "", "SET-BAUDRATE", EINVAL},
         {"server has no parity", noParity, "", "SET-PARITY", EINVAL},
         {"server leaves the stop size unanswered", noStopAnswer, "", "SET-STOPSIZE", ETIMEDOUT},
