@@ -145,6 +145,8 @@ void TRfc2217Device::Reset()
     options_ = {};
     pending_.clear();
     answers_ = {};
+    purgeAnswers_ = 0;
+    purgeSilent_ = false;
     modem_ = 0;
     hungUp_ = false;
     txPending_.clear();
@@ -256,6 +258,10 @@ void TRfc2217Device::HandleLocked(const TTelnetCommand& command, std::vector<std
     const std::size_t size = command.Payload.size() - 1;
     if (code == ComPort::NotifyModemState + ComPort::kServerOffset) {
         modem_ = value[0];
+        return;
+    }
+    if (code == ComPort::PurgeData + ComPort::kServerOffset) {
+        ++purgeAnswers_;
         return;
     }
     if (code < ComPort::SetBaudRate + ComPort::kServerOffset || code > ComPort::SetControl + ComPort::kServerOffset)
@@ -387,14 +393,29 @@ TSysResult TRfc2217Device::Apply(const TRawLine& line)
 
 TSysResult TRfc2217Device::Purge()
 {
-    [[maybe_unused]] const TSysResult sent = SendControl(ComPortCommand(ComPort::PurgeData, {ComPort::PurgeBoth}));
+    unsigned before = 0;
+    {
+        std::lock_guard lock(rxMutex_);
+        before = purgeAnswers_;
+    }
+    const TSysResult sent = SendControl(ComPortCommand(ComPort::PurgeData, {ComPort::PurgeBoth}));
+    // The server answers once it has flushed the device: the data read
+    // before the answer is from before the purge, what follows it is new.
+    // A server that left one unanswered is not waited for again.
+    const bool answered =
+        sent.Ok() && !purgeSilent_
+        && WaitFor([&] { return purgeAnswers_ != before; }, Clock::now() + kAnswerTimeout, "PURGE-DATA").Ok();
+    if (!answered)
+        purgeSilent_ = true;
     std::lock_guard lock(rxMutex_);
     if (!pending_.empty()) {
         pending_.clear();
         SignalPending(false);
     }
-    // What is queued now is dropped, as a terminal's input queue would be;
-    // commands in it still count.
+    if (answered)
+        return {};
+    // A server that stays silent: what is queued now is dropped, as a
+    // terminal's input queue would be; commands in it still count.
     std::size_t left = socket_.IsOpen() && !hungUp_ ? socket_.Queued() : 0;
     std::vector<std::uint8_t> sink(raw_.size() + TTelnetDecoder::kCarry);
     while (left > 0) {

@@ -7,7 +7,11 @@
 // the server to report CTS and DSR changes and breaks. Apply sends the rate,
 // data size, parity, stop size and "no flow control", waits for the server's
 // answers and compares them with what was asked, as a terminal's settings
-// are read back. SetOutput and SetBreak send SET-CONTROL and do not wait:
+// are read back. Purge sends PURGE-DATA and waits (kAnswerTimeout at most)
+// for the server's answer, which it sends once it has flushed the device, so
+// data the device had before the purge is dropped and none it reads after;
+// a server that leaves it unanswered once is not waited for again.
+// SetOutput and SetBreak send SET-CONTROL and do not wait:
 // servers often leave those unanswered. Close lets what was sent last (the
 // lines dropped) reach the server, waiting a short bounded time at most.
 //
@@ -99,6 +103,8 @@ private:
     std::vector<std::uint8_t> raw_;
     std::vector<std::uint8_t> pending_;   // marked data read off the event thread
     std::array<TAnswer, 6> answers_{};   // by SET-... command, 1 to 5
+    unsigned purgeAnswers_ = 0;
+    bool purgeSilent_ = false;   // a PURGE-DATA went unanswered
     std::uint8_t modem_ = 0;
     bool hungUp_ = false;
 

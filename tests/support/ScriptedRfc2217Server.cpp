@@ -291,8 +291,17 @@ void TScriptedRfc2217Server::Parse(const std::uint8_t* bytes, std::size_t count,
 
 void TScriptedRfc2217Server::Answer(const TCommand& command, Bytes& reply)
 {
-    if (command.Code < 1 || command.Code > 5 || behaviour_.Unanswered.count(command.Code))
+    constexpr std::uint8_t kPurgeData = 12;
+    const bool setting = command.Code >= 1 && command.Code <= 5;
+    if ((!setting && command.Code != kPurgeData) || behaviour_.Unanswered.count(command.Code))
         return;
+    if (command.Code == kPurgeData) {
+        for (std::uint8_t b : behaviour_.BeforePurgeAnswer) {
+            reply.push_back(b);
+            if (b == IAC)
+                reply.push_back(IAC);
+        }
+    }
     Bytes value = command.Value;
     if (auto it = behaviour_.Answer.find(command.Code); it != behaviour_.Answer.end()) {
         const std::uint32_t v = it->second;

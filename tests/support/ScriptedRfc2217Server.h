@@ -3,8 +3,8 @@
 // port, for what a pseudo-terminal behind a real server cannot show: modem
 // and line state notifications, refusals, silence, and commands split across
 // TCP segments. It takes one client at a time. By default it agrees to every
-// option the client asks for and answers every setting with the value asked;
-// a behaviour set before the client connects changes that. It records the
+// option the client asks for and answers every setting and PURGE-DATA with
+// the value asked; a behaviour set before the client connects changes that. It records the
 // data bytes the client sends (IAC undoubled) and every Com Port command.
 // Its parser is written apart from the program's, so the two do not share a
 // fault.
@@ -29,6 +29,7 @@ public:
         std::set<std::uint8_t> Ignore;      // options left without answer
         std::set<std::uint8_t> Unanswered;  // SET-... commands left without answer
         std::map<std::uint8_t, std::uint32_t> Answer;   // SET-... commands answered with another value
+        Bytes BeforePurgeAnswer;   // data sent on PURGE-DATA ahead of its answer, as a device had queued it
     };
     // One Com Port command the client sent: the command byte and its value.
     struct TCommand {

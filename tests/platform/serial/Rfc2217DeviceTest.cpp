@@ -346,6 +346,26 @@ TEST(Rfc2217Port, EveryByteValueGoesBothWays)
     EXPECT_EQ(rig.received, all);
 }
 
+TEST(Rfc2217Port, OpenDropsWhatTheDeviceHadBeforeThePurgeAndKeepsWhatFollows)
+{
+    // The server flushes the device when it gets PURGE-DATA and answers
+    // after: data ahead of the answer is old. A silent server still opens.
+    TServer::TBehaviour answering;
+    answering.BeforePurgeAnswer = {'o', 'l', 'd', IAC};
+    TServer::TBehaviour silent;
+    silent.Unanswered = {ComPort::PurgeData};
+    for (const TServer::TBehaviour& behaviour : {answering, silent}) {
+        const bool answers = behaviour.Unanswered.empty();
+        TServer server("127.0.0.1", behaviour);
+        TPortRig rig;
+        ASSERT_TRUE(rig.Open(server.Url()).Ok()) << answers;
+        server.Send({'n', 'e', 'w'});
+        ASSERT_TRUE(rig.WaitReceived(3)) << answers;
+        QTest::qWait(50);
+        EXPECT_EQ(std::string(rig.received.begin(), rig.received.end()), "new") << answers;
+    }
+}
+
 TEST(Rfc2217Port, OutputLinesAndBreaksGoOutAsSetControl)
 {
     TServer server;
