@@ -184,19 +184,21 @@ private:
 
 class TGatedFormat final : public TRecordFormat {
 public:
-    explicit TGatedFormat(TGate& gate)
+    explicit TGatedFormat(TGate& gate, std::unique_ptr<TRecordFormat> inner = std::make_unique<TRawLogFormat>())
         : gate_(gate)
+        , inner_(std::move(inner))
     {
     }
+    void Header(std::vector<std::uint8_t>& out) override { inner_->Header(out); }
     void Encode(const TRecordEvent& event, std::vector<std::uint8_t>& out) override
     {
         gate_.Wait();
-        raw_.Encode(event, out);
+        inner_->Encode(event, out);
     }
 
 private:
     TGate& gate_;
-    TRawLogFormat raw_;
+    std::unique_ptr<TRecordFormat> inner_;
 };
 
 TEST_F(RecordFileTest, FullQueueRefusesTheEventAndKeepsEveryQueuedOne)
@@ -256,11 +258,17 @@ TEST_F(RecordFileTest, FullDiskStopsWithOneReportAndLeavesAValidCaptureOfWholeBl
     {
         FileSizeLimit full(limit);
         ASSERT_TRUE(full.Active());
-        auto file = Open("full.pcapng", std::make_unique<TPcapngFormat>());
+        // Every block is queued before the writer thread writes any, so that
+        // the failure cannot refuse one of them.
+        TGate gate;
+        auto file = Open("full.pcapng", std::make_unique<TGatedFormat>(gate, std::make_unique<TPcapngFormat>()));
         // Blocks of 1000 bytes in writes of 1 MiB: the write that meets the
         // limit goes out in part.
-        for (int i = 0; i < 300; ++i, ++pushed)
-            ASSERT_TRUE(file->Push(Event(1 + i % 2, TRecordKind::Received, i, Bytes(1000, std::uint8_t(i)))));
+        for (int i = 0; i < 300 && file->Push(Event(1 + i % 2, TRecordKind::Received, i, Bytes(1000, std::uint8_t(i))));
+             ++i)
+            ++pushed;
+        gate.Open();
+        ASSERT_EQ(pushed, 300u);
         // The writer thread reports the failure to this thread.
         for (int i = 0; i < 100 && failures_.empty(); ++i)
             QTest::qWait(10);
@@ -292,8 +300,7 @@ TEST_F(RecordFileTest, DeviceWithoutRoomFailsAtTheFirstWrite)
                                   error);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->Push(Event(1, TRecordKind::Received, 0, {1})));
-    for (int i = 0; i < 100 && failures_.empty(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures_.empty(); }, 5000));
     ASSERT_EQ(failures_.size(), 1u);
     EXPECT_EQ(failures_[0].Error, ENOSPC);
     EXPECT_EQ(file->Finish().Error, ENOSPC);
