@@ -329,24 +329,15 @@ void TSerForm::ForwardReceived(int channel)
 
 std::size_t TSerForm::ReadRecording(int channel, std::vector<std::uint8_t>& block)
 {
-    // The recorder gets the reads of the device, each with the time it
-    // returned, in one event; the display gets them as one block.
-    TComPortN* port = Port(channel);
+    // The recorder gets the bytes with the reads of the device they came
+    // from, each with the time it returned, in one event.
     std::vector<TReadPart> reads;
-    std::size_t filled = 0;
-    while (filled < block.size()) {
-        TStamp stamp;
-        const std::size_t count = port->ReadStamped(block.data() + filled, block.size() - filled, stamp);
-        if (count == 0)
-            break;
-        reads.push_back({count, stamp});
-        filled += count;
-    }
-    if (filled > 0) {
+    const std::size_t count = Port(channel)->ReadWithReads(block.data(), block.size(), reads);
+    if (count > 0) {
         const TStamp first = reads.front().Stamp;
-        Record(channel, TRecordKind::Received, first, {block.data(), block.data() + filled}, std::move(reads));
+        Record(channel, TRecordKind::Received, first, {block.data(), block.data() + count}, std::move(reads));
     }
-    return filled;
+    return count;
 }
 
 void TSerForm::BreakArrived(int channel)

@@ -31,12 +31,6 @@ struct TLineStates {
     friend bool operator==(const TLineStates&, const TLineStates&) = default;
 };
 
-// One read of the device within the bytes of a Received event.
-struct TReadPart {
-    std::size_t Bytes = 0;
-    TStamp Stamp;   // when the read returned
-};
-
 struct TRecordEvent {
     int Channel = 1;   // 1 or 2
     TRecordKind Kind = TRecordKind::Received;

@@ -120,13 +120,13 @@ public:
         return fThread->Read(static_cast<std::uint8_t*>(buffer), count);
     }
 
-    // As Read, but never past the end of one read of the device; stamp is
-    // when that read returned.
-    std::size_t ReadStamped(void* buffer, std::size_t count, TStamp& stamp)
+    // As Read, appending to reads the reads of the device the bytes came
+    // from, with the time each returned.
+    std::size_t ReadWithReads(void* buffer, std::size_t count, std::vector<TReadPart>& reads)
     {
         if (fState == TState::Closed)
             ReadClosed();
-        return fThread->ReadStamped(static_cast<std::uint8_t*>(buffer), count, stamp);
+        return fThread->ReadWithReads(static_cast<std::uint8_t*>(buffer), count, reads);
     }
     // When the event a handler runs for was seen: the break, the line change,
     // or the open or close that reports the lines.

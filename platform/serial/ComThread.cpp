@@ -74,14 +74,14 @@ std::size_t TComThread::ReadLimited(std::uint8_t* buffer, std::size_t count)
     return done;
 }
 
-std::size_t TComThread::ReadStamped(std::uint8_t* buffer, std::size_t count, TStamp& stamp)
+std::size_t TComThread::ReadWithReads(std::uint8_t* buffer, std::size_t count, std::vector<TReadPart>& reads)
 {
-    std::size_t left = 0;
-    if (!fStamps.Find(stamp, left)) {
-        stamp = StampNow();
-        return ReadLimited(buffer, count);
-    }
-    return ReadLimited(buffer, std::min(count, left));
+    const std::size_t done = fQueue.Take(buffer, std::min(count, fServeLeft));
+    fStamps.TakeReads(done, reads);
+    fServeLeft -= done;
+    if (fServeLeft == 0 && done == 0)
+        fServeLimitHit = true;
+    return done;
 }
 
 void TComThread::Wake()

@@ -94,9 +94,10 @@ public:
         }
         return ReadLimited(buffer, count);
     }
-    // As Read, but never past the end of one device read: stamp is when
-    // that read returned (stamped by this thread before anything else).
-    std::size_t ReadStamped(std::uint8_t* buffer, std::size_t count, TStamp& stamp);
+    // As Read, appending to reads the device reads the bytes came from, each
+    // with the time it returned (stamped by this thread before anything
+    // else).
+    std::size_t ReadWithReads(std::uint8_t* buffer, std::size_t count, std::vector<TReadPart>& reads);
 
     // Stops the thread, serving a hand-over it is waiting on, and joins it.
     // Safe to call again and from inside a dispatch.

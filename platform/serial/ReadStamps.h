@@ -1,16 +1,15 @@
 #pragma once
 // The stamps of the device reads whose bytes wait in a port's queue: the
 // event thread notes each read (how many data bytes it queued, when it
-// returned), and the UI thread asks, for the next byte it will take, the
-// stamp of the read it came from and how many bytes of that read are left.
-// So a reader can hand on each read as the event thread made it.
+// returned), and the UI thread, taking bytes, learns which reads they came
+// from. So a reader can hand on each read as the event thread made it.
 //
 // Bounded: reads the UI thread has taken past are dropped as new ones are
 // noted; should kMaxReads be waiting at once (a flood of tiny reads into a
 // UI thread that does not take them), a new read joins the last one and
 // keeps that one's stamp.
 //
-// Threads: Note on the event thread, Taken and Find on the UI thread.
+// Threads: Note on the event thread, Taken and TakeReads on the UI thread.
 #include "platform/serial/Stamp.h"
 
 #include <atomic>
@@ -18,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 class TReadStamps {
 public:
@@ -33,9 +33,10 @@ public:
         fTaken.store(fTaken.load(std::memory_order_relaxed) + count, std::memory_order_release);
     }
 
-    // UI thread: the read the next byte to take came from; false when no
-    // noted read holds it.
-    bool Find(TStamp& stamp, std::size_t& left);
+    // UI thread: as Taken, appending to reads the reads the count bytes came
+    // from, in order (a read cut by an earlier take counts its rest). Bytes
+    // of no noted read come as one part stamped now.
+    void TakeReads(std::size_t count, std::vector<TReadPart>& reads);
 
 private:
     struct TRead {

@@ -5,6 +5,7 @@
 // of the wall clock. Both channels take their stamps from the same clocks.
 //
 // Threads: plain values; StampNow may be called on any thread.
+#include <cstddef>
 #include <cstdint>
 
 struct TStamp {
@@ -15,3 +16,12 @@ struct TStamp {
 };
 
 TStamp StampNow();
+
+// One read of a device within a run of bytes taken from it: how many of the
+// bytes it gave, and when it returned.
+struct TReadPart {
+    std::size_t Bytes = 0;
+    TStamp Stamp;
+
+    friend bool operator==(const TReadPart&, const TReadPart&) = default;
+};

@@ -115,31 +115,31 @@ TEST_F(ReceivePath, StampedReadsGiveEachDeviceReadWithTheTimeItReturned)
     const TStamp after = StampNow();
 
     // The UI thread reads only now; the stamps are those of the reads.
-    struct Got {
-        Bytes bytes;
-        TStamp stamp;
-    };
-    std::vector<Got> got;
     std::uint8_t buffer[16];
-    for (std::size_t step : {2, 16, 16, 16}) {
-        TStamp stamp;
-        const std::size_t n = port->ReadStamped(buffer, step, stamp);
-        if (n == 0)
-            break;
-        got.push_back({Bytes(buffer, buffer + n), stamp});
-    }
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].bytes, (Bytes{1, 2}));
-    EXPECT_EQ(got[1].bytes, (Bytes{3}));
-    EXPECT_EQ(got[2].bytes, (Bytes{4, 5}));
-    EXPECT_EQ(got[0].stamp, got[1].stamp);
-    EXPECT_GE(got[0].stamp.MonotonicNs, before.MonotonicNs);
-    EXPECT_LT(got[0].stamp.MonotonicNs, between.MonotonicNs);
-    EXPECT_GE(got[2].stamp.MonotonicNs, between.MonotonicNs);
-    EXPECT_LT(got[2].stamp.MonotonicNs, after.MonotonicNs - 40'000'000);
+    std::vector<TReadPart> first;
+    ASSERT_EQ(port->ReadWithReads(buffer, 2, first), 2u);
+    EXPECT_EQ(Bytes(buffer, buffer + 2), (Bytes{1, 2}));
+    std::vector<TReadPart> rest;
+    ASSERT_EQ(port->ReadWithReads(buffer, sizeof buffer, rest), 3u);
+    EXPECT_EQ(Bytes(buffer, buffer + 3), (Bytes{3, 4, 5}));
+    std::vector<TReadPart> none;
+    EXPECT_EQ(port->ReadWithReads(buffer, sizeof buffer, none), 0u);
+    EXPECT_TRUE(none.empty());
+
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(first[0].Bytes, 2u);
+    EXPECT_EQ(rest[0], (TReadPart{1, first[0].Stamp}));
+    EXPECT_EQ(rest[1].Bytes, 2u);
+    const TStamp one = first[0].Stamp;
+    const TStamp two = rest[1].Stamp;
+    EXPECT_GE(one.MonotonicNs, before.MonotonicNs);
+    EXPECT_LT(one.MonotonicNs, between.MonotonicNs);
+    EXPECT_GE(two.MonotonicNs, between.MonotonicNs);
+    EXPECT_LT(two.MonotonicNs, after.MonotonicNs - 40'000'000);
     // The wall clock is read with the monotonic one.
-    EXPECT_GE(got[0].stamp.RealtimeUs, before.RealtimeUs);
-    EXPECT_LE(got[2].stamp.RealtimeUs, after.RealtimeUs);
+    EXPECT_GE(one.RealtimeUs, before.RealtimeUs);
+    EXPECT_LE(two.RealtimeUs, after.RealtimeUs);
 }
 
 TEST_F(ReceivePath, AHandlerSlowerThanTheLineStillReturns)

@@ -1,35 +1,39 @@
-// The stamps of queued device reads: each byte finds the read it came from,
-// taken reads are dropped, and the ledger stays bounded.
+// The stamps of queued device reads: taken bytes learn the reads they came
+// from, taken reads are dropped, and the ledger stays bounded.
 #include "platform/serial/ReadStamps.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using Reads = std::vector<TReadPart>;
+
 TStamp At(std::int64_t n) { return {n, n * 1000}; }
 
-TEST(ReadStamps, EachByteFindsTheReadItCameFrom)
+Reads Take(TReadStamps& stamps, std::size_t count)
+{
+    Reads reads;
+    stamps.TakeReads(count, reads);
+    return reads;
+}
+
+TEST(ReadStamps, TakenBytesLearnTheReadsTheyCameFrom)
 {
     TReadStamps stamps;
-    TStamp stamp;
-    std::size_t left = 0;
-    EXPECT_FALSE(stamps.Find(stamp, left));
     stamps.Note(3, At(1));
     stamps.Note(0, At(2));   // a read that queued nothing (only a break)
     stamps.Note(2, At(3));
-    const struct {
-        std::size_t take;
-        std::int64_t stamp;
-        std::size_t left;
-    } steps[] = {{0, 1, 3}, {2, 1, 1}, {1, 3, 2}, {1, 3, 1}};
-    for (const auto& step : steps) {
-        stamps.Taken(step.take);
-        ASSERT_TRUE(stamps.Find(stamp, left));
-        EXPECT_EQ(stamp, At(step.stamp));
-        EXPECT_EQ(left, step.left);
-    }
-    stamps.Taken(1);
-    EXPECT_FALSE(stamps.Find(stamp, left));
+    stamps.Note(4, At(4));
+    EXPECT_EQ(Take(stamps, 2), (Reads{{2, At(1)}}));
+    EXPECT_EQ(Take(stamps, 4), (Reads{{1, At(1)}, {2, At(3)}, {1, At(4)}}));
+    stamps.Taken(1);   // a plain read in between
+    EXPECT_EQ(Take(stamps, 2), (Reads{{2, At(4)}}));
+    EXPECT_EQ(Take(stamps, 0), Reads{});
+    // Bytes of no noted read are stamped when taken.
+    const Reads unknown = Take(stamps, 5);
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0].Bytes, 5u);
+    EXPECT_GT(unknown[0].Stamp.MonotonicNs, 0);
 }
 
 TEST(ReadStamps, TakenReadsAreDroppedAndTooManyWaitingJoinTheLast)
@@ -41,21 +45,15 @@ TEST(ReadStamps, TakenReadsAreDroppedAndTooManyWaitingJoinTheLast)
         stamps.Taken(1);
     }
     stamps.Note(5, At(-1));
-    TStamp stamp;
-    std::size_t left = 0;
-    ASSERT_TRUE(stamps.Find(stamp, left));
-    EXPECT_EQ(stamp, At(-1));
-    EXPECT_EQ(left, 5u);
-    stamps.Taken(5);
+    EXPECT_EQ(Take(stamps, 5), (Reads{{5, At(-1)}}));
 
     // Reads nobody takes: past the bound they join the last one.
     const std::size_t extra = 10;
     for (std::size_t i = 0; i < TReadStamps::kMaxReads + extra; ++i)
         stamps.Note(1, At(static_cast<std::int64_t>(i)));
     stamps.Taken(TReadStamps::kMaxReads - 1);
-    ASSERT_TRUE(stamps.Find(stamp, left));
-    EXPECT_EQ(stamp, At(static_cast<std::int64_t>(TReadStamps::kMaxReads - 1)));
-    EXPECT_EQ(left, 1 + extra);
+    EXPECT_EQ(Take(stamps, 1 + extra),
+              (Reads{{1 + extra, At(static_cast<std::int64_t>(TReadStamps::kMaxReads - 1))}}));
 }
 
 } // namespace
