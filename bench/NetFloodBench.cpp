@@ -102,6 +102,13 @@ TWindowResult WindowRun(const std::string& url, const flood::TPseudoTerminal& pt
         result.Error = "channel 1 did not connect to " + url;
         return result;
     }
+    if (!TSer2Net::DeviceOpen(pty.Master(), [&] {
+            form->SendByte(1, 'x');
+            QCoreApplication::processEvents();
+        })) {
+        result.Error = "ser2net did not pass a byte to its device";
+        return result;
+    }
     const ByteChunks& received = channel.Data().Received();
     Clock::time_point lastTick = Clock::now();
     QTimer ticker;
@@ -126,8 +133,15 @@ TWindowResult WindowRun(const std::string& url, const flood::TPseudoTerminal& pt
         if (!arrived)
             form->ClosePort(1);   // unblocks the writer
     }
-    if (!arrived)
+    if (!arrived) {
         result.Error = "only " + std::to_string(received.Size()) + " of " + std::to_string(data.size()) + " bytes";
+        std::vector<std::uint8_t> got;
+        received.ForEachBlock([&](const std::uint8_t* b, std::size_t n) { got.insert(got.end(), b, b + n); });
+        std::size_t same = 0;
+        while (same < got.size() && got[same] == data[same])
+            ++same;
+        result.Error += ", the first " + std::to_string(same) + " as sent";
+    }
     else if (!SameBytes(received, data))
         result.Error = "the received bytes differ from those sent";
     channel.Controls().ComPortBtn->click();
@@ -155,7 +169,11 @@ flood::TPlainResult PlainTcpRead(int port, const flood::TPseudoTerminal& pty, co
         ::close(fd);
         return result;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // let ser2net open the device
+    const std::uint8_t probe = 'x';
+    if (!TSer2Net::DeviceOpen(pty.Master(), [&] { [[maybe_unused]] const ssize_t n = ::write(fd, &probe, 1); })) {
+        ::close(fd);
+        return result;
+    }
     std::vector<std::uint8_t> buffer(flood::kPlainReadBytes);
     const double cpu0 = flood::CpuSeconds();
     const Clock::time_point start = Clock::now();

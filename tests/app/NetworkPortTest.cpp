@@ -159,12 +159,16 @@ TEST_F(Ser2NetPorts, EveryByteValueGoesBothWaysOnBothKinds)
     const std::string allText(all.begin(), all.end());
     for (int channel : {1, 2}) {
         TPtyPair& pty = channel == 1 ? rfcPty : rawPty;
-        ASSERT_TRUE(pty.WriteMaster(all));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Received(channel).Size() >= all.size(); }, 5000)) << channel;
-        EXPECT_EQ(ByteText(w.Received(channel)), allText) << channel;
+        ASSERT_TRUE(TSer2Net::DeviceOpen(pty.Master(), [&] {
+            w.form->SendByte(channel, 'x');
+            QCoreApplication::processEvents();
+        }));
         for (std::uint8_t b : all)
             w.form->SendByte(channel, b);
         EXPECT_EQ(pty.ReadMaster(all.size()), all) << channel;
+        ASSERT_TRUE(pty.WriteMaster(all));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Received(channel).Size() >= all.size(); }, 5000)) << channel;
+        EXPECT_EQ(ByteText(w.Received(channel)), allText) << channel;
     }
     // A raw stream has no lines: CTS and DSR read off.
     EXPECT_EQ(w.Controls(2).CTSLED->LedCol(), clRed);

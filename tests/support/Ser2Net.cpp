@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -150,6 +151,21 @@ std::string TSer2Net::Log() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll().toStdString();
+}
+
+bool TSer2Net::DeviceOpen(int master, const std::function<void()>& sendProbe)
+{
+    std::uint8_t sink[256];
+    bool arrived = false;
+    for (int attempt = 0; attempt < 100 && !arrived; ++attempt) {
+        sendProbe();
+        struct pollfd p {master, POLLIN, 0};
+        arrived = ::poll(&p, 1, 50) == 1 && ::read(master, sink, sizeof sink) > 0;
+    }
+    for (struct pollfd p {master, POLLIN, 0}; arrived && ::poll(&p, 1, 100) == 1;)
+        if (::read(master, sink, sizeof sink) <= 0)
+            break;
+    return arrived;
 }
 
 void TSer2Net::Kill()

@@ -9,6 +9,7 @@
 // Threads: the test's thread. Waits are bounded.
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -32,6 +33,12 @@ public:
     std::string RawUrl() const { return "tcp://127.0.0.1:" + std::to_string(rawPort_); }
     int Rfc2217Port() const { return rfcPort_; }
     int RawPort() const { return rawPort_; }
+
+    // ser2net opens a device only once a client is in, and drops what comes
+    // before: true once a probe byte the client sends (sendProbe, again every
+    // 50 ms, for at most 5 s) arrives at the pseudo-terminal's master. Extra
+    // probes are read away.
+    static bool DeviceOpen(int master, const std::function<void()>& sendProbe);
 
     // Ends the process with SIGKILL (no chance to close anything itself).
     void Kill();
