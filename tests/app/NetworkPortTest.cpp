@@ -18,6 +18,7 @@
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/RefusedPort.h"
 #include "tests/support/ScriptedRfc2217Server.h"
 #include "tests/support/Ser2Net.h"
 
@@ -227,8 +228,9 @@ TEST_F(Ser2NetPorts, ARefusedOrFailedServerOnlyBeepsAndTheButtonSpringsBack)
     const std::string missing = dir.filePath(QStringLiteral("no-such-tty")).toStdString();
     TSer2Net broken(missing, missing);
     ASSERT_TRUE(broken.Ok()) << broken.Error();
-    const std::string refused = "rfc2217://127.0.0.1:" + std::to_string(server->RawPort());
-    server->Kill();
+    const TRefusedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    const std::string refused = "rfc2217://127.0.0.1:" + std::to_string(closed.Port());
     NetWindow w({refused, broken.Rfc2217Url(), "rfc2217://bad-entry"});
     for (int index : {0, 1, 2}) {
         const int beeps = w.beeps;

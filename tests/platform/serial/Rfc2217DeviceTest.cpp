@@ -6,15 +6,14 @@
 #include "platform/serial/EComPort.h"
 #include "platform/serial/Rfc2217Device.h"
 #include "platform/serial/TelnetCodec.h"
+#include "tests/support/RefusedPort.h"
 #include "tests/support/ScriptedRfc2217Server.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
 
 #include <chrono>
-#include <netinet/in.h>
 #include <thread>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -96,20 +95,6 @@ std::vector<TServer::TCommand> Controls(const std::vector<TServer::TCommand>& co
     return out;
 }
 
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 }
 
 TEST(Rfc2217Port, OpenNegotiatesAppliesTheSettingsAndCloseDropsTheLines)
@@ -164,7 +149,9 @@ TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
         const char* Call;
         int Error;
     };
-    const std::string refused = "rfc2217://127.0.0.1:" + std::to_string(ClosedPort());
+    const TRefusedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    const std::string refused = "rfc2217://127.0.0.1:" + std::to_string(closed.Port());
     TServer::TBehaviour silent;
     silent.AnswerNegotiation = false;
     TServer::TBehaviour noComPort;
