@@ -1,6 +1,7 @@
 // The new-session dialog driven through its own controls; the error box is
 // found as the active modal message box and dismissed by its OK button.
 #include "app/DlgSess.h"
+#include "tests/support/MessageBoxes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,33 +17,6 @@
 #include <string>
 
 namespace {
-
-struct SeenBox {
-    int count = 0;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Runs action; every message box it opens is recorded and dismissed with OK.
-SeenBox DismissBoxesDuring(const std::function<void()>& action)
-{
-    SeenBox seen;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        ++seen.count;
-        seen.text = box->text();
-        seen.icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
-    watch.start();
-    action();
-    watch.stop();
-    return seen;
-}
 
 struct NameCase {
     QString typed;
@@ -68,7 +42,7 @@ TEST_P(SessNameDlgNames, AcceptsOrRefusesWithAnErrorBox)
     dialog.show();
 
     dialog.SessEdit->setText(c.typed);
-    const SeenBox seen = DismissBoxesDuring([&] { QTest::mouseClick(dialog.OKBtn, Qt::LeftButton); });
+    const SeenBoxes seen = DismissBoxesDuring([&] { QTest::mouseClick(dialog.OKBtn, Qt::LeftButton); });
     if (c.message.isEmpty()) {
         EXPECT_EQ(seen.count, 0) << seen.text.toStdString();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -12,6 +12,7 @@
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
 #include "tests/app/SessionFixture.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -509,34 +510,6 @@ TEST_F(SessionStoreTest, ARandomFileLoadsWithoutHarm)
     EXPECT_EQ(fReader.ReadInt(QStringLiteral("noname"), QStringLiteral("Baud2"), -100), 6);
 }
 
-// Records every message box opened during action, and what the window was
-// doing then, and answers it with OK.
-struct SeenBoxes {
-    int count = 0;
-    QString text;
-    bool windowVisible = false;
-};
-
-SeenBoxes AnswerBoxesDuring(QWidget* window, const std::function<void()>& action)
-{
-    SeenBoxes seen;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        ++seen.count;
-        seen.text = box->text();
-        seen.windowVisible = window->isVisible();
-        box->button(QMessageBox::Ok)->click();
-    });
-    watch.start();
-    action();
-    watch.stop();
-    return seen;
-}
-
 struct FailingFileCase {
     const char* title;
     // Turns the file at path (in a folder of its own) into one that cannot be saved.
@@ -565,7 +538,7 @@ TEST_P(FailedSaveTest, ClosingShowsOneMessageWithFileAndReasonWhileTheWindowStay
     fWindow->IniEditor().SetFileName(path);
     ShowAndPaint();
     Connect(1);
-    const SeenBoxes seen = AnswerBoxesDuring(fWindow.get(), [&] { EXPECT_TRUE(fWindow->close()); });
+    const SeenBoxes seen = DismissBoxesDuring([&] { EXPECT_TRUE(fWindow->close()); }, fWindow.get());
     EXPECT_EQ(seen.count, 1);
     EXPECT_TRUE(seen.windowVisible) << "the window stays until the message is answered";
     EXPECT_TRUE(seen.text.contains(path)) << seen.text.toStdString();
@@ -625,7 +598,7 @@ TEST_F(SessionStoreTest, AFailedNewSessionSaveShowsItsMessageToo)
     fWindow->IniEditor().SetFileName(path);
     ShowAndPaint();
     fWindow->SetSessionName(QStringLiteral("lab"));
-    const SeenBoxes seen = AnswerBoxesDuring(fWindow.get(), [&] { fWindow->SaveSession(); });
+    const SeenBoxes seen = DismissBoxesDuring([&] { fWindow->SaveSession(); }, fWindow.get());
     EXPECT_EQ(seen.count, 1);
     EXPECT_TRUE(seen.text.contains(QStringLiteral("\"lab\""))) << seen.text.toStdString();
     EXPECT_TRUE(seen.text.contains(path)) << seen.text.toStdString();
@@ -649,7 +622,7 @@ TEST_F(SessionStoreTest, EndingTheRunFromOutsideSavesLikeACloseWithoutAMessageBo
     EXPECT_TRUE(fSim[0]->IsOpen());
     // A failing save is not asked about: nobody may be there to answer.
     fWindow->IniEditor().SetFileName(fIni.FolderPath(QStringLiteral("missing/Zandrel.ini")));
-    const SeenBoxes seen = AnswerBoxesDuring(fWindow.get(), [&] { fWindow->EndRun(); });
+    const SeenBoxes seen = DismissBoxesDuring([&] { fWindow->EndRun(); }, fWindow.get());
     EXPECT_EQ(seen.count, 0);
     EXPECT_FALSE(fSim[0]->IsOpen());
     // The window's own close afterwards does not save again.
@@ -699,7 +672,7 @@ TEST_F(SessionStoreTest, AFileThatIsAFolderIsNeitherReadNorWritten)
     ASSERT_TRUE(QDir().mkdir(fIni.Path()));
     ShowAndPaint();
     ExpectDefaults(1);
-    EXPECT_EQ(AnswerBoxesDuring(fWindow.get(), [&] { EXPECT_TRUE(fWindow->close()); }).count, 1);
+    EXPECT_EQ(DismissBoxesDuring([&] { EXPECT_TRUE(fWindow->close()); }, fWindow.get()).count, 1);
     EXPECT_TRUE(QFileInfo(fIni.Path()).isDir());
 }
 
