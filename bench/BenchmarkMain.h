@@ -27,18 +27,31 @@ private:
     QTemporaryDir folder_{QDir::tempPath() + "/zandrel-locks-XXXXXX"};
 };
 
-// The registered benchmarks run inside an offscreen QApplication. Returns the
-// exit code, 1 for arguments the benchmark library does not know.
-inline int RunBenchmarksInApplication(int argc, char** argv)
+// Benchmarks draw offscreen unless the caller chose a platform.
+inline void UseOffscreenPlatformByDefault()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const TPrivateLockFolder lockFolder;
-    QApplication application(argc, argv);
+}
+
+// Runs the registered benchmarks once the application exists. Returns the
+// exit code, 1 for arguments the benchmark library does not know.
+inline int RunRegisteredBenchmarks(int& argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The registered benchmarks run inside an offscreen QApplication. Returns the
+// exit code, 1 for arguments the benchmark library does not know.
+inline int RunBenchmarksInApplication(int argc, char** argv)
+{
+    UseOffscreenPlatformByDefault();
+    const TPrivateLockFolder lockFolder;
+    QApplication application(argc, argv);
+    return RunRegisteredBenchmarks(argc, argv);
 }

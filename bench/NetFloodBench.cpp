@@ -24,6 +24,7 @@
 #include "app/LatchButton.h"
 #include "app/Main.h"
 #include "app/ZandrelWindows.h"
+#include "bench/BenchmarkMain.h"
 #include "bench/FloodSupport.h"
 #include "kit/Korvane.h"
 #include "serial/FSerPort.h"
@@ -254,15 +255,10 @@ int main(int argc, char** argv)
             --i;
         }
     }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatformByDefault();
     QApplication application(argc, argv);
     KitStartup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunRegisteredBenchmarks(argc, argv);
     KitShutdown();
-    return 0;
+    return result;
 }

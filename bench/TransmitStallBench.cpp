@@ -164,16 +164,13 @@ BENCHMARK(TransmitStall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatformByDefault();
     const TPrivateLockFolder lockFolder;
     QApplication application(argc, argv);
     KitStartup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunRegisteredBenchmarks(argc, argv);
     KitShutdown();
+    if (result != 0)
+        return result;
     return gFailed ? 1 : 0;
 }

@@ -476,19 +476,16 @@ void TakeOwnArguments(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatformByDefault();
     TakeOwnArguments(argc, argv);
     const TPrivateLockFolder lockFolder;
     QApplication application(argc, argv);
     KitStartup();
     RegisterFloods();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunRegisteredBenchmarks(argc, argv);
     KitShutdown();
+    if (result != 0)
+        return result;
     if (!gFailures.empty()) {
         std::fprintf(stderr, "%zu flood run(s) failed\n", gFailures.size());
         return 1;
