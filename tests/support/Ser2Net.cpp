@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -43,21 +44,33 @@ int FreePort()
     return port;
 }
 
-// Whether 127.0.0.1:port is in LISTEN state, from /proc/net/tcp (no probe
-// connection, which ser2net would take as a client).
-bool Listening(int port)
+// Whether process pid listens on 127.0.0.1:port: the port's socket in LISTEN
+// state, from /proc/net/tcp (no probe connection, which ser2net would take
+// as a client), is one of the process's open files. Another process's
+// listener on the port (taken after FreePort) does not count.
+bool Listening(int port, pid_t pid)
 {
     std::ifstream table("/proc/net/tcp");
     std::string line;
     char wanted[32];
     std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    std::string inode;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
         if (local == wanted && state == "0A")
-            return true;
+            break;
+        inode.clear();
     }
+    if (inode.empty())
+        return false;
+    const std::string socket = "socket:[" + inode + "]";
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error))
+        if (std::filesystem::read_symlink(entry.path(), error).string() == socket)
+            return true;
     return false;
 }
 
@@ -133,7 +146,7 @@ bool TSer2Net::Start(const std::string& rfc2217Device, const std::string& rawDev
             error_ = "ser2net ended at start: " + Log();
             return false;
         }
-        if (Listening(rfcPort_) && Listening(rawPort_)) {
+        if (Listening(rfcPort_, pid) && Listening(rawPort_, pid)) {
             pid_ = pid;
             return true;
         }
