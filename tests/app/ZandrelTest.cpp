@@ -2,6 +2,8 @@
 // the offscreen platform: ended by SIGTERM or SIGHUP it saves the session as
 // a window close does and exits; a command-line name that names nothing is
 // explained on standard error; temporaries of a killed run are cleared.
+#include "tests/support/DeadProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,16 +37,6 @@ bool CatchesTermination(qint64 pid)
         return (caught & bit(SIGTERM)) != 0 && (caught & bit(SIGHUP)) != 0;
     }
     return false;
-}
-
-pid_t DeadProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
 }
 
 QByteArray Read(const QString& path)

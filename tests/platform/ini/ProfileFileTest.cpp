@@ -5,6 +5,7 @@
 #include "platform/ini/ProfileFile.h"
 
 #include "platform/ini/ProfileTemporaries.h"
+#include "tests/support/DeadProcess.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Unprivileged.h"
 
@@ -252,16 +253,6 @@ TEST_F(ProfileFileTest, ContentBeyondTheReadLimitIsRefused)
 }
 
 // ---------------------------------------------------------------- temporaries left by a crash
-
-pid_t DeadProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
 
 TEST_F(ProfileFileTest, StaleTemporariesOfGoneProcessesAreRemoved)
 {
