@@ -150,6 +150,12 @@ int TSimulatedDevice::BreaksSent() const
     return fBreaksSent;
 }
 
+std::chrono::steady_clock::duration TSimulatedDevice::LastBreakHeld() const
+{
+    std::lock_guard lock(fMutex);
+    return fLastBreakHeld;
+}
+
 TRawLine TSimulatedDevice::Applied() const
 {
     std::lock_guard lock(fMutex);
@@ -258,8 +264,12 @@ TSysResult TSimulatedDevice::SetBreak(bool on)
         return SysFailure(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ENOTTY);
     if (fWireEnd < 0)
         return SysFailure(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", EIO);
-    if (on && !fBreakOn)
+    if (on && !fBreakOn) {
         ++fBreaksSent;
+        fBreakStart = std::chrono::steady_clock::now();
+    } else if (!on && fBreakOn) {
+        fLastBreakHeld = std::chrono::steady_clock::now() - fBreakStart;
+    }
     fBreakOn = on;
     return {};
 }

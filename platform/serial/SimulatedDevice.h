@@ -10,6 +10,7 @@
 // operations follow that interface's contract.
 #include "platform/serial/ComDevice.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -36,10 +37,11 @@ public:
 
     std::vector<std::uint8_t> Sent() const;
     bool Output(TOutputLine line) const;
-    // Whether the port holds the line in break now, and how many breaks it
-    // has started.
+    // Whether the port holds the line in break now, how many breaks it has
+    // started, and how long it held the last one that ended.
     bool BreakOn() const;
     int BreaksSent() const;
+    std::chrono::steady_clock::duration LastBreakHeld() const;
     TRawLine Applied() const;
     std::string OpenedPath() const;
     bool IsOpen() const;
@@ -78,6 +80,8 @@ private:
     bool fRts = false;
     bool fBreakOn = false;
     int fBreaksSent = 0;
+    std::chrono::steady_clock::time_point fBreakStart;
+    std::chrono::steady_clock::duration fLastBreakHeld{};
     TRawLine fApplied;
     std::string fPath;
     std::vector<std::uint8_t> fSent;

@@ -303,10 +303,10 @@ TEST_F(ComPortSim, BreakIsHeldForItsTimeWithoutBlockingTheCaller)
     EXPECT_TRUE(sim->BreakOn());
     // A second break while the first is on is refused.
     EXPECT_FALSE(port->SendBreak(250));
-    QTest::qWait(150);
-    EXPECT_TRUE(sim->BreakOn());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sim->BreakOn(); }, kWaitMs));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    // Measured at the device, so a busy machine cannot make it look shorter.
+    EXPECT_GE(sim->LastBreakHeld(), std::chrono::milliseconds(250));
     EXPECT_FALSE(port->BreakOn());
     EXPECT_TRUE(port->SendBreak(250));
     EXPECT_EQ(sim->BreaksSent(), 2);
@@ -320,10 +320,10 @@ TEST_F(ComPortSim, CloseEndsABreakAndItsTimerTouchesNoLaterSession)
     EXPECT_FALSE(sim->BreakOn());
     port->Open();
     ASSERT_TRUE(port->SendBreak(400));
-    // The first break's timer runs out meanwhile and leaves the second on.
-    QTest::qWait(300);
-    EXPECT_TRUE(sim->BreakOn());
+    // The first break's timer runs out meanwhile and leaves the second on
+    // for its whole time.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sim->BreakOn(); }, kWaitMs));
+    EXPECT_GE(sim->LastBreakHeld(), std::chrono::milliseconds(400));
 }
 
 TEST_F(ComPortSim, BreakWhereTheDeviceCannotSendOneFailsQuietly)
