@@ -5,6 +5,8 @@
 #include "app/ZandrelApplication.h"
 #include "app/ZandrelWindows.h"
 #include "kit/Korvane.h"
+#include "platform/serial/EventLoopWait.h"
+#include "platform/serial/OpenWait.h"
 #include "kit/Korvanemisc.h"
 #include "platform/gui/TerminationSignals.h"
 
@@ -54,6 +56,8 @@ int RunZandrel(int argc, char** argv)
     if (const std::optional<int> exitCode = HandleProgramOptions(argc, argv))
         return *exitCode;
     ZandrelApplication application(argc, argv);
+    // A connect to a slow network port keeps the window painting.
+    SetOpenWaitHook(WaitInEventLoop);
     // The kit's start-up needs the application object for its timer, and
     // runs before any window exists.
     try {

@@ -4,6 +4,7 @@
 #include "platform/serial/DeviceKinds.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/LineMapping.h"
+#include "platform/serial/OpenWait.h"
 
 #include <QObject>
 #include <QTimer>
@@ -57,6 +58,16 @@ void TComPortN::Open()
 {
     if (fState != TState::Closed)
         return;
+    // A network port's waits may serve events (OpenWait.h); none of them may
+    // start this port's open again.
+    if (fOpening)
+        throw EComPort(ComPortText::Open, EBUSY);
+    fOpening = true;
+    const TOpenWaitScope waits;
+    struct TOpeningEnd {
+        bool& Flag;
+        ~TOpeningEnd() { Flag = false; }
+    } openingEnd{fOpening};
     fDevicePath = ResolvePortName(fPort, fLookup);
     fOpenFailure = {};
     fHolder = {};

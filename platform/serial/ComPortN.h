@@ -153,6 +153,7 @@ private:
     std::unique_ptr<QObject> fContext;
     std::shared_ptr<TComThread> fThread;
     TState fState = TState::Closed;
+    bool fOpening = false;   // inside Open
     unsigned fSession = 0;
     std::string fPort = "COM1";
     std::string fDevicePath;

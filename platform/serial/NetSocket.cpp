@@ -1,13 +1,16 @@
 #include "platform/serial/NetSocket.h"
 
+#include "platform/serial/OpenWait.h"
+
 #include <algorithm>
-#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
@@ -42,11 +45,18 @@ struct TAddrInfoFree {
 using TAddrList = std::unique_ptr<addrinfo, TAddrInfoFree>;
 
 // getaddrinfo cannot be cancelled or given a timeout: it runs on a thread of
-// its own. When it takes too long the caller goes on without it, and the
-// thread frees the list it gets late.
+// its own, which signals an eventfd when it is done, so the wait is an open
+// wait like the others. When it takes too long the caller goes on without it,
+// and the thread frees the list it gets late.
 struct TLookup {
+    TLookup() : Signal(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~TLookup()
+    {
+        if (Signal >= 0)
+            ::close(Signal);
+    }
     std::mutex Mutex;
-    std::condition_variable Done;
+    const int Signal;
     bool Finished = false;
     bool Abandoned = false;
     int Error = 0;
@@ -57,6 +67,8 @@ struct TLookup {
 TSysResult Lookup(const TNetAddress& address, Clock::time_point deadline, TAddrList& list)
 {
     auto lookup = std::make_shared<TLookup>();
+    if (lookup->Signal < 0)
+        return SysFailure("eventfd", errno);
     std::thread([lookup, host = address.Host, port = address.Port] {
         addrinfo hints {};
         hints.ai_family = AF_UNSPEC;
@@ -75,12 +87,21 @@ TSysResult Lookup(const TNetAddress& address, Clock::time_point deadline, TAddrL
         lookup->Errno = savedErrno;
         lookup->List = error == 0 ? found : nullptr;
         lookup->Finished = true;
-        lookup->Done.notify_all();
+        const std::uint64_t one = 1;
+        (void)!::write(lookup->Signal, &one, sizeof one);
     }).detach();
-    std::unique_lock lock(lookup->Mutex);
-    if (!lookup->Done.wait_until(lock, deadline, [&] { return lookup->Finished; })) {
-        lookup->Abandoned = true;
-        return SysFailure("getaddrinfo", ETIMEDOUT);
+    for (;;) {
+        {
+            std::lock_guard lock(lookup->Mutex);
+            if (lookup->Finished)
+                break;
+            if (MillisecondsLeft(deadline) == 0) {
+                lookup->Abandoned = true;
+                return SysFailure("getaddrinfo", ETIMEDOUT);
+            }
+        }
+        if (OpenWaitPoll(lookup->Signal, POLLIN, MillisecondsLeft(deadline)) < 0 && errno != EINTR)
+            return SysFailure("poll", errno);
     }
     if (lookup->Error != 0) {
         if (lookup->Error == EAI_SYSTEM)
@@ -103,8 +124,7 @@ TSysResult ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd)
         return r;
     if (!r.Ok()) {
         for (;;) {
-            struct pollfd p {fd, POLLOUT, 0};
-            const TSysResult polled = SysCall("poll", ::poll(&p, 1, MillisecondsLeft(deadline)));
+            const TSysResult polled = SysCall("poll", OpenWaitPoll(fd, POLLOUT, MillisecondsLeft(deadline)));
             if (!polled.Ok() && polled.Error == EINTR)
                 continue;
             if (!polled.Ok())
@@ -198,8 +218,7 @@ TSysResult TNetSocket::WaitWritable(int timeoutMs) const
 
 TSysResult TNetSocket::WaitReadable(int timeoutMs) const
 {
-    struct pollfd p {fd_, POLLIN, 0};
-    return SysCall("poll", ::poll(&p, 1, timeoutMs));
+    return SysCall("poll", OpenWaitPoll(fd_, POLLIN, timeoutMs));
 }
 
 std::size_t TNetSocket::Queued() const

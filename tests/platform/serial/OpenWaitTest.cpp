@@ -1,0 +1,123 @@
+// The waits of a port's open: inside the open, with the event-loop hook set,
+// the thread's timers run while a network port's server keeps silent; a
+// wait outside an open, or with no hook, blocks as a plain poll.
+#include "platform/serial/ComPortN.h"
+#include "platform/serial/EComPort.h"
+#include "platform/serial/EventLoopWait.h"
+#include "platform/serial/OpenWait.h"
+#include "tests/support/ScriptedRfc2217Server.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using TServer = TScriptedRfc2217Server;
+
+// Counts the ticks of a 10 ms timer of the calling thread.
+struct TTicks {
+    TTicks()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+        timer.start();
+    }
+    QTimer timer;
+    int count = 0;
+};
+
+struct THook {
+    explicit THook(TOpenWaitHook hook) { SetOpenWaitHook(std::move(hook)); }
+    ~THook() { SetOpenWaitHook({}); }
+};
+
+// Opens url on a port; the failure's step and errno.
+TSysResult OpenPort(const std::string& url)
+{
+    TComPortN port;
+    port.SetPort(url);
+    try {
+        port.Open();
+    } catch (const EComPort&) {
+        return port.LastOpenFailure();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(OpenWait, ASilentServerLeavesTheEventLoopRunningOnlyWithTheHook)
+{
+    TServer::TBehaviour silent;
+    silent.AnswerNegotiation = false;
+    for (const bool hooked : {false, true}) {
+        TServer server("127.0.0.1", silent);
+        ASSERT_TRUE(server.Ok());
+        const THook hook(hooked ? TOpenWaitHook(WaitInEventLoop) : TOpenWaitHook());
+        TTicks ticks;
+        const TSysResult r = OpenPort(server.Url());
+        EXPECT_EQ(r.Error, ETIMEDOUT) << "hooked " << hooked;
+        EXPECT_STREQ(r.Call, "RFC 2217 negotiation") << "hooked " << hooked;
+        if (hooked) {
+            EXPECT_GT(ticks.count, 0) << "the timer ran while the server kept silent";
+        } else {
+            EXPECT_EQ(ticks.count, 0) << "a plain poll serves no events";
+        }
+    }
+}
+
+TEST(OpenWait, AnEventDuringTheWaitCannotOpenThePortAgain)
+{
+    TServer::TBehaviour silent;
+    silent.AnswerNegotiation = false;
+    TServer server("127.0.0.1", silent);
+    ASSERT_TRUE(server.Ok());
+    const THook hook(WaitInEventLoop);
+    TComPortN port;
+    port.SetPort(server.Url());
+    int nestedError = 0;
+    QTimer::singleShot(50, [&] {
+        try {
+            port.Open();
+        } catch (const EComPort& e) {
+            nestedError = e.Code();
+        }
+    });
+    EXPECT_THROW(port.Open(), EComPort);
+    EXPECT_EQ(nestedError, EBUSY);
+    EXPECT_EQ(port.LastOpenFailure().Error, ETIMEDOUT) << "the first open's own reason stays";
+    EXPECT_FALSE(port.Connected());
+}
+
+TEST(OpenWait, TheHookServesOnlyTheWaitsOfAnOpenAndGivesPollsResult)
+{
+    const THook hook(WaitInEventLoop);
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    {
+        TTicks ticks;
+        EXPECT_EQ(OpenWaitPoll(fd, POLLIN, 100), 0);
+        EXPECT_EQ(ticks.count, 0) << "outside an open the wait is a plain poll";
+    }
+    const TOpenWaitScope opening;
+    {
+        TTicks ticks;
+        EXPECT_EQ(OpenWaitPoll(fd, POLLIN, 100), 0) << "timed out";
+        EXPECT_GT(ticks.count, 0);
+    }
+    std::thread signaller([fd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::uint64_t one = 1;
+        (void)!::write(fd, &one, sizeof one);
+    });
+    EXPECT_EQ(OpenWaitPoll(fd, POLLIN, 5000), 1) << "ready before the time is up";
+    signaller.join();
+    ::close(fd);
+}
