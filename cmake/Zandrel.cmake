@@ -1,13 +1,17 @@
-# zandrel_library(<name> DEPS <targets...>)
-# One static library from every .cpp/.h of the calling folder. A folder that
-# has no sources yet becomes an interface library with the same dependencies.
+# zandrel_library(<name> [RECURSE] DEPS <targets...>)
+# One static library from every .cpp/.h of the calling folder, and with
+# RECURSE of its subfolders too (a folder whose subfolders group its units by
+# responsibility without being layers of their own). A folder that has no
+# sources yet becomes an interface library with the same dependencies.
 function(zandrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
