@@ -14,7 +14,7 @@
 // field's sends can raise EComPort; where Qt runs a handler (a user's choice,
 // a click, a key) an error is shown once and goes no further. A send that
 // fails once the window is closing is dropped without a word.
-#include "app/ChannelData.h"
+#include "app/display/ChannelData.h"
 
 #include <QFrame>
 

@@ -11,7 +11,7 @@
 #include "app/Pictures.h"
 #include "app/PortDlg.h"
 #include "app/PortReconnect.h"
-#include "app/PrintReceived.h"
+#include "app/display/PrintReceived.h"
 #include "app/ProgramOptions.h"
 #include "app/Recording.h"
 #include "app/RecordingMenu.h"

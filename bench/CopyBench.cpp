@@ -8,7 +8,7 @@
 // kernel's peak mark is reset just before the copy) and the length of the
 // clipboard text. Exit code 1
 // when the memory cannot be read or the clipboard text has the wrong length.
-#include "app/ChannelData.h"
+#include "app/display/ChannelData.h"
 #include "bench/FloodSupport.h"
 #include "platform/display/LineDisplay.h"
 

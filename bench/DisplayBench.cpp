@@ -24,7 +24,7 @@
 // every 5 ms meanwhile and post_max_ms is the longest any waited.
 #include "bench/BenchmarkMain.h"
 #include "bench/FloodSupport.h"
-#include "app/ChannelData.h"
+#include "app/display/ChannelData.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/display/LineStore.h"
 

@@ -2,7 +2,7 @@
 // full display holds them, through the Print button's printing step. Reports
 // lines and pages per second; the UI thread is busy for the whole job.
 #include "bench/BenchmarkMain.h"
-#include "app/PrintReceived.h"
+#include "app/display/PrintReceived.h"
 #include "platform/display/LineStore.h"
 
 #include <QPrinter>

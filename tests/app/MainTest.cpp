@@ -1,4 +1,4 @@
-#include "app/ChannelData.h"
+#include "app/display/ChannelData.h"
 #include "app/ChannelPanel.h"
 #include "app/InfoDlg.h"
 #include "app/LatchButton.h"

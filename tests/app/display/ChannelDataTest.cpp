@@ -1,6 +1,6 @@
 // Channel display data: buffers, redraw on a mode change, clearing, and the
 // line-end pending flags of the two displays.
-#include "app/ChannelData.h"
+#include "app/display/ChannelData.h"
 
 #include "platform/display/LineStore.h"
 

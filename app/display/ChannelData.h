@@ -15,7 +15,7 @@
 //
 // Threads: UI thread only (bytes of one channel are drawn in arrival order).
 // Errors: none; drawing cannot fail and the buffers have no limit.
-#include "app/DisplayLayout.h"
+#include "app/display/DisplayLayout.h"
 #include "platform/display/ByteChunks.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "app/DrawnBytes.h"
+#include "app/display/DrawnBytes.h"
 
 DrawnBytes::DrawnBytes(const ByteChunks& buffer)
     : buffer_(buffer)

@@ -1,4 +1,4 @@
-#include "app/DisplayRender.h"
+#include "app/display/DisplayRender.h"
 
 #include "platform/display/LineStore.h"
 

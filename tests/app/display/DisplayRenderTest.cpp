@@ -1,6 +1,6 @@
 // Drawing rules of the receive display and the transmit field: the line
 // layout of each mode, the line-end pending flag and the caret rules.
-#include "app/DisplayRender.h"
+#include "app/display/DisplayRender.h"
 
 #include "platform/display/LineStore.h"
 

@@ -1,4 +1,4 @@
-#include "app/PrintReceived.h"
+#include "app/display/PrintReceived.h"
 
 #include "platform/display/Cp1252.h"
 #include "platform/display/LineStore.h"

@@ -23,8 +23,8 @@
 // over.
 //
 // Threads: the store's thread. Errors: none; drawing cannot fail.
-#include "app/DisplayRender.h"
-#include "app/DrawnBytes.h"
+#include "app/display/DisplayRender.h"
+#include "app/display/DrawnBytes.h"
 #include "platform/display/LineSource.h"
 #include "platform/display/LineStarts.h"
 

@@ -1,6 +1,6 @@
-#include "app/PrintReceived.h"
+#include "app/display/PrintReceived.h"
 
-#include "app/DisplayRender.h"
+#include "app/display/DisplayRender.h"
 #include "platform/display/Cp1252.h"
 #include "platform/display/LineStore.h"
 #include "platform/print/TextPrinter.h"

@@ -3,8 +3,8 @@
 // selections in between, must show the lines, caret, selection, line-end
 // flags and scroll requests of drawing every byte with DrawByte. Also: the
 // displays keep no second copy of the buffers.
-#include "app/ChannelData.h"
-#include "app/DisplayRender.h"
+#include "app/display/ChannelData.h"
+#include "app/display/DisplayRender.h"
 #include "ChannelText.h"
 
 #include "platform/display/LineStore.h"

@@ -1,4 +1,4 @@
-#include "app/ChannelData.h"
+#include "app/display/ChannelData.h"
 
 #include "platform/display/LineStore.h"
 

@@ -1,4 +1,4 @@
-#include "app/DisplayLayout.h"
+#include "app/display/DisplayLayout.h"
 
 #include "platform/display/ByteChunks.h"
 #include "platform/display/LineStore.h"
