@@ -7,7 +7,7 @@
 #include "app/LatchButton.h"
 #include "app/LineSettingTables.h"
 #include "app/Pictures.h"
-#include "app/TransmitInput.h"
+#include "app/transmit/TransmitInput.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Beep.h"

@@ -19,7 +19,7 @@
 //
 // Threads: UI thread only. Errors: exceptions of the actions (a failed send)
 // are not caught; the bytes drawn and recorded before stay so.
-#include "app/KeyTranslation.h"
+#include "app/transmit/KeyTranslation.h"
 
 #include <cstdint>
 #include <functional>

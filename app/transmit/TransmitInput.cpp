@@ -1,4 +1,4 @@
-#include "app/TransmitInput.h"
+#include "app/transmit/TransmitInput.h"
 
 #include "platform/gui/Beep.h"
 

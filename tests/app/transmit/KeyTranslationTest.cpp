@@ -1,4 +1,4 @@
-#include "app/KeyTranslation.h"
+#include "app/transmit/KeyTranslation.h"
 
 #include <QKeyEvent>
 
