@@ -1,6 +1,6 @@
 #include "app/DlgSess.h"
 
-#include "app/Fonts.h"
+#include "app/controls/Fonts.h"
 #include "app/SessionName.h"
 #include "platform/gui/Colors.h"
 

@@ -1,8 +1,8 @@
 #include "app/InfoDlg.h"
 
-#include "app/Fonts.h"
-#include "app/Pictures.h"
-#include "app/WindowPlacement.h"
+#include "app/controls/Fonts.h"
+#include "app/controls/Pictures.h"
+#include "app/controls/WindowPlacement.h"
 #include "platform/gui/Colors.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "app/SessionStore.h"
 
 #include "app/ChannelPanel.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "app/SessionName.h"
 #include "kit/Korvanemisc.h"

@@ -21,7 +21,7 @@
 // (the longest gap between two timer runs, minus 10). A mismatch of the
 // received bytes fails the run.
 #include "app/ChannelPanel.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "app/ZandrelWindows.h"
 #include "bench/BenchmarkMain.h"

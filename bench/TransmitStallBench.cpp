@@ -14,7 +14,7 @@
 // What the far end reads must be what was typed, in order; anything else is
 // reported as FAIL on stderr and makes the program exit with 1.
 #include "app/ChannelPanel.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/FloodSupport.h"

@@ -51,7 +51,7 @@
 // reader that does not get it all, is reported as FAIL on stderr and makes
 // the program exit with 1.
 #include "app/ChannelPanel.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "app/Recording.h"
 #include "app/ZandrelWindows.h"

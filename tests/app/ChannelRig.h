@@ -6,7 +6,7 @@
 // INI file in a temporary folder that maps COM1..COM3 to simulated paths.
 #include "app/ChannelPanel.h"
 #include "app/ErrorReport.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "platform/gui/Beep.h"

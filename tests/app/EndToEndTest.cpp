@@ -10,7 +10,7 @@
 
 #include "app/ChannelPanel.h"
 #include "app/ErrorReport.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "app/ZandrelApplication.h"
 #include "app/ZandrelWindows.h"

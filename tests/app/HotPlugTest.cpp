@@ -3,7 +3,7 @@
 // waits for the name after the device vanished and reconnects once when it
 // is back, with RTS and DTR as its buttons say.
 #include "app/ChannelPanel.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "app/PortReconnect.h"
 #include "kit/Korvanemisc.h"

@@ -1,7 +1,7 @@
 #include "app/display/ChannelData.h"
 #include "app/ChannelPanel.h"
 #include "app/InfoDlg.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"

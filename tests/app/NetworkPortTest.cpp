@@ -6,8 +6,8 @@
 // breaks).
 #include "app/ChannelPanel.h"
 #include "app/ErrorReport.h"
-#include "app/LatchButton.h"
-#include "app/LineSettingTables.h"
+#include "app/controls/LatchButton.h"
+#include "app/controls/LineSettingTables.h"
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"

@@ -1,7 +1,7 @@
 // The port dialog and the table it writes: what it lists, what OK keeps and
 // leaves out of section "Ports", and how it follows plugging.
 #include "app/ChannelPanel.h"
-#include "app/Hints.h"
+#include "app/controls/Hints.h"
 #include "app/Main.h"
 #include "app/PortDlg.h"
 #include "kit/Korvanemisc.h"

@@ -2,7 +2,7 @@
 // panel 0, channel 2: panel 2) until the next connect; the beep stays.
 #include "ChannelRig.h"
 
-#include "app/StatusFit.h"
+#include "app/controls/StatusFit.h"
 
 #include <gtest/gtest.h>
 

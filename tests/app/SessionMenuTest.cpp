@@ -1,7 +1,7 @@
 #include "app/ChannelPanel.h"
 #include "app/DLGSelect.h"
 #include "app/DlgSess.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "platform/display/LineDisplay.h"

@@ -2,7 +2,7 @@
 
 #include "app/ChannelPanel.h"
 #include "app/CommandLine.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "app/ZandrelWindows.h"
 #include "kit/Korvanemisc.h"

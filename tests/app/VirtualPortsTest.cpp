@@ -4,7 +4,7 @@
 #include "ChannelText.h"
 
 #include "app/ChannelPanel.h"
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"

@@ -1,4 +1,4 @@
-#include "app/StatusFit.h"
+#include "app/controls/StatusFit.h"
 
 #include <QStringList>
 

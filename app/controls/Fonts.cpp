@@ -1,4 +1,4 @@
-#include "app/Fonts.h"
+#include "app/controls/Fonts.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // item whole: each item's text fits the text area the running style gives
 // the box (its edit field, less the label's one-pixel inset on each side).
 #include "app/ChannelPanel.h"
-#include "app/CompactComboStyle.h"
+#include "app/controls/CompactComboStyle.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

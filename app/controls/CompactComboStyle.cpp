@@ -1,4 +1,4 @@
-#include "app/CompactComboStyle.h"
+#include "app/controls/CompactComboStyle.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/LineSettingTables.h"
+#include "app/controls/LineSettingTables.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "app/LatchButton.h"
+#include "app/controls/LatchButton.h"
 
-#include "app/Pictures.h"
+#include "app/controls/Pictures.h"
 
 #include <QPixmap>
 #include <QStyleOptionToolButton>

@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "app/controls/Pictures.h"
 
 #include "platform/gui/Colors.h"
 

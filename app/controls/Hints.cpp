@@ -1,4 +1,4 @@
-#include "app/Hints.h"
+#include "app/controls/Hints.h"
 
 #include <QApplication>
 #include <QEvent>
