@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/SessionName.h"
+#include "app/sessions/SessionName.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/ZandrelWindows.h"
 
-#include "app/DLGSelect.h"
-#include "app/DlgSess.h"
+#include "app/sessions/DLGSelect.h"
+#include "app/sessions/DlgSess.h"
 #include "app/InfoDlg.h"
 #include "app/Main.h"
 #include "serial/FSerPort.h"

@@ -1,9 +1,9 @@
-#include "app/SessionStore.h"
+#include "app/sessions/SessionStore.h"
 
 #include "app/ChannelPanel.h"
 #include "app/controls/LatchButton.h"
 #include "app/Main.h"
-#include "app/SessionName.h"
+#include "app/sessions/SessionName.h"
 #include "kit/Korvanemisc.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "app/DLGSelect.h"
+#include "app/sessions/DLGSelect.h"
 
-#include "app/DlgSess.h"
-#include "app/SessionName.h"
+#include "app/sessions/DlgSess.h"
+#include "app/sessions/SessionName.h"
 #include "kit/Korvanemisc.h"
 
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "app/SessionName.h"
+#include "app/sessions/SessionName.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The new-session dialog driven through its own controls; the error box is
 // found as the active modal message box and dismissed by its OK button.
-#include "app/DlgSess.h"
+#include "app/sessions/DlgSess.h"
 #include "tests/support/MessageBoxes.h"
 
 #include <QApplication>

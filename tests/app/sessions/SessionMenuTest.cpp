@@ -1,13 +1,13 @@
 #include "app/ChannelPanel.h"
-#include "app/DLGSelect.h"
-#include "app/DlgSess.h"
+#include "app/sessions/DLGSelect.h"
+#include "app/sessions/DlgSess.h"
 #include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/serial/SimulatedDevice.h"
 #include "serial/FSerPort.h"
-#include "tests/app/SessionFixture.h"
+#include "tests/app/sessions/SessionFixture.h"
 
 #include <gtest/gtest.h>
 

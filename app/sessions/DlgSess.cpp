@@ -1,7 +1,7 @@
-#include "app/DlgSess.h"
+#include "app/sessions/DlgSess.h"
 
 #include "app/controls/Fonts.h"
-#include "app/SessionName.h"
+#include "app/sessions/SessionName.h"
 #include "platform/gui/Colors.h"
 
 #include <QFrame>

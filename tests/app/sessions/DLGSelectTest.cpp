@@ -1,6 +1,6 @@
 // The select-session dialog driven through its own controls, on a real INI
 // file: selection rules, deletion, cancelling, and showing it again.
-#include "app/DLGSelect.h"
+#include "app/sessions/DLGSelect.h"
 
 #include "kit/Korvanemisc.h"
 
