@@ -13,7 +13,7 @@
 // "CancelButton".
 //
 // Threads: UI thread. The catalog and the watcher must outlive the dialog.
-#include "app/PortMap.h"
+#include "app/ports/PortMap.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "app/PortDlg.h"
+#include "app/ports/PortDlg.h"
 
 #include "platform/ports/PortCatalog.h"
 #include "platform/ports/PortWatcher.h"

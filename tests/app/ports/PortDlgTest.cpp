@@ -3,7 +3,7 @@
 #include "app/ChannelPanel.h"
 #include "app/controls/Hints.h"
 #include "app/Main.h"
-#include "app/PortDlg.h"
+#include "app/ports/PortDlg.h"
 #include "kit/Korvanemisc.h"
 #include "serial/FSerPort.h"
 #include "tests/support/FakePorts.h"
