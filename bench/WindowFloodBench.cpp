@@ -53,7 +53,7 @@
 #include "app/ChannelPanel.h"
 #include "app/controls/LatchButton.h"
 #include "app/Main.h"
-#include "app/Recording.h"
+#include "app/recording/Recording.h"
 #include "app/ZandrelWindows.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/FloodSupport.h"

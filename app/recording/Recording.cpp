@@ -1,4 +1,4 @@
-#include "app/Recording.h"
+#include "app/recording/Recording.h"
 
 #include "platform/record/LogFormat.h"
 #include "platform/record/PcapngFormat.h"

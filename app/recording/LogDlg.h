@@ -5,7 +5,7 @@
 // exists (append to it, or replace it). OK is enabled while a file is named.
 //
 // Threads: the user-interface thread only.
-#include "app/Recording.h"
+#include "app/recording/Recording.h"
 
 #include <QDialog>
 #include <QString>

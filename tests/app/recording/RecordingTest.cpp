@@ -5,7 +5,7 @@
 #include "ChannelRig.h"
 #include "ChannelText.h"
 
-#include "app/RecordingMenu.h"
+#include "app/recording/RecordingMenu.h"
 #include "platform/display/LineDisplay.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Tshark.h"

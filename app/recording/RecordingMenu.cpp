@@ -1,4 +1,4 @@
-#include "app/RecordingMenu.h"
+#include "app/recording/RecordingMenu.h"
 
 #include "app/EventBoundary.h"
 

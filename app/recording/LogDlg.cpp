@@ -1,4 +1,4 @@
-#include "app/LogDlg.h"
+#include "app/recording/LogDlg.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>

@@ -10,7 +10,7 @@
 // box that does not wait (the ports go on meanwhile).
 //
 // Threads: UI thread only.
-#include "app/LogDlg.h"
+#include "app/recording/LogDlg.h"
 
 #include <QObject>
 #include <QPointer>
