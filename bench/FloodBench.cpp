@@ -10,7 +10,7 @@
 // pseudo-random bytes, every 256th an escaped FF.
 #include "bench/FloodSupport.h"
 #include "platform/serial/ComPortN.h"
-#include "platform/serial/ParmrkDecoder.h"
+#include "platform/serial/thread/ParmrkDecoder.h"
 #include "platform/serial/SimulatedDevice.h"
 #include "platform/serial/TermiosDevice.h"
 

@@ -4,7 +4,7 @@
 // sent, or the port being opened. Stamped where it was seen (see TStamp).
 //
 // Threads: plain values; made on the UI thread, read by the writer threads.
-#include "platform/serial/Stamp.h"
+#include "platform/serial/thread/Stamp.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/serial/ComPortN.h"
 
-#include "platform/serial/ComThread.h"
+#include "platform/serial/thread/ComThread.h"
 #include "platform/serial/DeviceKinds.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/LineMapping.h"

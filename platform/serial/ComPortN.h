@@ -31,7 +31,7 @@
 // raises OnDeviceLost once; the port stays open until Close, and its writes
 // then fail.
 #include "platform/serial/ComDevice.h"
-#include "platform/serial/ComThread.h"
+#include "platform/serial/thread/ComThread.h"
 #include "platform/serial/ComTypes.h"
 #include "platform/serial/PortNames.h"
 

@@ -1,4 +1,4 @@
-#include "platform/serial/LineWatch.h"
+#include "platform/serial/thread/LineWatch.h"
 
 namespace {
 

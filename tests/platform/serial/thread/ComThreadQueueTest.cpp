@@ -1,7 +1,7 @@
 // The queue between a port's event thread and the UI thread: a producer
 // writing into the room it is given while a consumer takes bytes out, both
 // in pseudo-random sizes across many chunks.
-#include "platform/serial/ComThreadQueue.h"
+#include "platform/serial/thread/ComThreadQueue.h"
 
 #include <gtest/gtest.h>
 

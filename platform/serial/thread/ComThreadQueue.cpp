@@ -1,4 +1,4 @@
-#include "platform/serial/ComThreadQueue.h"
+#include "platform/serial/thread/ComThreadQueue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/serial/ReadStamps.h"
+#include "platform/serial/thread/ReadStamps.h"
 
 #include <algorithm>
 

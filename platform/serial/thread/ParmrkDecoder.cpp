@@ -1,4 +1,4 @@
-#include "platform/serial/ParmrkDecoder.h"
+#include "platform/serial/thread/ParmrkDecoder.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 // keeps that one's stamp.
 //
 // Threads: Note on the event thread, Taken and TakeReads on the UI thread.
-#include "platform/serial/Stamp.h"
+#include "platform/serial/thread/Stamp.h"
 
 #include <atomic>
 #include <cstddef>

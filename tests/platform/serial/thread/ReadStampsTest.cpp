@@ -1,6 +1,6 @@
 // The stamps of queued device reads: taken bytes learn the reads they came
 // from, taken reads are dropped, and the ledger stays bounded.
-#include "platform/serial/ReadStamps.h"
+#include "platform/serial/thread/ReadStamps.h"
 
 #include <gtest/gtest.h>
 

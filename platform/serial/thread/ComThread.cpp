@@ -1,4 +1,4 @@
-#include "platform/serial/ComThread.h"
+#include "platform/serial/thread/ComThread.h"
 
 #include <QObject>
 #include <QMetaObject>

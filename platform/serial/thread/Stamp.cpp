@@ -1,4 +1,4 @@
-#include "platform/serial/Stamp.h"
+#include "platform/serial/thread/Stamp.h"
 
 #include <ctime>
 

@@ -32,11 +32,11 @@
 // thread touches no UI object; its only contact is a queued call on context,
 // which the UI thread also makes for the rest of a cut batch.
 #include "platform/serial/ComDevice.h"
-#include "platform/serial/LineWatch.h"
-#include "platform/serial/ComThreadQueue.h"
-#include "platform/serial/ParmrkDecoder.h"
-#include "platform/serial/ReadStamps.h"
-#include "platform/serial/Stamp.h"
+#include "platform/serial/thread/LineWatch.h"
+#include "platform/serial/thread/ComThreadQueue.h"
+#include "platform/serial/thread/ParmrkDecoder.h"
+#include "platform/serial/thread/ReadStamps.h"
+#include "platform/serial/thread/Stamp.h"
 
 #include <chrono>
 #include <cstdint>
