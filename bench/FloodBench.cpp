@@ -12,7 +12,7 @@
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/thread/ParmrkDecoder.h"
 #include "platform/serial/SimulatedDevice.h"
-#include "platform/serial/TermiosDevice.h"
+#include "platform/serial/tty/TermiosDevice.h"
 
 #include <QCoreApplication>
 

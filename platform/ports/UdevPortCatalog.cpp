@@ -1,6 +1,6 @@
 #include "platform/ports/UdevPortCatalog.h"
 
-#include "platform/serial/SystemConsole.h"
+#include "platform/serial/tty/SystemConsole.h"
 
 #include <libudev.h>
 

@@ -8,7 +8,7 @@
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
 #include "platform/serial/EComPort.h"
-#include "platform/serial/TermiosDevice.h"
+#include "platform/serial/tty/TermiosDevice.h"
 #include "serial/PortTable.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfText.h"

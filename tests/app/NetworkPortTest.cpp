@@ -14,7 +14,7 @@
 #include "platform/gui/Beep.h"
 #include "platform/gui/Colors.h"
 #include "platform/serial/TelnetCodec.h"
-#include "platform/serial/Termios2.h"
+#include "platform/serial/tty/Termios2.h"
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
 #include "tests/support/PtyPair.h"

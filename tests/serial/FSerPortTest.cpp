@@ -6,7 +6,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/SimulatedDevice.h"
-#include "platform/serial/TermiosDevice.h"
+#include "platform/serial/tty/TermiosDevice.h"
 #include "serial/ChannelRecorder.h"
 #include "serial/ChannelSink.h"
 #include "tests/support/PtyPair.h"

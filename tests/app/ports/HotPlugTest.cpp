@@ -8,7 +8,7 @@
 #include "app/ports/PortReconnect.h"
 #include "kit/Korvanemisc.h"
 #include "platform/gui/Beep.h"
-#include "platform/serial/TermiosDevice.h"
+#include "platform/serial/tty/TermiosDevice.h"
 #include "serial/FSerPort.h"
 #include "tests/support/FakePorts.h"
 #include "tests/support/PtyPair.h"

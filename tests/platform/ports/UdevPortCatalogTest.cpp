@@ -1,6 +1,6 @@
 // The system's device list, on this machine's own tty devices (nothing is
 // opened).
-#include "platform/serial/SystemConsole.h"
+#include "platform/serial/tty/SystemConsole.h"
 #include "platform/ports/UdevPortCatalog.h"
 #include "tests/support/FakePorts.h"
 

@@ -5,7 +5,7 @@
 // handler left unread, and a reopen.
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/SimulatedDevice.h"
-#include "platform/serial/TermiosDevice.h"
+#include "platform/serial/tty/TermiosDevice.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "platform/serial/TermiosDevice.h"
+#include "platform/serial/tty/TermiosDevice.h"
 
-#include "platform/serial/ProcLocks.h"
-#include "platform/serial/SystemConsole.h"
-#include "platform/serial/Termios2.h"
+#include "platform/serial/tty/ProcLocks.h"
+#include "platform/serial/tty/SystemConsole.h"
+#include "platform/serial/tty/Termios2.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/serial/UucpLock.h"
+#include "platform/serial/tty/UucpLock.h"
 
 #include <climits>
 #include <cstdio>

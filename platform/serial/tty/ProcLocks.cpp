@@ -1,4 +1,4 @@
-#include "platform/serial/ProcLocks.h"
+#include "platform/serial/tty/ProcLocks.h"
 
 #include <cstdio>
 #include <fstream>

@@ -13,8 +13,8 @@
 // Threads and errors: as TComDevice.
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/LineMapping.h"
-#include "platform/serial/SystemConsole.h"
-#include "platform/serial/UucpLock.h"
+#include "platform/serial/tty/SystemConsole.h"
+#include "platform/serial/tty/UucpLock.h"
 
 #include <functional>
 

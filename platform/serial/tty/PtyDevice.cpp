@@ -1,4 +1,4 @@
-#include "platform/serial/PtyDevice.h"
+#include "platform/serial/tty/PtyDevice.h"
 
 #include <climits>
 #include <cstdlib>

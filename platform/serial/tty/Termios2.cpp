@@ -1,4 +1,4 @@
-#include "platform/serial/Termios2.h"
+#include "platform/serial/tty/Termios2.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -1,8 +1,8 @@
 // The component on pseudo-terminal pairs, through the real termios code.
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/EComPort.h"
-#include "platform/serial/Termios2.h"
-#include "platform/serial/TermiosDevice.h"
+#include "platform/serial/tty/Termios2.h"
+#include "platform/serial/tty/TermiosDevice.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>

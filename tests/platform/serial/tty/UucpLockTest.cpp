@@ -1,4 +1,4 @@
-#include "platform/serial/UucpLock.h"
+#include "platform/serial/tty/UucpLock.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/serial/SystemConsole.h"
+#include "platform/serial/tty/SystemConsole.h"
 
 #include <QDir>
 #include <QTemporaryDir>
