@@ -1,7 +1,7 @@
 #include "app/ports/PortMap.h"
 
 #include "kit/Korvanemisc.h"
-#include "platform/serial/NetAddress.h"
+#include "platform/serial/net/NetAddress.h"
 
 #include <climits>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include "platform/serial/DeviceRouter.h"
 #include "platform/serial/NullModemDevice.h"
 #include "platform/serial/tty/PtyDevice.h"
-#include "platform/serial/Rfc2217Device.h"
-#include "platform/serial/TcpDevice.h"
+#include "platform/serial/net/Rfc2217Device.h"
+#include "platform/serial/net/TcpDevice.h"
 #include "platform/serial/tty/TermiosDevice.h"
 
 std::unique_ptr<TComDevice> MakeSystemDevice()

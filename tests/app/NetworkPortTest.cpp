@@ -13,7 +13,7 @@
 #include "kit/Tasten.h"
 #include "platform/gui/Beep.h"
 #include "platform/gui/Colors.h"
-#include "platform/serial/TelnetCodec.h"
+#include "platform/serial/net/TelnetCodec.h"
 #include "platform/serial/tty/Termios2.h"
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"

@@ -1,4 +1,4 @@
-#include "platform/serial/NetAddress.h"
+#include "platform/serial/net/NetAddress.h"
 
 #include <gtest/gtest.h>
 

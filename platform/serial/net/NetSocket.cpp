@@ -1,4 +1,4 @@
-#include "platform/serial/NetSocket.h"
+#include "platform/serial/net/NetSocket.h"
 
 #include "platform/serial/OpenWait.h"
 

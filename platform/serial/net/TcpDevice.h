@@ -8,7 +8,7 @@
 // Threads and errors: as TComDevice. Open fails with EINVAL ("port
 // address") for a malformed path, else as TNetSocket::Connect.
 #include "platform/serial/ComDevice.h"
-#include "platform/serial/NetSocket.h"
+#include "platform/serial/net/NetSocket.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "platform/serial/Rfc2217Line.h"
+#include "platform/serial/net/Rfc2217Line.h"
 
 #include <termios.h>
 

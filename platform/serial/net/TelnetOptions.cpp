@@ -1,6 +1,6 @@
-#include "platform/serial/TelnetOptions.h"
+#include "platform/serial/net/TelnetOptions.h"
 
-#include "platform/serial/TelnetCodec.h"
+#include "platform/serial/net/TelnetCodec.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/serial/Rfc2217Device.h"
+#include "platform/serial/net/Rfc2217Device.h"
 
-#include "platform/serial/Rfc2217Line.h"
+#include "platform/serial/net/Rfc2217Line.h"
 
 #include <algorithm>
 #include <cstring>

@@ -35,9 +35,9 @@
 // value, ETIMEDOUT when it did not answer. A connection that the server
 // closes or resets reads as a hang-up (0), and ReadInputs then gives EIO.
 #include "platform/serial/ComDevice.h"
-#include "platform/serial/NetSocket.h"
-#include "platform/serial/TelnetCodec.h"
-#include "platform/serial/TelnetOptions.h"
+#include "platform/serial/net/NetSocket.h"
+#include "platform/serial/net/TelnetCodec.h"
+#include "platform/serial/net/TelnetOptions.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/serial/TcpDevice.h"
+#include "platform/serial/net/TcpDevice.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,8 +4,8 @@
 // and breaks, data of every byte value however it is split, loss and close.
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/EComPort.h"
-#include "platform/serial/Rfc2217Device.h"
-#include "platform/serial/TelnetCodec.h"
+#include "platform/serial/net/Rfc2217Device.h"
+#include "platform/serial/net/TelnetCodec.h"
 #include "tests/support/RefusedPort.h"
 #include "tests/support/ScriptedRfc2217Server.h"
 

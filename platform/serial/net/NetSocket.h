@@ -14,7 +14,7 @@
 // (ENXIO: the host name is not known; EAGAIN: a temporary failure of the
 // name service; ETIMEDOUT: the lookup took too long), "connect"
 // (ECONNREFUSED, EHOSTUNREACH, ENETUNREACH, ETIMEDOUT...).
-#include "platform/serial/NetAddress.h"
+#include "platform/serial/net/NetAddress.h"
 #include "platform/serial/SysCall.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/serial/TelnetCodec.h"
+#include "platform/serial/net/TelnetCodec.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
-#include "platform/serial/TelnetCodec.h"
-#include "platform/serial/TelnetOptions.h"
+#include "platform/serial/net/TelnetCodec.h"
+#include "platform/serial/net/TelnetOptions.h"
 
 #include <gtest/gtest.h>
 
