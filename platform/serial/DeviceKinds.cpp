@@ -1,7 +1,7 @@
 #include "platform/serial/DeviceKinds.h"
 
 #include "platform/serial/DeviceRouter.h"
-#include "platform/serial/NullModemDevice.h"
+#include "platform/serial/virtual/NullModemDevice.h"
 #include "platform/serial/tty/PtyDevice.h"
 #include "platform/serial/net/Rfc2217Device.h"
 #include "platform/serial/net/TcpDevice.h"

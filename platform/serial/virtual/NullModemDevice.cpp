@@ -1,4 +1,4 @@
-#include "platform/serial/NullModemDevice.h"
+#include "platform/serial/virtual/NullModemDevice.h"
 
 #include <algorithm>
 #include <chrono>

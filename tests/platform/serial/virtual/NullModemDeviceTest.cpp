@@ -1,6 +1,6 @@
 // Two null-modem ends inside one process: data, breaks and modem lines cross
 // over; an end alone is a cable with nothing at the far end.
-#include "platform/serial/NullModemDevice.h"
+#include "platform/serial/virtual/NullModemDevice.h"
 
 #include <gtest/gtest.h>
 
