@@ -11,7 +11,7 @@
 #include "bench/FloodSupport.h"
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/thread/ParmrkDecoder.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 #include "platform/serial/tty/TermiosDevice.h"
 
 #include <QCoreApplication>

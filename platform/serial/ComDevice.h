@@ -1,6 +1,6 @@
 #pragma once
 // The device behind a serial port component: a terminal device on termios
-// (TTermiosDevice), a simulated one for tests (TSimulatedDevice), or any
+// (TTermiosDevice), a simulated one for tests (tests/support/SimulatedDevice.h), or any
 // other kind the device router (TDeviceRouter) picks by the port's path.
 //
 // Threads: Open, Close, Apply, Purge, SetOutput, Write and WaitWritable are

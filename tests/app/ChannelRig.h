@@ -10,7 +10,7 @@
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "platform/gui/Beep.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "kit/Tasten.h"
 #include "platform/gui/Colors.h"
 #include "platform/serial/EComPort.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 #include "platform/serial/tty/TermiosDevice.h"
 #include "serial/ChannelRecorder.h"
 #include "serial/ChannelSink.h"

@@ -6,7 +6,7 @@
 #include "app/ChannelPanel.h"
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 
 #include <gtest/gtest.h>

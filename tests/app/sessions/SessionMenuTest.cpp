@@ -5,7 +5,7 @@
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "platform/display/LineDisplay.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 #include "tests/app/sessions/SessionFixture.h"
 

@@ -8,7 +8,7 @@
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
 #include "tests/app/sessions/SessionFixture.h"

@@ -2,7 +2,7 @@
 // close, write time-outs, faults.
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/EComPort.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

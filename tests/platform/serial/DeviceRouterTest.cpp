@@ -1,5 +1,5 @@
 #include "platform/serial/DeviceRouter.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <gtest/gtest.h>
 

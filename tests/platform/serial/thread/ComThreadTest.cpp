@@ -4,7 +4,7 @@
 // slower than the line, bytes arriving while a receive handler runs, bytes a
 // handler left unread, and a reopen.
 #include "platform/serial/ComPortN.h"
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 #include "platform/serial/tty/TermiosDevice.h"
 #include "tests/support/PtyPair.h"
 

@@ -1,4 +1,4 @@
-#include "platform/serial/SimulatedDevice.h"
+#include "tests/support/SimulatedDevice.h"
 
 #include <chrono>
 #include <fcntl.h>
