@@ -1,8 +1,8 @@
 // Channel settings and connection: combo tables, connect and disconnect
 // sequences, output lines, the window as the port module's sink, a lost
 // device, and the Print buttons.
-#include "ChannelRig.h"
-#include "ChannelText.h"
+#include "tests/app/ChannelRig.h"
+#include "tests/app/ChannelText.h"
 
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"

@@ -6,7 +6,7 @@
 //
 // This program has its own main (the application object must be the
 // program's), so the shared test main is not linked in.
-#include "ChannelText.h"
+#include "tests/app/ChannelText.h"
 
 #include "app/ChannelPanel.h"
 #include "app/ErrorReport.h"

@@ -1,8 +1,8 @@
 // The transmit fields driven through the real widgets with key events: what
 // reaches the device, what the field shows, what the transmitted-data buffer
 // holds, and when the beep sounds.
-#include "ChannelRig.h"
-#include "ChannelText.h"
+#include "tests/app/ChannelRig.h"
+#include "tests/app/ChannelText.h"
 
 #include "platform/display/LineDisplay.h"
 #include "serial/PortTable.h"

@@ -1,7 +1,7 @@
 // The virtual ports, as a user without hardware tries them: two channels
 // linked by a null-modem inside the program, and a pseudo-terminal that
 // another program opens.
-#include "ChannelText.h"
+#include "tests/app/ChannelText.h"
 
 #include "app/ChannelPanel.h"
 #include "app/controls/LatchButton.h"

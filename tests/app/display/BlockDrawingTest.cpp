@@ -5,7 +5,7 @@
 // displays keep no second copy of the buffers.
 #include "app/display/ChannelData.h"
 #include "app/display/DisplayRender.h"
-#include "ChannelText.h"
+#include "tests/app/ChannelText.h"
 
 #include "platform/display/LineStore.h"
 

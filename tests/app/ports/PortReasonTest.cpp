@@ -1,6 +1,6 @@
 // A failed connect tells why in the channel's wide status panel (channel 1:
 // panel 0, channel 2: panel 2) until the next connect; the beep stays.
-#include "ChannelRig.h"
+#include "tests/app/ChannelRig.h"
 
 #include "app/controls/StatusFit.h"
 

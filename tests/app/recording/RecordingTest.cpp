@@ -2,8 +2,8 @@
 // the window with simulated ports: what tshark reads back, the logs' lines,
 // the captions, and a full disk that stops a capture without touching the
 // channels.
-#include "ChannelRig.h"
-#include "ChannelText.h"
+#include "tests/app/ChannelRig.h"
+#include "tests/app/ChannelText.h"
 
 #include "app/recording/RecordingMenu.h"
 #include "platform/display/LineDisplay.h"
