@@ -21,29 +21,29 @@ QRgb ToRgb(TColor color)
 class EllipseArea {
 public:
     EllipseArea(int left, int top, int right, int bottom)
-        : m_sumX(std::int64_t{left} + right), m_sumY(std::int64_t{top} + bottom),
-          m_w(right - left), m_h(bottom - top)
+        : sumX_(std::int64_t{left} + right), sumY_(std::int64_t{top} + bottom),
+          w_(right - left), h_(bottom - top)
     {
     }
 
-    bool Empty() const { return m_w <= 0 || m_h <= 0; }
+    bool Empty() const { return w_ <= 0 || h_ <= 0; }
 
     bool Contains(int x, int y) const
     {
         if (Empty())
             return false;
-        const std::int64_t dx = 2 * std::int64_t{x} + 1 - m_sumX;
-        const std::int64_t dy = 2 * std::int64_t{y} + 1 - m_sumY;
-        const std::int64_t w2 = m_w * m_w;
-        const std::int64_t h2 = m_h * m_h;
+        const std::int64_t dx = 2 * std::int64_t{x} + 1 - sumX_;
+        const std::int64_t dy = 2 * std::int64_t{y} + 1 - sumY_;
+        const std::int64_t w2 = w_ * w_;
+        const std::int64_t h2 = h_ * h_;
         return dx * dx * h2 + dy * dy * w2 <= w2 * h2;
     }
 
 private:
-    std::int64_t m_sumX;
-    std::int64_t m_sumY;
-    std::int64_t m_w;
-    std::int64_t m_h;
+    std::int64_t sumX_;
+    std::int64_t sumY_;
+    std::int64_t w_;
+    std::int64_t h_;
 };
 
 struct Vec {
@@ -83,32 +83,32 @@ struct Crossing {
 
 } // namespace
 
-TCanvas::TCanvas(QImage* image) : m_image(image) {}
+TCanvas::TCanvas(QImage* image) : image_(image) {}
 
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
-    if (x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
+    if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height())
         return;
-    reinterpret_cast<QRgb*>(m_image->scanLine(y))[x] = ToRgb(color);
+    reinterpret_cast<QRgb*>(image_->scanLine(y))[x] = ToRgb(color);
 }
 
 void TCanvas::FillSpan(int y, int x0, int x1, TColor color)
 {
-    if (y < 0 || y >= m_image->height())
+    if (y < 0 || y >= image_->height())
         return;
     x0 = std::max(x0, 0);
-    x1 = std::min(x1, m_image->width());
+    x1 = std::min(x1, image_->width());
     if (x0 >= x1)
         return;
-    auto* line = reinterpret_cast<QRgb*>(m_image->scanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
     std::fill(line + x0, line + x1, ToRgb(color));
 }
 
 TColor TCanvas::Pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
+    if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height())
         return clBlack;
-    const QRgb rgb = m_image->pixel(x, y);
+    const QRgb rgb = image_->pixel(x, y);
     return TColor(qRed(rgb)) | (TColor(qGreen(rgb)) << 8) | (TColor(qBlue(rgb)) << 16);
 }
 
@@ -144,8 +144,8 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
         return;
     const int pen = Pen.Style == psSolid ? std::max(Pen.Width, 1) : 0;
     const EllipseArea inner(left + pen, top + pen, right - pen, bottom - pen);
-    for (int y = std::max(top, 0); y < std::min(bottom, m_image->height()); ++y) {
-        for (int x = std::max(left, 0); x < std::min(right, m_image->width()); ++x) {
+    for (int y = std::max(top, 0); y < std::min(bottom, image_->height()); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, image_->width()); ++x) {
             if (!outer.Contains(x, y))
                 continue;
             if (inner.Contains(x, y)) {
@@ -172,8 +172,8 @@ void TCanvas::Arc(int left, int top, int right, int bottom, int startX, int star
     // Doubled coordinates relative to the centre, y turned upwards.
     const Vec s{2 * std::int64_t{startX} - sumX, sumY - 2 * std::int64_t{startY}};
     const Vec e{2 * std::int64_t{endX} - sumX, sumY - 2 * std::int64_t{endY}};
-    for (int y = std::max(top, 0); y < std::min(bottom, m_image->height()); ++y) {
-        for (int x = std::max(left, 0); x < std::min(right, m_image->width()); ++x) {
+    for (int y = std::max(top, 0); y < std::min(bottom, image_->height()); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, image_->width()); ++x) {
             if (!outer.Contains(x, y) || inner.Contains(x, y))
                 continue;
             const Vec p{2 * std::int64_t{x} + 1 - sumX, sumY - 2 * std::int64_t{y} - 1};
@@ -191,7 +191,7 @@ void TCanvas::Polygon(std::span<const TPoint> points)
         const auto [minIt, maxIt] = std::minmax_element(
             points.begin(), points.end(), [](const TPoint& a, const TPoint& b) { return a.Y < b.Y; });
         const int yFirst = std::max(minIt->Y, 0);
-        const int yLast = std::min(maxIt->Y, m_image->height());
+        const int yLast = std::min(maxIt->Y, image_->height());
         std::vector<Crossing> crossings;
         for (int y = yFirst; y < yLast; ++y) {
             crossings.clear();
@@ -215,8 +215,8 @@ void TCanvas::Polygon(std::span<const TPoint> points)
                 // First pixel whose centre is at or right of the crossing.
                 const auto from = CeilDiv(crossings[i].num - crossings[i].den, 2 * crossings[i].den);
                 const auto to = CeilDiv(crossings[i + 1].num - crossings[i + 1].den, 2 * crossings[i + 1].den);
-                FillSpan(y, static_cast<int>(std::clamp<std::int64_t>(from, -1, m_image->width())),
-                         static_cast<int>(std::clamp<std::int64_t>(to, -1, m_image->width())), Brush.Color);
+                FillSpan(y, static_cast<int>(std::clamp<std::int64_t>(from, -1, image_->width())),
+                         static_cast<int>(std::clamp<std::int64_t>(to, -1, image_->width())), Brush.Color);
             }
         }
     }
@@ -280,9 +280,9 @@ int TCanvas::TextWidth(const QString& text) const
 void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text)
 {
     FillRect(rect);
-    if (text.isEmpty() || rect.Width() <= 0 || rect.Height() <= 0 || m_image->isNull())
+    if (text.isEmpty() || rect.Width() <= 0 || rect.Height() <= 0 || image_->isNull())
         return;
-    QPainter painter(m_image);
+    QPainter painter(image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setClipRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()));

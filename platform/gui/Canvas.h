@@ -76,5 +76,5 @@ private:
     void DrawLine(TPoint from, TPoint to, TColor color);
     QFont DrawingFont() const;
 
-    QImage* m_image;
+    QImage* image_;
 };

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-TCustomControl::TCustomControl(QWidget* parent) : QWidget(parent), m_canvas(&m_image)
+TCustomControl::TCustomControl(QWidget* parent) : QWidget(parent), canvas_(&image_)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -29,28 +29,28 @@ bool TCustomControl::Enabled() const
 
 void TCustomControl::Invalidate()
 {
-    m_invalidated = true;
+    invalidated_ = true;
     update();
 }
 
 void TCustomControl::SyncImageSize()
 {
     const QSize wanted = size().expandedTo(QSize(1, 1));
-    if (m_image.size() == wanted)
+    if (image_.size() == wanted)
         return;
     QImage resized(wanted, QImage::Format_RGB32);
     resized.fill(Qt::black);
-    if (!m_image.isNull()) {
+    if (!image_.isNull()) {
         QPainter copy(&resized);
-        copy.drawImage(0, 0, m_image);
+        copy.drawImage(0, 0, image_);
     }
-    m_image = std::move(resized);
+    image_ = std::move(resized);
 }
 
 void TCustomControl::PaintNow()
 {
     SyncImageSize();
-    m_invalidated = false;
+    invalidated_ = false;
     Paint();
     update();
 }
@@ -82,10 +82,10 @@ void TCustomControl::MessageReceived(TMessage&) {}
 
 void TCustomControl::paintEvent(QPaintEvent*)
 {
-    if (m_invalidated || m_image.size() != size())
+    if (invalidated_ || image_.size() != size())
         PaintNow();
     QPainter screen(this);
-    screen.drawImage(0, 0, m_image);
+    screen.drawImage(0, 0, image_);
 }
 
 void TCustomControl::mousePressEvent(QMouseEvent* event)
@@ -111,9 +111,9 @@ void TCustomControl::SizeChanged()
     Resized();
     // Qt repeats a pending resize event for hidden widgets; only a real
     // change of size needs a new layout.
-    if (size() == m_paintedSize)
+    if (size() == paintedSize_)
         return;
-    m_paintedSize = size();
+    paintedSize_ = size();
     Invalidate();
 }
 

@@ -29,9 +29,9 @@ public:
     explicit TCustomControl(QWidget* parent);
     ~TCustomControl() override;
 
-    TCanvas& Canvas() { return m_canvas; }
-    const TCanvas& Canvas() const { return m_canvas; }
-    const QImage& Image() const { return m_image; }
+    TCanvas& Canvas() { return canvas_; }
+    const TCanvas& Canvas() const { return canvas_; }
+    const QImage& Image() const { return image_; }
 
     int Width() const { return width(); }
     int Height() const { return height(); }
@@ -46,7 +46,7 @@ public:
 
     // Marks the whole control for repainting through Paint.
     void Invalidate();
-    bool Invalidated() const { return m_invalidated; }
+    bool Invalidated() const { return invalidated_; }
     // Runs Paint into the backing image now (no screen needed).
     void PaintNow();
 
@@ -73,8 +73,8 @@ private:
     void SizeChanged();
     void SyncImageSize();
 
-    QImage m_image;
-    TCanvas m_canvas;
-    bool m_invalidated = true;
-    QSize m_paintedSize;
+    QImage image_;
+    TCanvas canvas_;
+    bool invalidated_ = true;
+    QSize paintedSize_;
 };

@@ -62,14 +62,14 @@ SysResult SysWriteAll(int fd, std::string_view content, off_t offset)
 
 FileDescriptor::~FileDescriptor()
 {
-    if (fFd >= 0)
-        static_cast<void>(::close(fFd));
+    if (fd_ >= 0)
+        static_cast<void>(::close(fd_));
 }
 
 SysResult FileDescriptor::Close()
 {
-    const int fd = fFd;
-    fFd = -1;
+    const int fd = fd_;
+    fd_ = -1;
     return Check(::close(fd), "close");
 }
 

@@ -32,15 +32,15 @@ SysResult SysWriteAll(int fd, std::string_view content, off_t offset = -1);
 // loses nothing, so callers that wrote check Close themselves.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fFd(fd) {}
+    explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor();
-    int Get() const { return fFd; }
+    int Get() const { return fd_; }
     SysResult Close();
 
 private:
-    int fFd;
+    int fd_;
 };
 
 // The folder of path ("." for a bare name, "/" at the root) and its last

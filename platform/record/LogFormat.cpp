@@ -94,13 +94,13 @@ void TTextLogFormat::Encode(const TRecordEvent& event, std::vector<std::uint8_t>
         const bool input = event.Kind == TRecordKind::LineChange;
         const std::size_t before = out.size();
         if (input) {
-            AppendLine(out, "CTS", now.Cts != fLines.Cts, now.Cts);
-            AppendLine(out, "DSR", now.Dsr != fLines.Dsr, now.Dsr);
+            AppendLine(out, "CTS", now.Cts != lines_.Cts, now.Cts);
+            AppendLine(out, "DSR", now.Dsr != lines_.Dsr, now.Dsr);
         } else {
-            AppendLine(out, "DTR", now.Dtr != fLines.Dtr, now.Dtr);
-            AppendLine(out, "RTS", now.Rts != fLines.Rts, now.Rts);
+            AppendLine(out, "DTR", now.Dtr != lines_.Dtr, now.Dtr);
+            AppendLine(out, "RTS", now.Rts != lines_.Rts, now.Rts);
         }
-        fLines = now;
+        lines_ = now;
         // A report of a line that did not change (the states after opening)
         // makes no line.
         if (out.size() == before) {

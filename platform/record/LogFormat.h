@@ -30,7 +30,7 @@ public:
     void Encode(const TRecordEvent& event, std::vector<std::uint8_t>& out) override;
 
 private:
-    TLineStates fLines;   // as the last line event left them
+    TLineStates lines_;   // as the last line event left them
 };
 
 // "2026-12-20 23:01:02.123456": the stamp's wall-clock time in the local

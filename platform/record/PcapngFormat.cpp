@@ -129,9 +129,9 @@ void TPcapngFormat::Header(std::vector<std::uint8_t>& out)
 void TPcapngFormat::Describe(int channel, const std::string& name, const std::string& description,
                              std::vector<std::uint8_t>& out)
 {
-    TInterface& face = fInterfaces[channel - 1];
+    TInterface& face = interfaces_[channel - 1];
     face.Described = true;
-    face.Id = fNextId++;
+    face.Id = nextId_++;
     const std::size_t start = OpenBlock(out, kInterfaceDescription);
     Le16(out, Pcapng::kLinkTypeRtacSerial);
     Le16(out, 0);
@@ -149,7 +149,7 @@ void TPcapngFormat::Encode(const TRecordEvent& event, std::vector<std::uint8_t>&
     if (event.Channel != 1 && event.Channel != 2)
         return;
     const std::string channelText = "channel " + std::to_string(event.Channel);
-    TInterface& face = fInterfaces[event.Channel - 1];
+    TInterface& face = interfaces_[event.Channel - 1];
     if (event.Kind == TRecordKind::Opened) {
         if (face.Described && face.Port == event.Port && face.Device == event.Device)
             return;

@@ -66,6 +66,6 @@ private:
     void AppendPackets(const TRecordEvent& event, std::uint32_t interfaceId,
                        std::vector<std::uint8_t>& out) const;
 
-    TInterface fInterfaces[2];
-    std::uint32_t fNextId = 0;
+    TInterface interfaces_[2];
+    std::uint32_t nextId_ = 0;
 };

@@ -42,20 +42,20 @@ std::unique_ptr<TRecordFile> TRecordFile::Open(const std::string& path, TMode mo
     error = {};
     std::unique_ptr<TRecordFile> file(new TRecordFile(path, fd, static_cast<std::uint64_t>(st.st_size),
                                                       std::move(format), context, std::move(onFailure)));
-    file->fThread = std::thread([raw = file.get()] { raw->Run(); });
+    file->thread_ = std::thread([raw = file.get()] { raw->Run(); });
     return file;
 }
 
 TRecordFile::TRecordFile(std::string path, int fd, std::uint64_t size,
                          std::unique_ptr<TRecordFormat> format, QObject* context, TFailure onFailure)
-    : fPath(std::move(path))
-    , fFd(fd)
-    , fCommitted(size)
-    , fFormat(std::move(format))
-    , fContext(context)
-    , fOnFailure(std::move(onFailure))
-    , fAlive(std::make_shared<int>(0))
-    , fAliveToken(fAlive)
+    : path_(std::move(path))
+    , fd_(fd)
+    , committed_(size)
+    , format_(std::move(format))
+    , context_(context)
+    , onFailure_(std::move(onFailure))
+    , alive_(std::make_shared<int>(0))
+    , aliveToken_(alive_)
 {
 }
 
@@ -66,43 +66,43 @@ bool TRecordFile::Push(TEventPtr event)
     const std::size_t cost = event->Bytes.size() + kEventCost;
     bool wake = false;
     {
-        std::lock_guard lock(fMutex);
-        if (fFailed || fFinishing || fQueuedBytes + cost > kQueueBytes)
+        std::lock_guard lock(mutex_);
+        if (failed_ || finishing_ || queuedBytes_ + cost > kQueueBytes)
             return false;
-        fQueue.push_back(std::move(event));
-        wake = fQueuedBytes < kWakeBytes && fQueuedBytes + cost >= kWakeBytes;
-        fQueuedBytes += cost;
+        queue_.push_back(std::move(event));
+        wake = queuedBytes_ < kWakeBytes && queuedBytes_ + cost >= kWakeBytes;
+        queuedBytes_ += cost;
     }
     if (wake)
-        fWake.notify_one();
+        wake_.notify_one();
     return true;
 }
 
 TSysResult TRecordFile::Finish()
 {
-    if (fFinished) {
-        std::lock_guard lock(fMutex);
-        return fFailure;
+    if (finished_) {
+        std::lock_guard lock(mutex_);
+        return failure_;
     }
-    fFinished = true;
-    fAlive.reset();
+    finished_ = true;
+    alive_.reset();
     {
-        std::lock_guard lock(fMutex);
-        fFinishing = true;
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
     }
-    fWake.notify_one();
-    if (fThread.joinable())
-        fThread.join();
-    std::lock_guard lock(fMutex);
-    return fFailure;
+    wake_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+    std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 void TRecordFile::Run()
 {
     std::vector<std::uint8_t> buffer;
     std::vector<std::size_t> ends;
-    if (fCommitted == 0) {
-        fFormat->Header(buffer);
+    if (committed_ == 0) {
+        format_->Header(buffer);
         if (!buffer.empty())
             ends.push_back(buffer.size());
     }
@@ -110,17 +110,17 @@ void TRecordFile::Run()
     bool ok = true;
     for (;;) {
         {
-            std::unique_lock lock(fMutex);
+            std::unique_lock lock(mutex_);
             if (ends.empty())
-                fWake.wait_for(lock, kWriteDelay, [&] { return fQueuedBytes >= kWakeBytes || fFinishing; });
-            taken.swap(fQueue);
-            fQueuedBytes = 0;
-            if (taken.empty() && ends.empty() && fFinishing)
+                wake_.wait_for(lock, kWriteDelay, [&] { return queuedBytes_ >= kWakeBytes || finishing_; });
+            taken.swap(queue_);
+            queuedBytes_ = 0;
+            if (taken.empty() && ends.empty() && finishing_)
                 break;
         }
         for (const TEventPtr& event : taken) {
             const std::size_t before = buffer.size();
-            fFormat->Encode(*event, buffer);
+            format_->Encode(*event, buffer);
             if (buffer.size() != before)
                 ends.push_back(buffer.size());
             if (buffer.size() >= kWriteBytes) {
@@ -139,15 +139,15 @@ void TRecordFile::Run()
         if (!ok)
             break;
     }
-    ::close(fFd);
-    fFd = -1;
+    ::close(fd_);
+    fd_ = -1;
 }
 
 bool TRecordFile::WriteBlocks(const std::vector<std::uint8_t>& buffer, const std::vector<std::size_t>& ends)
 {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const TSysResult r = SysCall("write", ::write(fFd, buffer.data() + done, buffer.size() - done));
+        const TSysResult r = SysCall("write", ::write(fd_, buffer.data() + done, buffer.size() - done));
         if (r.Error == EINTR)
             continue;
         if (!r.Ok()) {
@@ -156,36 +156,36 @@ bool TRecordFile::WriteBlocks(const std::vector<std::uint8_t>& buffer, const std
             const auto whole = std::upper_bound(ends.begin(), ends.end(), done);
             const std::size_t keep = whole == ends.begin() ? 0 : *(whole - 1);
             [[maybe_unused]] const TSysResult cut =
-                SysCall("ftruncate", ::ftruncate(fFd, static_cast<off_t>(fCommitted + keep)));
+                SysCall("ftruncate", ::ftruncate(fd_, static_cast<off_t>(committed_ + keep)));
             Fail(r);
             return false;
         }
         done += static_cast<std::size_t>(r.Value);
     }
-    fCommitted += buffer.size();
+    committed_ += buffer.size();
     return true;
 }
 
 void TRecordFile::Fail(const TSysResult& failure)
 {
     {
-        std::lock_guard lock(fMutex);
-        fFailed = true;
-        fFailure = failure;
-        fQueue.clear();
-        fQueuedBytes = 0;
+        std::lock_guard lock(mutex_);
+        failed_ = true;
+        failure_ = failure;
+        queue_.clear();
+        queuedBytes_ = 0;
     }
-    if (!fContext || !fOnFailure)
+    if (!context_ || !onFailure_)
         return;
     // The report runs on the UI thread, and only while this file is not
-    // finished there (fAlive is dropped by Finish on that thread).
+    // finished there (alive_ is dropped by Finish on that thread).
     QMetaObject::invokeMethod(
-        fContext,
-        [this, failure, token = fAliveToken] {
+        context_,
+        [this, failure, token = aliveToken_] {
             if (!token.lock())
                 return;
             // The report may end this file; it runs from a copy.
-            const TFailure report = fOnFailure;
+            const TFailure report = onFailure_;
             report(failure);
         },
         Qt::QueuedConnection);

@@ -57,7 +57,7 @@ public:
     // failure, if writing failed; no report follows it. Safe to call again.
     TSysResult Finish();
 
-    const std::string& Path() const { return fPath; }
+    const std::string& Path() const { return path_; }
 
 private:
     TRecordFile(std::string path, int fd, std::uint64_t size, std::unique_ptr<TRecordFormat> format,
@@ -68,23 +68,23 @@ private:
     bool WriteBlocks(const std::vector<std::uint8_t>& buffer, const std::vector<std::size_t>& ends);
     void Fail(const TSysResult& failure);
 
-    std::string fPath;
-    int fFd;
-    std::uint64_t fCommitted;                 // writer thread: end of the last whole block
-    std::unique_ptr<TRecordFormat> fFormat;   // writer thread
-    QObject* fContext;
-    TFailure fOnFailure;
-    std::shared_ptr<int> fAlive;              // UI thread: guards the queued report
-    const std::weak_ptr<int> fAliveToken;     // read by the writer thread
+    std::string path_;
+    int fd_;
+    std::uint64_t committed_;                 // writer thread: end of the last whole block
+    std::unique_ptr<TRecordFormat> format_;   // writer thread
+    QObject* context_;
+    TFailure onFailure_;
+    std::shared_ptr<int> alive_;              // UI thread: guards the queued report
+    const std::weak_ptr<int> aliveToken_;     // read by the writer thread
 
-    std::mutex fMutex;
-    std::condition_variable fWake;
-    std::vector<TEventPtr> fQueue;
-    std::size_t fQueuedBytes = 0;
-    bool fFinishing = false;
-    bool fFailed = false;
-    TSysResult fFailure;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<TEventPtr> queue_;
+    std::size_t queuedBytes_ = 0;
+    bool finishing_ = false;
+    bool failed_ = false;
+    TSysResult failure_;
 
-    std::thread fThread;
-    bool fFinished = false;                   // UI thread
+    std::thread thread_;
+    bool finished_ = false;                   // UI thread
 };

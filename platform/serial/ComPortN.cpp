@@ -23,8 +23,8 @@ bool NoModemLines(const TSysResult& r) { return r.Error == ENOTTY; }
 }
 
 TComPortN::TComPortN(std::unique_ptr<TComDevice> device)
-    : fDevice(device ? std::move(device) : MakeSystemDevice())
-    , fContext(std::make_unique<QObject>())
+    : device_(device ? std::move(device) : MakeSystemDevice())
+    , context_(std::make_unique<QObject>())
 {
 }
 
@@ -47,63 +47,63 @@ void TComPortN::SetConnected(bool connected)
 
 void TComPortN::SetPort(const std::string& port)
 {
-    if (port == fPort)
+    if (port == port_)
         return;
-    fPort = port;
+    port_ = port;
 }
 
-void TComPortN::SetPortLookup(TPortLookup lookup) { fLookup = std::move(lookup); }
+void TComPortN::SetPortLookup(TPortLookup lookup) { lookup_ = std::move(lookup); }
 
 void TComPortN::Open()
 {
-    if (fState != TState::Closed)
+    if (state_ != TState::Closed)
         return;
     // A network port's waits may serve events (OpenWait.h); none of them may
     // start this port's open again.
-    if (fOpening)
+    if (opening_)
         throw EComPort(ComPortText::Open, EBUSY);
-    fOpening = true;
+    opening_ = true;
     const TOpenWaitScope waits;
     struct TOpeningEnd {
         bool& Flag;
         ~TOpeningEnd() { Flag = false; }
-    } openingEnd{fOpening};
-    fDevicePath = ResolvePortName(fPort, fLookup);
-    fOpenFailure = {};
-    fHolder = {};
-    TSysResult r = fDevice->Open(fDevicePath);
+    } openingEnd{opening_};
+    devicePath_ = ResolvePortName(port_, lookup_);
+    openFailure_ = {};
+    holder_ = {};
+    TSysResult r = device_->Open(devicePath_);
     if (!r.Ok()) {
-        fOpenFailure = r;
-        fHolder = fDevice->Holder();
+        openFailure_ = r;
+        holder_ = device_->Holder();
         throw EComPort(ComPortText::Open, r.Error);
     }
-    fDtr = false;
-    fRts = false;
+    dtr_ = false;
+    rts_ = false;
     // The device's own failure names the step (the read-back, a server's
     // answer) for the open's reason.
     const TSysResult applied = ApplyToDevice();
     if (!applied.Ok()) {
-        fOpenFailure = applied;
-        fDevice->Close();
+        openFailure_ = applied;
+        device_->Close();
         throw EComPort(ComPortText::SetCommState, applied.Error);
     }
-    fDevice->Purge();
+    device_->Purge();
     TModemInputs lines;
-    r = fDevice->ReadInputs(lines);
+    r = device_->ReadInputs(lines);
     const bool watch = r.Ok();
     if (!watch)
         lines = {};
-    fThread = TComThread::Start(*fDevice, watch, lines, fContext.get(),
+    thread_ = TComThread::Start(*device_, watch, lines, context_.get(),
                                 [this](const TComEvents& events) { Dispatch(events); });
-    if (!fThread) {
-        fOpenFailure = SysFailure("eventfd", errno);
-        fDevice->Close();
-        throw EComPort(ComPortText::Open, fOpenFailure.Error);
+    if (!thread_) {
+        openFailure_ = SysFailure("eventfd", errno);
+        device_->Close();
+        throw EComPort(ComPortText::Open, openFailure_.Error);
     }
-    fState = TState::Open;
-    ++fSession;
-    fLines = lines;
-    fEventStamp = StampNow();
+    state_ = TState::Open;
+    ++session_;
+    lines_ = lines;
+    eventStamp_ = StampNow();
     if (OnCTSChange)
         OnCTSChange(lines.Cts);
     if (OnDSRChange)
@@ -112,28 +112,28 @@ void TComPortN::Open()
 
 void TComPortN::Close()
 {
-    if (fState != TState::Open)
+    if (state_ != TState::Open)
         return;
-    ++fSession;
-    fState = TState::Closing;
+    ++session_;
+    state_ = TState::Closing;
     EndBreak();
-    fLines = {};
-    fEventStamp = StampNow();
+    lines_ = {};
+    eventStamp_ = StampNow();
     if (OnCTSChange)
         OnCTSChange(false);
     if (OnDSRChange)
         OnDSRChange(false);
     // A handler of a batch served by Stop may still read what was received.
-    fThread->Stop();
-    fThread.reset();
-    const TSysResult purged = fDevice->Purge();
+    thread_->Stop();
+    thread_.reset();
+    const TSysResult purged = device_->Purge();
     // The far end sees the terminal go: both output lines drop (HUPCL does
     // the same at the last close, should this fail).
-    fDtr = fRts = false;
-    fDevice->SetOutput(TOutputLine::Dtr, false);
-    fDevice->SetOutput(TOutputLine::Rts, false);
-    fDevice->Close();
-    fState = TState::Closed;
+    dtr_ = rts_ = false;
+    device_->SetOutput(TOutputLine::Dtr, false);
+    device_->SetOutput(TOutputLine::Rts, false);
+    device_->Close();
+    state_ = TState::Closed;
     // A device that hung up has nothing left to discard.
     if (!purged.Ok() && purged.Error != EIO)
         throw EComPort(ComPortText::Purge, purged.Error);
@@ -141,37 +141,37 @@ void TComPortN::Close()
 
 void TComPortN::SetSetting(TLineSettings next)
 {
-    if (next == fSettings)
+    if (next == settings_)
         return;
-    fSettings = next;
-    if (fState == TState::Open)
+    settings_ = next;
+    if (state_ == TState::Open)
         ApplySettings();
 }
 
 void TComPortN::SetBaudRate(TBaudRate value)
 {
-    TLineSettings next = fSettings;
+    TLineSettings next = settings_;
     next.BaudRate = value;
     SetSetting(next);
 }
 
 void TComPortN::SetParityBits(TParityBits value)
 {
-    TLineSettings next = fSettings;
+    TLineSettings next = settings_;
     next.Parity = value;
     SetSetting(next);
 }
 
 void TComPortN::SetDataBits(TDataBits value)
 {
-    TLineSettings next = fSettings;
+    TLineSettings next = settings_;
     next.DataBits = value;
     SetSetting(next);
 }
 
 void TComPortN::SetStopBits(TStopBits value)
 {
-    TLineSettings next = fSettings;
+    TLineSettings next = settings_;
     next.StopBits = value;
     SetSetting(next);
 }
@@ -185,25 +185,25 @@ void TComPortN::ApplySettings()
 
 TSysResult TComPortN::ApplyToDevice()
 {
-    const auto line = MapLineSettings(fSettings);
+    const auto line = MapLineSettings(settings_);
     if (!line)
         return SysFailure("line settings", EINVAL);
-    const TSysResult r = fDevice->Apply(*line);
+    const TSysResult r = device_->Apply(*line);
     if (!r.Ok())
         return r;
     // Some drivers move DTR and RTS when the settings change; the program's
     // state wins. Failing here is reported by the next SetDTR/SetRTS.
-    fDevice->SetOutput(TOutputLine::Dtr, fDtr);
-    fDevice->SetOutput(TOutputLine::Rts, fRts);
+    device_->SetOutput(TOutputLine::Dtr, dtr_);
+    device_->SetOutput(TOutputLine::Rts, rts_);
     return {};
 }
 
 void TComPortN::DriveOutput(TOutputLine line, bool on)
 {
-    if (fState != TState::Open)
+    if (state_ != TState::Open)
         throw EComPort(ComPortText::Escape, EBADF);
-    (line == TOutputLine::Dtr ? fDtr : fRts) = on;
-    const TSysResult r = fDevice->SetOutput(line, on);
+    (line == TOutputLine::Dtr ? dtr_ : rts_) = on;
+    const TSysResult r = device_->SetOutput(line, on);
     if (!r.Ok() && !NoModemLines(r))
         throw EComPort(ComPortText::Escape, r.Error);
 }
@@ -212,18 +212,18 @@ void TComPortN::SetDTR(bool on) { DriveOutput(TOutputLine::Dtr, on); }
 
 bool TComPortN::SendBreak(int durationMs)
 {
-    if (fState != TState::Open)
+    if (state_ != TState::Open)
         throw EComPort(ComPortText::Escape, EBADF);
-    if (fBreakOn)
+    if (breakOn_)
         return false;
-    const TSysResult r = fDevice->SetBreak(true);
+    const TSysResult r = device_->SetBreak(true);
     if (NoModemLines(r))
         return false;
     if (!r.Ok())
         throw EComPort(ComPortText::Escape, r.Error);
-    fBreakOn = true;
-    QTimer::singleShot(durationMs, fContext.get(), [this, session = fSession] {
-        if (session == fSession)
+    breakOn_ = true;
+    QTimer::singleShot(durationMs, context_.get(), [this, session = session_] {
+        if (session == session_)
             EndBreak();
     });
     return true;
@@ -231,28 +231,28 @@ bool TComPortN::SendBreak(int durationMs)
 
 void TComPortN::EndBreak()
 {
-    if (!fBreakOn)
+    if (!breakOn_)
         return;
-    fBreakOn = false;
+    breakOn_ = false;
     // A device that fails here has hung up; its close follows.
-    [[maybe_unused]] const TSysResult r = fDevice->SetBreak(false);
+    [[maybe_unused]] const TSysResult r = device_->SetBreak(false);
 }
 
 void TComPortN::SetRTS(bool on) { DriveOutput(TOutputLine::Rts, on); }
 
 std::size_t TComPortN::Write(const void* buffer, std::size_t count)
 {
-    if (fState != TState::Open)
+    if (state_ != TState::Open)
         throw EComPort(ComPortText::Write, EBADF);
     using Clock = std::chrono::steady_clock;
     const auto budget = std::chrono::milliseconds(
-        static_cast<long long>(fTimeouts.WriteTotalMultiplier) * static_cast<long long>(count)
-        + fTimeouts.WriteTotalConstant);
+        static_cast<long long>(timeouts_.WriteTotalMultiplier) * static_cast<long long>(count)
+        + timeouts_.WriteTotalConstant);
     const auto deadline = Clock::now() + budget;
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const TSysResult r = fDevice->Write(bytes + done, count - done);
+        const TSysResult r = device_->Write(bytes + done, count - done);
         if (r.Ok()) {
             done += static_cast<std::size_t>(r.Value);
             continue;
@@ -264,19 +264,19 @@ std::size_t TComPortN::Write(const void* buffer, std::size_t count)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             break;
-        fDevice->WaitWritable(static_cast<int>(std::min<long long>(left.count(), kWriteSliceMs)));
+        device_->WaitWritable(static_cast<int>(std::min<long long>(left.count(), kWriteSliceMs)));
     }
     return done;
 }
 
 std::size_t TComPortN::WriteNow(const void* buffer, std::size_t count)
 {
-    if (fState != TState::Open)
+    if (state_ != TState::Open)
         throw EComPort(ComPortText::Write, EBADF);
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const TSysResult r = fDevice->Write(bytes + done, count - done);
+        const TSysResult r = device_->Write(bytes + done, count - done);
         if (r.Ok() && r.Value > 0) {
             done += static_cast<std::size_t>(r.Value);
             continue;
@@ -292,36 +292,36 @@ std::size_t TComPortN::WriteNow(const void* buffer, std::size_t count)
 
 void TComPortN::ReadClosed() { throw EComPort(ComPortText::Read, EBADF); }
 
-bool TComPortN::Watching() const { return fThread && !fThread->Ended(); }
+bool TComPortN::Watching() const { return thread_ && !thread_->Ended(); }
 
-bool TComPortN::EventsPending() const { return fThread && fThread->HandOverPending(); }
+bool TComPortN::EventsPending() const { return thread_ && thread_->HandOverPending(); }
 
 void TComPortN::Dispatch(const TComEvents& events)
 {
-    const unsigned session = fSession;
-    const auto stillOpen = [&] { return fSession == session; };
+    const unsigned session = session_;
+    const auto stillOpen = [&] { return session_ == session; };
     if (events.RxCount > 0 && OnRxChar) {
         OnRxChar(events.RxCount);
         if (!stillOpen())
             return;
     }
     if (events.Break && OnBreak) {
-        fEventStamp = events.BreakStamp;
+        eventStamp_ = events.BreakStamp;
         OnBreak();
         if (!stillOpen())
             return;
     }
     if (events.CtsChanged || events.DsrChanged)
-        fEventStamp = events.LinesStamp;
+        eventStamp_ = events.LinesStamp;
     if (events.CtsChanged) {
-        fLines.Cts = events.Cts;
+        lines_.Cts = events.Cts;
         if (OnCTSChange)
             OnCTSChange(events.Cts);
         if (!stillOpen())
             return;
     }
     if (events.DsrChanged) {
-        fLines.Dsr = events.Dsr;
+        lines_.Dsr = events.Dsr;
         if (OnDSRChange)
             OnDSRChange(events.Dsr);
         if (!stillOpen())

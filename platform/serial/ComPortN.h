@@ -57,53 +57,53 @@ public:
     TComPortN(const TComPortN&) = delete;
     TComPortN& operator=(const TComPortN&) = delete;
 
-    bool Connected() const { return fState != TState::Closed; }
+    bool Connected() const { return state_ != TState::Closed; }
     void SetConnected(bool connected);
     void Open();
     void Close();
 
-    const std::string& Port() const { return fPort; }
+    const std::string& Port() const { return port_; }
     void SetPort(const std::string& port);
     // The user's table of port names, asked at every open.
     void SetPortLookup(TPortLookup lookup);
     // The device path the last open resolved Port to.
-    const std::string& DevicePath() const { return fDevicePath; }
+    const std::string& DevicePath() const { return devicePath_; }
     // The system call that made the last open fail, and who holds the device.
-    const TSysResult& LastOpenFailure() const { return fOpenFailure; }
-    TDeviceHolder OpenFailureHolder() const { return fHolder; }
+    const TSysResult& LastOpenFailure() const { return openFailure_; }
+    TDeviceHolder OpenFailureHolder() const { return holder_; }
     // Where other programs reach the open device's far end (see TComDevice).
-    std::string FarEnd() const { return Connected() ? fDevice->FarEnd() : std::string(); }
+    std::string FarEnd() const { return Connected() ? device_->FarEnd() : std::string(); }
 
-    TBaudRate BaudRate() const { return fSettings.BaudRate; }
+    TBaudRate BaudRate() const { return settings_.BaudRate; }
     void SetBaudRate(TBaudRate value);
-    TParityBits ParityBits() const { return fSettings.Parity; }
+    TParityBits ParityBits() const { return settings_.Parity; }
     void SetParityBits(TParityBits value);
-    TDataBits DataBits() const { return fSettings.DataBits; }
+    TDataBits DataBits() const { return settings_.DataBits; }
     void SetDataBits(TDataBits value);
-    TStopBits StopBits() const { return fSettings.StopBits; }
+    TStopBits StopBits() const { return settings_.StopBits; }
     void SetStopBits(TStopBits value);
-    const TLineSettings& LineSettings() const { return fSettings; }
+    const TLineSettings& LineSettings() const { return settings_; }
 
-    const TComTimeouts& Timeouts() const { return fTimeouts; }
-    void SetTimeouts(const TComTimeouts& timeouts) { fTimeouts = timeouts; }
+    const TComTimeouts& Timeouts() const { return timeouts_; }
+    void SetTimeouts(const TComTimeouts& timeouts) { timeouts_ = timeouts; }
 
     void SetDTR(bool on);
     void SetRTS(bool on);
     // The output lines as last set (both off while closed).
-    bool DTR() const { return fDtr; }
-    bool RTS() const { return fRts; }
+    bool DTR() const { return dtr_; }
+    bool RTS() const { return rts_; }
     // Holds the line in break for durationMs; a timer on this thread ends it,
     // so the caller never waits. false: the device cannot send a break (a
     // pseudo-terminal) or a break is still on. Raises EComPort when the port
     // is closed or the device fails.
     bool SendBreak(int durationMs);
-    bool BreakOn() const { return fBreakOn; }
+    bool BreakOn() const { return breakOn_; }
     // Whether the event thread watches the device (false once it was lost).
     bool Watching() const;
     // Whether a batch of events waits for the UI thread.
     bool EventsPending() const;
-    bool CTS() const { return fLines.Cts; }
-    bool DSR() const { return fLines.Dsr; }
+    bool CTS() const { return lines_.Cts; }
+    bool DSR() const { return lines_.Dsr; }
 
     // Writes count bytes; returns how many went out before the write timeout.
     std::size_t Write(const void* buffer, std::size_t count);
@@ -115,22 +115,22 @@ public:
     // Inline: the receive handler calls it once per byte.
     std::size_t Read(void* buffer, std::size_t count)
     {
-        if (fState == TState::Closed)
+        if (state_ == TState::Closed)
             ReadClosed();
-        return fThread->Read(static_cast<std::uint8_t*>(buffer), count);
+        return thread_->Read(static_cast<std::uint8_t*>(buffer), count);
     }
 
     // As Read, appending to reads the reads of the device the bytes came
     // from, with the time each returned.
     std::size_t ReadWithReads(void* buffer, std::size_t count, std::vector<TReadPart>& reads)
     {
-        if (fState == TState::Closed)
+        if (state_ == TState::Closed)
             ReadClosed();
-        return fThread->ReadWithReads(static_cast<std::uint8_t*>(buffer), count, reads);
+        return thread_->ReadWithReads(static_cast<std::uint8_t*>(buffer), count, reads);
     }
     // When the event a handler runs for was seen: the break, the line change,
     // or the open or close that reports the lines.
-    const TStamp& EventStamp() const { return fEventStamp; }
+    const TStamp& EventStamp() const { return eventStamp_; }
 
     std::function<void(std::size_t count)> OnRxChar;
     std::function<void()> OnBreak;
@@ -149,22 +149,22 @@ private:
     void Dispatch(const TComEvents& events);
     [[noreturn]] static void ReadClosed();
 
-    std::unique_ptr<TComDevice> fDevice;
-    std::unique_ptr<QObject> fContext;
-    std::shared_ptr<TComThread> fThread;
-    TState fState = TState::Closed;
-    bool fOpening = false;   // inside Open
-    unsigned fSession = 0;
-    std::string fPort = "COM1";
-    std::string fDevicePath;
-    TPortLookup fLookup;
-    TSysResult fOpenFailure;
-    TDeviceHolder fHolder;
-    TLineSettings fSettings;
-    TComTimeouts fTimeouts;
-    bool fDtr = false;
-    bool fRts = false;
-    bool fBreakOn = false;
-    TModemInputs fLines;
-    TStamp fEventStamp;
+    std::unique_ptr<TComDevice> device_;
+    std::unique_ptr<QObject> context_;
+    std::shared_ptr<TComThread> thread_;
+    TState state_ = TState::Closed;
+    bool opening_ = false;   // inside Open
+    unsigned session_ = 0;
+    std::string port_ = "COM1";
+    std::string devicePath_;
+    TPortLookup lookup_;
+    TSysResult openFailure_;
+    TDeviceHolder holder_;
+    TLineSettings settings_;
+    TComTimeouts timeouts_;
+    bool dtr_ = false;
+    bool rts_ = false;
+    bool breakOn_ = false;
+    TModemInputs lines_;
+    TStamp eventStamp_;
 };

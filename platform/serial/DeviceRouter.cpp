@@ -24,8 +24,8 @@ private:
 }
 
 TDeviceRouter::TDeviceRouter(std::vector<TKind> kinds, TFactory fallback)
-    : fKinds(std::move(kinds))
-    , fFallback(std::move(fallback))
+    : kinds_(std::move(kinds))
+    , fallback_(std::move(fallback))
 {
 }
 
@@ -34,24 +34,24 @@ TDeviceRouter::~TDeviceRouter() = default;
 TComDevice& TDeviceRouter::Backend() const
 {
     static TNoDevice none;
-    return fActive ? *fActive : none;
+    return active_ ? *active_ : none;
 }
 
 TSysResult TDeviceRouter::Open(const std::string& path)
 {
-    const TFactory* make = &fFallback;
-    for (const TKind& kind : fKinds) {
+    const TFactory* make = &fallback_;
+    for (const TKind& kind : kinds_) {
         if (path.compare(0, kind.Prefix.size(), kind.Prefix) == 0) {
             make = &kind.Make;
             break;
         }
     }
-    fActive = (*make)();
-    return fActive->Open(path);
+    active_ = (*make)();
+    return active_->Open(path);
 }
 
 void TDeviceRouter::Close()
 {
-    if (fActive)
-        fActive->Close();
+    if (active_)
+        active_->Close();
 }

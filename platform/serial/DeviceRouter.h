@@ -26,7 +26,7 @@ public:
     ~TDeviceRouter() override;
 
     // The backend of the last Open; null before the first.
-    TComDevice* Active() const { return fActive.get(); }
+    TComDevice* Active() const { return active_.get(); }
 
     TSysResult Open(const std::string& path) override;
     void Close() override;
@@ -34,23 +34,23 @@ public:
     TSysResult Purge() override { return Backend().Purge(); }
     TSysResult SetOutput(TOutputLine line, bool on) override { return Backend().SetOutput(line, on); }
     TSysResult ReadInputs(TModemInputs& inputs) override { return Backend().ReadInputs(inputs); }
-    int PollHandle() const override { return fActive ? fActive->PollHandle() : -1; }
+    int PollHandle() const override { return active_ ? active_->PollHandle() : -1; }
     TSysResult Read(std::uint8_t* buffer, std::size_t count) override { return Backend().Read(buffer, count); }
     TSysResult Write(const std::uint8_t* buffer, std::size_t count) override
     {
         return Backend().Write(buffer, count);
     }
     TSysResult WaitWritable(int timeoutMs) override { return Backend().WaitWritable(timeoutMs); }
-    TDeviceHolder Holder() const override { return fActive ? fActive->Holder() : TDeviceHolder{}; }
-    TReadForm ReadForm() const override { return fActive ? fActive->ReadForm() : TReadForm::Marked; }
+    TDeviceHolder Holder() const override { return active_ ? active_->Holder() : TDeviceHolder{}; }
+    TReadForm ReadForm() const override { return active_ ? active_->ReadForm() : TReadForm::Marked; }
     TSysResult ReadCounters(TLineCounters& counters) override { return Backend().ReadCounters(counters); }
     TSysResult SetBreak(bool on) override { return Backend().SetBreak(on); }
-    std::string FarEnd() const override { return fActive ? fActive->FarEnd() : std::string(); }
+    std::string FarEnd() const override { return active_ ? active_->FarEnd() : std::string(); }
 
 private:
     TComDevice& Backend() const;
 
-    std::vector<TKind> fKinds;
-    TFactory fFallback;
-    std::unique_ptr<TComDevice> fActive;
+    std::vector<TKind> kinds_;
+    TFactory fallback_;
+    std::unique_ptr<TComDevice> active_;
 };

@@ -2,7 +2,7 @@
 
 EComPort::EComPort(const std::string& text, int code)
     : std::runtime_error(text + " (win error code: " + std::to_string(code) + ")")
-    , fText(text)
-    , fCode(code)
+    , text_(text)
+    , code_(code)
 {
 }

@@ -11,12 +11,12 @@ class EComPort : public std::runtime_error {
 public:
     EComPort(const std::string& text, int code);
 
-    const std::string& Text() const { return fText; }
-    int Code() const { return fCode; }
+    const std::string& Text() const { return text_; }
+    int Code() const { return code_; }
 
 private:
-    std::string fText;
-    int fCode;
+    std::string text_;
+    int code_;
 };
 
 // The fixed texts, one per failing operation.

@@ -22,20 +22,20 @@ int MillisecondsLeft(Clock::time_point deadline)
 
 TPtyPair::TPtyPair()
 {
-    fMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fMaster < 0)
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0)
         return;
-    if (::grantpt(fMaster) != 0 || ::unlockpt(fMaster) != 0) {
+    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         CloseMaster();
         return;
     }
     char name[128];
-    if (::ptsname_r(fMaster, name, sizeof name) != 0) {
+    if (::ptsname_r(master_, name, sizeof name) != 0) {
         CloseMaster();
         return;
     }
-    fSlavePath = name;
-    fObserver = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    slavePath_ = name;
+    observer_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 TPtyPair::~TPtyPair()
@@ -49,7 +49,7 @@ bool TPtyPair::WriteMaster(const std::vector<std::uint8_t>& bytes, int timeoutMs
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fMaster, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -59,7 +59,7 @@ bool TPtyPair::WriteMaster(const std::vector<std::uint8_t>& bytes, int timeoutMs
         const int left = MillisecondsLeft(deadline);
         if (left == 0)
             return false;
-        struct pollfd p {fMaster, POLLOUT, 0};
+        struct pollfd p {master_, POLLOUT, 0};
         ::poll(&p, 1, left < 10 ? left : 10);
     }
     return true;
@@ -71,7 +71,7 @@ std::vector<std::uint8_t> TPtyPair::ReadMaster(std::size_t count, int timeoutMs)
     std::vector<std::uint8_t> got;
     std::uint8_t chunk[4096];
     while (got.size() < count) {
-        const ssize_t n = ::read(fMaster, chunk, std::min(sizeof chunk, count - got.size()));
+        const ssize_t n = ::read(master_, chunk, std::min(sizeof chunk, count - got.size()));
         if (n > 0) {
             got.insert(got.end(), chunk, chunk + n);
             continue;
@@ -81,7 +81,7 @@ std::vector<std::uint8_t> TPtyPair::ReadMaster(std::size_t count, int timeoutMs)
         const int left = MillisecondsLeft(deadline);
         if (left == 0)
             break;
-        struct pollfd p {fMaster, POLLIN, 0};
+        struct pollfd p {master_, POLLIN, 0};
         ::poll(&p, 1, left);
     }
     return got;
@@ -89,16 +89,16 @@ std::vector<std::uint8_t> TPtyPair::ReadMaster(std::size_t count, int timeoutMs)
 
 void TPtyPair::CloseMaster()
 {
-    if (fMaster < 0)
+    if (master_ < 0)
         return;
-    ::close(fMaster);
-    fMaster = -1;
+    ::close(master_);
+    master_ = -1;
 }
 
 void TPtyPair::CloseObserver()
 {
-    if (fObserver < 0)
+    if (observer_ < 0)
         return;
-    ::close(fObserver);
-    fObserver = -1;
+    ::close(observer_);
+    observer_ = -1;
 }

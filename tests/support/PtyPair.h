@@ -18,10 +18,10 @@ public:
     TPtyPair(const TPtyPair&) = delete;
     TPtyPair& operator=(const TPtyPair&) = delete;
 
-    bool Ok() const { return fMaster >= 0 && fObserver >= 0; }
-    const std::string& SlavePath() const { return fSlavePath; }
-    int Master() const { return fMaster; }
-    int Observer() const { return fObserver; }
+    bool Ok() const { return master_ >= 0 && observer_ >= 0; }
+    const std::string& SlavePath() const { return slavePath_; }
+    int Master() const { return master_; }
+    int Observer() const { return observer_; }
 
     // Writes all bytes to the master; false when they did not go within timeoutMs.
     bool WriteMaster(const std::vector<std::uint8_t>& bytes, int timeoutMs = 5000);
@@ -34,7 +34,7 @@ public:
     void CloseObserver();
 
 private:
-    int fMaster = -1;
-    int fObserver = -1;
-    std::string fSlavePath;
+    int master_ = -1;
+    int observer_ = -1;
+    std::string slavePath_;
 };

@@ -11,34 +11,34 @@ TSimulatedDevice::TSimulatedDevice()
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) == 0) {
-        fPortEnd = ends[0];
-        fWireEnd = ends[1];
+        portEnd_ = ends[0];
+        wireEnd_ = ends[1];
     }
 }
 
 TSimulatedDevice::~TSimulatedDevice()
 {
-    if (fPortEnd >= 0)
-        ::close(fPortEnd);
-    if (fWireEnd >= 0)
-        ::close(fWireEnd);
+    if (portEnd_ >= 0)
+        ::close(portEnd_);
+    if (wireEnd_ >= 0)
+        ::close(wireEnd_);
 }
 
 void TSimulatedDevice::WriteWire(const std::vector<std::uint8_t>& encoded)
 {
     // Waiting for room holds only the wire's lock, so the port's event
     // thread, which makes the room, can go on using the device meanwhile.
-    std::lock_guard wire(fWireMutex);
+    std::lock_guard wire(wireMutex_);
     std::size_t done = 0;
-    while (fWireEnd >= 0 && done < encoded.size()) {
-        const ssize_t n = ::write(fWireEnd, encoded.data() + done, encoded.size() - done);
+    while (wireEnd_ >= 0 && done < encoded.size()) {
+        const ssize_t n = ::write(wireEnd_, encoded.data() + done, encoded.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return;
-        struct pollfd room {fWireEnd, POLLOUT, 0};
+        struct pollfd room {wireEnd_, POLLOUT, 0};
         ::poll(&room, 1, 10);
     }
 }
@@ -58,218 +58,218 @@ void TSimulatedDevice::ReceiveBreak() { WriteWire({0xFF, 0x00, 0x00}); }
 
 void TSimulatedDevice::SetInputs(TModemInputs inputs)
 {
-    std::lock_guard lock(fMutex);
-    fCounters.Cts += inputs.Cts != fInputs.Cts ? 1 : 0;
-    fCounters.Dsr += inputs.Dsr != fInputs.Dsr ? 1 : 0;
-    fInputs = inputs;
+    std::lock_guard lock(mutex_);
+    counters_.Cts += inputs.Cts != inputs_.Cts ? 1 : 0;
+    counters_.Dsr += inputs.Dsr != inputs_.Dsr ? 1 : 0;
+    inputs_ = inputs;
 }
 
 void TSimulatedDevice::SetHasCounters(bool has)
 {
-    std::lock_guard lock(fMutex);
-    fHasCounters = has;
+    std::lock_guard lock(mutex_);
+    hasCounters_ = has;
 }
 
 void TSimulatedDevice::CountChanges(const TLineCounters& more)
 {
-    std::lock_guard lock(fMutex);
-    fCounters.Cts += more.Cts;
-    fCounters.Dsr += more.Dsr;
-    fCounters.Breaks += more.Breaks;
+    std::lock_guard lock(mutex_);
+    counters_.Cts += more.Cts;
+    counters_.Dsr += more.Dsr;
+    counters_.Breaks += more.Breaks;
 }
 
 TSysResult TSimulatedDevice::ReadCounters(TLineCounters& counters)
 {
-    std::lock_guard lock(fMutex);
-    if (!fHasLines || !fHasCounters)
+    std::lock_guard lock(mutex_);
+    if (!hasLines_ || !hasCounters_)
         return SysFailure("ioctl(TIOCGICOUNT)", ENOTTY);
-    if (fWireEnd < 0)
+    if (wireEnd_ < 0)
         return SysFailure("ioctl(TIOCGICOUNT)", EIO);
-    counters = fCounters;
+    counters = counters_;
     return {};
 }
 
 void TSimulatedDevice::SetHasModemLines(bool has)
 {
-    std::lock_guard lock(fMutex);
-    fHasLines = has;
+    std::lock_guard lock(mutex_);
+    hasLines_ = has;
 }
 
 void TSimulatedDevice::SetAcceptWrites(bool accept)
 {
     {
-        std::lock_guard lock(fMutex);
-        fAcceptWrites = accept;
+        std::lock_guard lock(mutex_);
+        acceptWrites_ = accept;
     }
-    fWritable.notify_all();
+    writable_.notify_all();
 }
 
 void TSimulatedDevice::SetOpenError(int error)
 {
-    std::lock_guard lock(fMutex);
-    fOpenError = error;
+    std::lock_guard lock(mutex_);
+    openError_ = error;
 }
 
 void TSimulatedDevice::SetApplyError(int error)
 {
-    std::lock_guard lock(fMutex);
-    fApplyError = error;
+    std::lock_guard lock(mutex_);
+    applyError_ = error;
 }
 
 void TSimulatedDevice::HangUp()
 {
-    std::lock_guard wire(fWireMutex);
-    std::lock_guard lock(fMutex);
-    if (fWireEnd < 0)
+    std::lock_guard wire(wireMutex_);
+    std::lock_guard lock(mutex_);
+    if (wireEnd_ < 0)
         return;
-    ::close(fWireEnd);
-    fWireEnd = -1;
+    ::close(wireEnd_);
+    wireEnd_ = -1;
 }
 
 std::vector<std::uint8_t> TSimulatedDevice::Sent() const
 {
-    std::lock_guard lock(fMutex);
-    return fSent;
+    std::lock_guard lock(mutex_);
+    return sent_;
 }
 
 bool TSimulatedDevice::Output(TOutputLine line) const
 {
-    std::lock_guard lock(fMutex);
-    return line == TOutputLine::Dtr ? fDtr : fRts;
+    std::lock_guard lock(mutex_);
+    return line == TOutputLine::Dtr ? dtr_ : rts_;
 }
 
 bool TSimulatedDevice::BreakOn() const
 {
-    std::lock_guard lock(fMutex);
-    return fBreakOn;
+    std::lock_guard lock(mutex_);
+    return breakOn_;
 }
 
 int TSimulatedDevice::BreaksSent() const
 {
-    std::lock_guard lock(fMutex);
-    return fBreaksSent;
+    std::lock_guard lock(mutex_);
+    return breaksSent_;
 }
 
 std::chrono::steady_clock::duration TSimulatedDevice::LastBreakHeld() const
 {
-    std::lock_guard lock(fMutex);
-    return fLastBreakHeld;
+    std::lock_guard lock(mutex_);
+    return lastBreakHeld_;
 }
 
 TRawLine TSimulatedDevice::Applied() const
 {
-    std::lock_guard lock(fMutex);
-    return fApplied;
+    std::lock_guard lock(mutex_);
+    return applied_;
 }
 
 std::string TSimulatedDevice::OpenedPath() const
 {
-    std::lock_guard lock(fMutex);
-    return fPath;
+    std::lock_guard lock(mutex_);
+    return path_;
 }
 
 bool TSimulatedDevice::IsOpen() const
 {
-    std::lock_guard lock(fMutex);
-    return fOpen;
+    std::lock_guard lock(mutex_);
+    return open_;
 }
 
 TSysResult TSimulatedDevice::Open(const std::string& path)
 {
-    std::lock_guard lock(fMutex);
-    if (fOpenError != 0)
-        return SysFailure("open", fOpenError);
-    if (fOpen)
+    std::lock_guard lock(mutex_);
+    if (openError_ != 0)
+        return SysFailure("open", openError_);
+    if (open_)
         return SysFailure("flock", EBUSY);
-    fOpen = true;
-    fPath = path;
-    fDtr = true;  // as the kernel does on every open
-    fRts = true;
+    open_ = true;
+    path_ = path;
+    dtr_ = true;  // as the kernel does on every open
+    rts_ = true;
     return {};
 }
 
 void TSimulatedDevice::Close()
 {
-    std::lock_guard lock(fMutex);
-    fOpen = false;
+    std::lock_guard lock(mutex_);
+    open_ = false;
     // As the driver does at the last close with HUPCL.
-    if (fApplied.CFlag & HUPCL)
-        fDtr = fRts = false;
+    if (applied_.CFlag & HUPCL)
+        dtr_ = rts_ = false;
 }
 
 TSysResult TSimulatedDevice::Apply(const TRawLine& line)
 {
-    std::lock_guard lock(fMutex);
-    if (fApplyError != 0)
-        return SysFailure("ioctl(TCSETS2)", fApplyError);
-    fApplied = line;
+    std::lock_guard lock(mutex_);
+    if (applyError_ != 0)
+        return SysFailure("ioctl(TCSETS2)", applyError_);
+    applied_ = line;
     // Like drivers that raise the control lines when the settings change.
-    if (fHasLines)
-        fDtr = fRts = true;
+    if (hasLines_)
+        dtr_ = rts_ = true;
     return {};
 }
 
 TSysResult TSimulatedDevice::SetOutput(TOutputLine line, bool on)
 {
-    std::lock_guard lock(fMutex);
-    if (!fHasLines)
+    std::lock_guard lock(mutex_);
+    if (!hasLines_)
         return SysFailure("ioctl(TIOCMBIS)", ENOTTY);
-    if (fWireEnd < 0)
+    if (wireEnd_ < 0)
         return SysFailure("ioctl(TIOCMBIS)", EIO);
-    (line == TOutputLine::Dtr ? fDtr : fRts) = on;
+    (line == TOutputLine::Dtr ? dtr_ : rts_) = on;
     return {};
 }
 
 TSysResult TSimulatedDevice::ReadInputs(TModemInputs& inputs)
 {
-    std::lock_guard lock(fMutex);
-    if (!fHasLines)
+    std::lock_guard lock(mutex_);
+    if (!hasLines_)
         return SysFailure("ioctl(TIOCMGET)", ENOTTY);
-    if (fWireEnd < 0)
+    if (wireEnd_ < 0)
         return SysFailure("ioctl(TIOCMGET)", EIO);
-    inputs = fInputs;
+    inputs = inputs_;
     return {};
 }
 
-int TSimulatedDevice::PollHandle() const { return fPortEnd; }
+int TSimulatedDevice::PollHandle() const { return portEnd_; }
 
 TSysResult TSimulatedDevice::Read(std::uint8_t* buffer, std::size_t count)
 {
-    return SysCall("read", ::read(fPortEnd, buffer, count));
+    return SysCall("read", ::read(portEnd_, buffer, count));
 }
 
 TSysResult TSimulatedDevice::Write(const std::uint8_t* buffer, std::size_t count)
 {
-    std::lock_guard lock(fMutex);
-    if (fWireEnd < 0)
+    std::lock_guard lock(mutex_);
+    if (wireEnd_ < 0)
         return SysFailure("write", EIO);
-    if (!fAcceptWrites)
+    if (!acceptWrites_)
         return SysFailure("write", EAGAIN);
-    fSent.insert(fSent.end(), buffer, buffer + count);
+    sent_.insert(sent_.end(), buffer, buffer + count);
     return {static_cast<long>(count), 0, "write"};
 }
 
 TSysResult TSimulatedDevice::WaitWritable(int timeoutMs)
 {
-    std::unique_lock lock(fMutex);
-    const bool ready = fWritable.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                          [this] { return fAcceptWrites || fWireEnd < 0; });
+    std::unique_lock lock(mutex_);
+    const bool ready = writable_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                          [this] { return acceptWrites_ || wireEnd_ < 0; });
     return {ready ? 1 : 0, 0, "poll"};
 }
 
 TSysResult TSimulatedDevice::SetBreak(bool on)
 {
-    std::lock_guard lock(fMutex);
-    if (!fHasLines)
+    std::lock_guard lock(mutex_);
+    if (!hasLines_)
         return SysFailure(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ENOTTY);
-    if (fWireEnd < 0)
+    if (wireEnd_ < 0)
         return SysFailure(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", EIO);
-    if (on && !fBreakOn) {
-        ++fBreaksSent;
-        fBreakStart = std::chrono::steady_clock::now();
-    } else if (!on && fBreakOn) {
-        fLastBreakHeld = std::chrono::steady_clock::now() - fBreakStart;
+    if (on && !breakOn_) {
+        ++breaksSent_;
+        breakStart_ = std::chrono::steady_clock::now();
+    } else if (!on && breakOn_) {
+        lastBreakHeld_ = std::chrono::steady_clock::now() - breakStart_;
     }
-    fBreakOn = on;
+    breakOn_ = on;
     return {};
 }

@@ -63,26 +63,26 @@ public:
 private:
     void WriteWire(const std::vector<std::uint8_t>& encoded);
 
-    mutable std::mutex fMutex;
-    std::mutex fWireMutex;   // serialises writes to the wire and the hang-up; taken before fMutex
-    std::condition_variable fWritable;
-    int fPortEnd = -1;
-    int fWireEnd = -1;
-    bool fOpen = false;
-    bool fHasLines = true;
-    bool fAcceptWrites = true;
-    int fOpenError = 0;
-    int fApplyError = 0;
-    TModemInputs fInputs;
-    bool fHasCounters = false;
-    TLineCounters fCounters;
-    bool fDtr = false;
-    bool fRts = false;
-    bool fBreakOn = false;
-    int fBreaksSent = 0;
-    std::chrono::steady_clock::time_point fBreakStart;
-    std::chrono::steady_clock::duration fLastBreakHeld{};
-    TRawLine fApplied;
-    std::string fPath;
-    std::vector<std::uint8_t> fSent;
+    mutable std::mutex mutex_;
+    std::mutex wireMutex_;   // serialises writes to the wire and the hang-up; taken before mutex_
+    std::condition_variable writable_;
+    int portEnd_ = -1;
+    int wireEnd_ = -1;
+    bool open_ = false;
+    bool hasLines_ = true;
+    bool acceptWrites_ = true;
+    int openError_ = 0;
+    int applyError_ = 0;
+    TModemInputs inputs_;
+    bool hasCounters_ = false;
+    TLineCounters counters_;
+    bool dtr_ = false;
+    bool rts_ = false;
+    bool breakOn_ = false;
+    int breaksSent_ = 0;
+    std::chrono::steady_clock::time_point breakStart_;
+    std::chrono::steady_clock::duration lastBreakHeld_{};
+    TRawLine applied_;
+    std::string path_;
+    std::vector<std::uint8_t> sent_;
 };

@@ -25,69 +25,69 @@ std::shared_ptr<TComThread> TComThread::Start(TComDevice& device, bool watchLine
 {
     std::shared_ptr<TComThread> self(
         new TComThread(device, watchLines, lines, context, std::move(dispatch)));
-    if (self->fWake < 0)
+    if (self->wake_ < 0)
         return nullptr;
-    self->fThread = std::thread([raw = self.get()] { raw->Run(); });
+    self->thread_ = std::thread([raw = self.get()] { raw->Run(); });
     return self;
 }
 
 TComThread::TComThread(TComDevice& device, bool watchLines, TModemInputs lines,
                        QObject* context, TDispatch dispatch)
-    : fDevice(device)
-    , fContext(context)
-    , fDispatch(std::move(dispatch))
-    , fWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-    , fWatchLines(watchLines)
-    , fCts(lines.Cts)
-    , fDsr(lines.Dsr)
-    , fReadForm(device.ReadForm())
-    , fMarked(fReadForm == TReadForm::Marked ? kMarkedBytes : 0)
+    : device_(device)
+    , context_(context)
+    , dispatch_(std::move(dispatch))
+    , wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , watchLines_(watchLines)
+    , cts_(lines.Cts)
+    , dsr_(lines.Dsr)
+    , readForm_(device.ReadForm())
+    , marked_(readForm_ == TReadForm::Marked ? kMarkedBytes : 0)
 {
 }
 
 TComThread::~TComThread()
 {
     Stop();
-    if (fWake >= 0)
-        ::close(fWake);
+    if (wake_ >= 0)
+        ::close(wake_);
 }
 
 bool TComThread::Ended() const
 {
-    std::lock_guard lock(fMutex);
-    return fEnded;
+    std::lock_guard lock(mutex_);
+    return ended_;
 }
 
 bool TComThread::HandOverPending() const
 {
-    std::lock_guard lock(fMutex);
-    return fState == TState::Posted;
+    std::lock_guard lock(mutex_);
+    return state_ == TState::Posted;
 }
 
 std::size_t TComThread::ReadLimited(std::uint8_t* buffer, std::size_t count)
 {
-    const std::size_t done = fQueue.Take(buffer, std::min(count, fServeLeft));
-    fStamps.Taken(done);
-    fServeLeft -= done;
-    if (fServeLeft == 0 && done == 0)
-        fServeLimitHit = true;
+    const std::size_t done = queue_.Take(buffer, std::min(count, serveLeft_));
+    stamps_.Taken(done);
+    serveLeft_ -= done;
+    if (serveLeft_ == 0 && done == 0)
+        serveLimitHit_ = true;
     return done;
 }
 
 std::size_t TComThread::ReadWithReads(std::uint8_t* buffer, std::size_t count, std::vector<TReadPart>& reads)
 {
-    const std::size_t done = fQueue.Take(buffer, std::min(count, fServeLeft));
-    fStamps.TakeReads(done, reads);
-    fServeLeft -= done;
-    if (fServeLeft == 0 && done == 0)
-        fServeLimitHit = true;
+    const std::size_t done = queue_.Take(buffer, std::min(count, serveLeft_));
+    stamps_.TakeReads(done, reads);
+    serveLeft_ -= done;
+    if (serveLeft_ == 0 && done == 0)
+        serveLimitHit_ = true;
     return done;
 }
 
 void TComThread::Wake()
 {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const TSysResult woken = SysCall("write(eventfd)", ::write(fWake, &one, sizeof one));
+    [[maybe_unused]] const TSysResult woken = SysCall("write(eventfd)", ::write(wake_, &one, sizeof one));
 }
 
 void TComThread::Run()
@@ -98,19 +98,19 @@ void TComThread::Run()
     Clock::time_point nextSample = Clock::now() + kLinePoll;
     for (;;) {
         {
-            std::lock_guard lock(fMutex);
-            if (fStopping)
+            std::lock_guard lock(mutex_);
+            if (stopping_)
                 break;
         }
-        const std::size_t queued = fQueue.Unclaimed();
+        const std::size_t queued = queue_.Unclaimed();
         // A device left out of the poll set cannot make poll return at once
         // (a hang-up is reported even without POLLIN asked for). A full
         // queue is looked at again when the batch that is out ends.
         const bool readDevice = !lost && queued < kQueueBytes;
-        struct pollfd fds[2] = {{readDevice ? fDevice.PollHandle() : -1, POLLIN, 0},
-                                {fWake, POLLIN, 0}};
+        struct pollfd fds[2] = {{readDevice ? device_.PollHandle() : -1, POLLIN, 0},
+                                {wake_, POLLIN, 0}};
         int timeout = -1;
-        if (fWatchLines && !lost) {
+        if (watchLines_ && !lost) {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextSample - Clock::now());
             timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
         }
@@ -124,16 +124,16 @@ void TComThread::Run()
         if (fds[1].revents != 0) {
             std::uint64_t count = 0;
             [[maybe_unused]] const TSysResult drained =
-                SysCall("read(eventfd)", ::read(fWake, &count, sizeof count));
+                SysCall("read(eventfd)", ::read(wake_, &count, sizeof count));
             // The rest of a batch cut at kBatchBytes goes out at once when
             // the UI thread left it to this one; so does a full queue after
             // a handler that took some of it, since the device is not read
             // again before it drains.
-            std::lock_guard lock(fMutex);
-            const bool full = fQueue.Unclaimed() >= kQueueBytes;
-            if (fState == TState::Idle && (fResend || (full && fLastBatchTook))) {
-                fResend = false;
-                fLastBatchTook = false;
+            std::lock_guard lock(mutex_);
+            const bool full = queue_.Unclaimed() >= kQueueBytes;
+            if (state_ == TState::Idle && (resend_ || (full && lastBatchTook_))) {
+                resend_ = false;
+                lastBatchTook_ = false;
                 newData = true;
             }
         }
@@ -142,7 +142,7 @@ void TComThread::Run()
                 newData = true;
             lost = next.DeviceLost;
         }
-        if (fWatchLines && !lost && Clock::now() >= nextSample) {
+        if (watchLines_ && !lost && Clock::now() >= nextSample) {
             SampleLines(next);
             nextSample = Clock::now() + kLinePoll;
             lost = next.DeviceLost;
@@ -156,8 +156,8 @@ void TComThread::Run()
             continue;
         newData = false;
         if (lost) {
-            std::lock_guard lock(fMutex);
-            fEnded = true;
+            std::lock_guard lock(mutex_);
+            ended_ = true;
             break;
         }
     }
@@ -195,73 +195,73 @@ std::size_t TComThread::ReadAvailable(short revents, std::size_t budget, TComEve
 
 TComThread::TQueuedRead TComThread::ReadIntoQueue(std::size_t most, TComEvents& events)
 {
-    if (fReadForm == TReadForm::Raw) {
-        const std::span<std::uint8_t> room = fQueue.Room();
+    if (readForm_ == TReadForm::Raw) {
+        const std::span<std::uint8_t> room = queue_.Room();
         const TSysResult r = ReadDevice(room.data(), std::min(room.size(), most));
         const TStamp stamp = StampNow();
         if (!r.Ok() || r.Value <= 0)
             return {r, 0};
         // Noted first: no byte can be taken before its read is known.
-        fStamps.Note(static_cast<std::size_t>(r.Value), stamp);
-        fQueue.Commit(static_cast<std::size_t>(r.Value));
+        stamps_.Note(static_cast<std::size_t>(r.Value), stamp);
+        queue_.Commit(static_cast<std::size_t>(r.Value));
         return {r, static_cast<std::size_t>(r.Value)};
     }
-    const std::span<std::uint8_t> room = fQueue.Room(1 + TParmrkDecoder::kExtraOut);
-    const std::size_t count = std::min({room.size() - TParmrkDecoder::kExtraOut, most, fMarked.size()});
-    const TSysResult r = ReadDevice(fMarked.data(), count);
+    const std::span<std::uint8_t> room = queue_.Room(1 + TParmrkDecoder::kExtraOut);
+    const std::size_t count = std::min({room.size() - TParmrkDecoder::kExtraOut, most, marked_.size()});
+    const TSysResult r = ReadDevice(marked_.data(), count);
     const TStamp stamp = StampNow();
     if (!r.Ok() || r.Value <= 0)
         return {r, 0};
     const TParmrkDecoder::TResult decoded =
-        fDecoder.Feed(fMarked.data(), static_cast<std::size_t>(r.Value), room.data());
+        decoder_.Feed(marked_.data(), static_cast<std::size_t>(r.Value), room.data());
     if (decoded.Breaks > 0 && !events.Break) {
         events.Break = true;
         events.BreakStamp = stamp;
     }
-    fStamps.Note(decoded.Bytes, stamp);
-    fQueue.Commit(decoded.Bytes);
+    stamps_.Note(decoded.Bytes, stamp);
+    queue_.Commit(decoded.Bytes);
     return {r, decoded.Bytes};
 }
 
 TSysResult TComThread::ReadDevice(std::uint8_t* buffer, std::size_t count)
 {
-    return fDevice.Read(buffer, count);
+    return device_.Read(buffer, count);
 }
 
 void TComThread::SampleLines(TComEvents& events)
 {
     TModemInputs now;
-    const TSysResult r = fDevice.ReadInputs(now);
+    const TSysResult r = device_.ReadInputs(now);
     const TStamp stamp = StampNow();
     if (r.Error == EIO) {
         events.DeviceLost = true;
         return;
     }
     if (!r.Ok()) {
-        fWatchLines = false;
+        watchLines_ = false;
         return;
     }
     // The driver's change counts catch pulses shorter than the sampling.
     std::optional<TLineCounters> counted;
-    if (fCounters) {
+    if (counters_) {
         TLineCounters counters;
-        if (fDevice.ReadCounters(counters).Ok())
+        if (device_.ReadCounters(counters).Ok())
             counted = counters;
         else
-            fCounters = false;
+            counters_ = false;
     }
-    fCts.Sample(now.Cts, counted ? std::optional(counted->Cts) : std::nullopt);
-    fDsr.Sample(now.Dsr, counted ? std::optional(counted->Dsr) : std::nullopt);
+    cts_.Sample(now.Cts, counted ? std::optional(counted->Cts) : std::nullopt);
+    dsr_.Sample(now.Dsr, counted ? std::optional(counted->Dsr) : std::nullopt);
     // A change still waiting to be handed over keeps the line's next one back.
     if (!events.CtsChanged) {
-        if (const auto on = fCts.Next()) {
+        if (const auto on = cts_.Next()) {
             events.CtsChanged = true;
             events.Cts = *on;
             events.LinesStamp = stamp;
         }
     }
     if (!events.DsrChanged) {
-        if (const auto on = fDsr.Next()) {
+        if (const auto on = dsr_.Next()) {
             events.DsrChanged = true;
             events.Dsr = *on;
             events.LinesStamp = stamp;
@@ -271,19 +271,19 @@ void TComThread::SampleLines(TComEvents& events)
 
 bool TComThread::HandOver(TComEvents& next)
 {
-    std::lock_guard lock(fMutex);
-    if (fStopping || fState != TState::Idle) {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || state_ != TState::Idle) {
         TComEvents lineEvents = next;
         lineEvents.RxCount = 0;
-        fLineEventsWaiting = !lineEvents.Empty();
+        lineEventsWaiting_ = !lineEvents.Empty();
         return false;
     }
-    fLineEventsWaiting = false;
+    lineEventsWaiting_ = false;
     TComEvents events = next;
     next = {};
     // Bytes that the last batch's read loop already took make no event.
     if (events.RxCount > 0)
-        events.RxCount = fQueue.Unclaimed() + fLeftUnread;
+        events.RxCount = queue_.Unclaimed() + leftUnread_;
     if (!events.Empty())
         Post(events);
     return true;
@@ -291,12 +291,12 @@ bool TComThread::HandOver(TComEvents& next)
 
 void TComThread::Post(const TComEvents& events)
 {
-    fPending = events;
-    fState = TState::Posted;
-    const std::uint64_t seq = ++fSeq;
+    pending_ = events;
+    state_ = TState::Posted;
+    const std::uint64_t seq = ++seq_;
     std::weak_ptr<TComThread> weak = weak_from_this();
     QMetaObject::invokeMethod(
-        fContext,
+        context_,
         [weak, seq] {
             if (auto self = weak.lock())
                 self->Serve(seq);
@@ -308,11 +308,11 @@ void TComThread::Serve(std::uint64_t seq)
 {
     TComEvents events;
     {
-        std::lock_guard lock(fMutex);
-        if (fSeq != seq || fState != TState::Posted)
+        std::lock_guard lock(mutex_);
+        if (seq_ != seq || state_ != TState::Posted)
             return;
-        events = fPending;
-        fState = TState::Running;
+        events = pending_;
+        state_ = TState::Running;
     }
     // A batch may close the port and drop the last owner of this object.
     auto keep = shared_from_this();
@@ -323,24 +323,24 @@ void TComThread::Serve(std::uint64_t seq)
         std::uint64_t seq;
         ~TDone()
         {
-            const bool took = self.fServeLeft != kBatchBytes;
-            self.fServeLeft = kNoServeLimit;
+            const bool took = self.serveLeft_ != kBatchBytes;
+            self.serveLeft_ = kNoServeLimit;
             {
-                std::lock_guard lock(self.fMutex);
-                if (self.fSeq != seq || self.fState != TState::Running)
+                std::lock_guard lock(self.mutex_);
+                if (self.seq_ != seq || self.state_ != TState::Running)
                     return;
-                self.fState = TState::Idle;
-                self.fLeftUnread = self.fQueue.TakenLeft();
-                self.fLastBatchTook = took;
+                self.state_ = TState::Idle;
+                self.leftUnread_ = self.queue_.TakenLeft();
+                self.lastBatchTook_ = took;
                 // The rest of a batch cut at kBatchBytes goes out at once:
                 // posted from here, without waiting for the event thread to
                 // wake up, unless that thread holds line events, which then
                 // go with it, so that a flood holds none of them back.
-                if (self.fServeLimitHit && !self.fStopping) {
+                if (self.serveLimitHit_ && !self.stopping_) {
                     TComEvents rest;
-                    rest.RxCount = self.fQueue.Unclaimed() + self.fLeftUnread;
-                    if (self.fLineEventsWaiting)
-                        self.fResend = true;
+                    rest.RxCount = self.queue_.Unclaimed() + self.leftUnread_;
+                    if (self.lineEventsWaiting_)
+                        self.resend_ = true;
                     else if (!rest.Empty())
                         self.Post(rest);
                 }
@@ -349,9 +349,9 @@ void TComThread::Serve(std::uint64_t seq)
             self.Wake();
         }
     } done{*this, seq};
-    fServeLeft = kBatchBytes;
-    fServeLimitHit = false;
-    fDispatch(events);
+    serveLeft_ = kBatchBytes;
+    serveLimitHit_ = false;
+    dispatch_(events);
 }
 
 void TComThread::Stop()
@@ -359,20 +359,20 @@ void TComThread::Stop()
     TComEvents pending;
     bool serve = false;
     {
-        std::lock_guard lock(fMutex);
-        if (fStopping)
+        std::lock_guard lock(mutex_);
+        if (stopping_)
             return;
-        fStopping = true;
-        if (fState == TState::Posted) {
-            pending = fPending;
-            fState = TState::Running;
+        stopping_ = true;
+        if (state_ == TState::Posted) {
+            pending = pending_;
+            state_ = TState::Running;
             serve = true;
         }
     }
     Wake();
     // The thread never waits for the UI thread, so it ends at once.
-    if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
-        fThread.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
     if (!serve)
         return;
     pending.CtsChanged = pending.DsrChanged = pending.DeviceLost = false;
@@ -380,10 +380,10 @@ void TComThread::Stop()
         TComThread& self;
         ~TIdle()
         {
-            std::lock_guard lock(self.fMutex);
-            self.fState = TState::Idle;
+            std::lock_guard lock(self.mutex_);
+            self.state_ = TState::Idle;
         }
     } idle{*this};
     if (!pending.Empty())
-        fDispatch(pending);
+        dispatch_(pending);
 }

@@ -87,10 +87,10 @@ public:
     // Copies at most count received bytes; 0 when none are waiting.
     std::size_t Read(std::uint8_t* buffer, std::size_t count)
     {
-        if (count == 1 && fServeLeft > 0 && fQueue.TakenLeft() > 0) {
-            --fServeLeft;
-            fStamps.Taken(1);
-            return fQueue.Take(buffer, 1);
+        if (count == 1 && serveLeft_ > 0 && queue_.TakenLeft() > 0) {
+            --serveLeft_;
+            stamps_.Taken(1);
+            return queue_.Take(buffer, 1);
         }
         return ReadLimited(buffer, count);
     }
@@ -134,38 +134,38 @@ private:
     void SampleLines(TComEvents& events);
     // Hands events over when no batch is out; false when one is.
     bool HandOver(TComEvents& events);
-    // Posts a batch to the UI thread; fMutex held, no batch out.
+    // Posts a batch to the UI thread; mutex_ held, no batch out.
     void Post(const TComEvents& events);
     void Serve(std::uint64_t seq);
     void Wake();
 
-    TComDevice& fDevice;
-    QObject* fContext;
-    TDispatch fDispatch;
-    int fWake = -1;
-    bool fWatchLines;
-    TLineWatch fCts;                     // event thread only
-    TLineWatch fDsr;                     // event thread only
-    bool fCounters = true;               // event thread only: the device may count changes
-    const TReadForm fReadForm;
-    TParmrkDecoder fDecoder;             // event thread only
-    std::vector<std::uint8_t> fMarked;   // event thread only: a read to decode
-    TComThreadQueue fQueue;
-    TReadStamps fStamps;
+    TComDevice& device_;
+    QObject* context_;
+    TDispatch dispatch_;
+    int wake_ = -1;
+    bool watchLines_;
+    TLineWatch cts_;                     // event thread only
+    TLineWatch dsr_;                     // event thread only
+    bool counters_ = true;               // event thread only: the device may count changes
+    const TReadForm readForm_;
+    TParmrkDecoder decoder_;             // event thread only
+    std::vector<std::uint8_t> marked_;   // event thread only: a read to decode
+    TComThreadQueue queue_;
+    TReadStamps stamps_;
     // UI thread only: what Read may still give in the batch being handled
     // (no limit outside a batch), and whether it refused bytes for that.
-    std::size_t fServeLeft = kNoServeLimit;
-    bool fServeLimitHit = false;
-    std::thread fThread;
+    std::size_t serveLeft_ = kNoServeLimit;
+    bool serveLimitHit_ = false;
+    std::thread thread_;
 
-    mutable std::mutex fMutex;
-    std::size_t fLeftUnread = 0;   // claimed bytes the last batch left unread
-    bool fResend = false;          // the rest of a cut batch is left to the event thread
-    bool fLineEventsWaiting = false;   // the event thread holds line events for the next batch
-    bool fLastBatchTook = false;   // the last batch's handlers read something
-    bool fStopping = false;
-    bool fEnded = false;
-    TState fState = TState::Idle;
-    std::uint64_t fSeq = 0;
-    TComEvents fPending;
+    mutable std::mutex mutex_;
+    std::size_t leftUnread_ = 0;   // claimed bytes the last batch left unread
+    bool resend_ = false;          // the rest of a cut batch is left to the event thread
+    bool lineEventsWaiting_ = false;   // the event thread holds line events for the next batch
+    bool lastBatchTook_ = false;   // the last batch's handlers read something
+    bool stopping_ = false;
+    bool ended_ = false;
+    TState state_ = TState::Idle;
+    std::uint64_t seq_ = 0;
+    TComEvents pending_;
 };

@@ -10,7 +10,7 @@ TParmrkDecoder::TResult TParmrkDecoder::Feed(const std::uint8_t* chunk, std::siz
     const std::uint8_t* const end = chunk + count;
     std::uint8_t* to = out;
     while (at < end) {
-        if (fState == TState::Data) {
+        if (state_ == TState::Data) {
             const auto* mark = static_cast<const std::uint8_t*>(
                 std::memchr(at, 0xFF, static_cast<std::size_t>(end - at)));
             const std::uint8_t* runEnd = mark ? mark : end;
@@ -19,13 +19,13 @@ TParmrkDecoder::TResult TParmrkDecoder::Feed(const std::uint8_t* chunk, std::siz
             if (!mark)
                 break;
             at = mark + 1;
-            fState = TState::Mark;
+            state_ = TState::Mark;
             continue;
         }
         const std::uint8_t b = *at++;
-        if (fState == TState::Mark) {
+        if (state_ == TState::Mark) {
             if (b == 0x00) {
-                fState = TState::MarkZero;
+                state_ = TState::MarkZero;
                 continue;
             }
             // FF FF is FF; anything else after FF cannot come from the line
@@ -33,14 +33,14 @@ TParmrkDecoder::TResult TParmrkDecoder::Feed(const std::uint8_t* chunk, std::siz
             *to++ = 0xFF;
             if (b != 0xFF)
                 *to++ = b;
-            fState = TState::Data;
+            state_ = TState::Data;
             continue;
         }
         if (b == 0x00)
             ++result.Breaks;
         else
             *to++ = b;
-        fState = TState::Data;
+        state_ = TState::Data;
     }
     result.Bytes = static_cast<std::size_t>(to - out);
     return result;

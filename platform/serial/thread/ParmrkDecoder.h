@@ -25,9 +25,9 @@ public:
     // breaks in it.
     TResult Feed(const std::uint8_t* chunk, std::size_t count, std::uint8_t* out);
 
-    void Reset() { fState = TState::Data; }
+    void Reset() { state_ = TState::Data; }
 
 private:
     enum class TState { Data, Mark, MarkZero };
-    TState fState = TState::Data;
+    TState state_ = TState::Data;
 };

@@ -4,33 +4,33 @@
 
 void TReadStamps::DropTaken(std::uint64_t taken)
 {
-    while (!fReads.empty() && fReads.front().End <= taken)
-        fReads.pop_front();
+    while (!reads_.empty() && reads_.front().End <= taken)
+        reads_.pop_front();
 }
 
 void TReadStamps::Note(std::size_t bytes, const TStamp& stamp)
 {
     if (bytes == 0)
         return;
-    std::lock_guard lock(fMutex);
-    DropTaken(fTaken.load(std::memory_order_acquire));
-    fQueued += bytes;
-    if (fReads.size() >= kMaxReads) {
-        fReads.back().End = fQueued;
+    std::lock_guard lock(mutex_);
+    DropTaken(taken_.load(std::memory_order_acquire));
+    queued_ += bytes;
+    if (reads_.size() >= kMaxReads) {
+        reads_.back().End = queued_;
         return;
     }
-    fReads.push_back({fQueued, stamp});
+    reads_.push_back({queued_, stamp});
 }
 
 void TReadStamps::TakeReads(std::size_t count, std::vector<TReadPart>& reads)
 {
-    const std::uint64_t from = fTaken.load(std::memory_order_relaxed);
+    const std::uint64_t from = taken_.load(std::memory_order_relaxed);
     const std::uint64_t to = from + count;
     {
-        std::lock_guard lock(fMutex);
+        std::lock_guard lock(mutex_);
         DropTaken(from);
         std::uint64_t at = from;
-        for (const TRead& read : fReads) {
+        for (const TRead& read : reads_) {
             if (at >= to)
                 break;
             const std::uint64_t end = std::min<std::uint64_t>(read.End, to);

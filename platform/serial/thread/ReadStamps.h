@@ -30,7 +30,7 @@ public:
     // runs for every byte taken one at a time.
     void Taken(std::size_t count)
     {
-        fTaken.store(fTaken.load(std::memory_order_relaxed) + count, std::memory_order_release);
+        taken_.store(taken_.load(std::memory_order_relaxed) + count, std::memory_order_release);
     }
 
     // UI thread: as Taken, appending to reads the reads the count bytes came
@@ -46,8 +46,8 @@ private:
 
     void DropTaken(std::uint64_t taken);
 
-    std::atomic<std::uint64_t> fTaken{0};
-    std::mutex fMutex;
-    std::deque<TRead> fReads;
-    std::uint64_t fQueued = 0;   // event thread, under fMutex
+    std::atomic<std::uint64_t> taken_{0};
+    std::mutex mutex_;
+    std::deque<TRead> reads_;
+    std::uint64_t queued_ = 0;   // event thread, under mutex_
 };

@@ -51,8 +51,8 @@ std::string ResolvedDevice(const std::string& path)
 }
 
 TTermiosDevice::TTermiosDevice(std::string lockFolder, TConsoleList consoles)
-    : fLockFolder(std::move(lockFolder))
-    , fConsoles(std::move(consoles))
+    : lockFolder_(std::move(lockFolder))
+    , consoles_(std::move(consoles))
 {
 }
 
@@ -67,38 +67,38 @@ TSysResult TTermiosDevice::Fail(TSysResult r)
 TSysResult TTermiosDevice::Open(const std::string& path)
 {
     Close();
-    fHolder = {};
-    const TDeviceNumbers consoles = fConsoles();
+    holder_ = {};
+    const TDeviceNumbers consoles = consoles_();
     const std::string device = ResolvedDevice(path);
     struct stat st {};
     if (::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && IsConsoleDevice(st.st_rdev, consoles))
         return SysFailure("system console", EBUSY);
-    TSysResult r = fLock.Acquire(fLockFolder, device);
+    TSysResult r = lock_.Acquire(lockFolder_, device);
     if (!r.Ok()) {
-        fHolder.Pid = fLock.Holder();
-        fHolder.Name = ProcessName(fHolder.Pid);
+        holder_.Pid = lock_.Holder();
+        holder_.Name = ProcessName(holder_.Pid);
         return r;
     }
     r = SysCall("open", ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!r.Ok())
         return Fail(r);
-    fFd = static_cast<int>(r.Value);
-    if (OpensConsole(fFd, consoles))
+    fd_ = static_cast<int>(r.Value);
+    if (OpensConsole(fd_, consoles))
         return Fail(SysFailure("system console", EBUSY));
     struct termios probe {};
-    r = SysCall("tcgetattr", ::tcgetattr(fFd, &probe));
+    r = SysCall("tcgetattr", ::tcgetattr(fd_, &probe));
     if (!r.Ok())
         return Fail(r);
-    r = SysCall("flock", ::flock(fFd, LOCK_EX | LOCK_NB));
+    r = SysCall("flock", ::flock(fd_, LOCK_EX | LOCK_NB));
     if (!r.Ok()) {
         FindHolder(device);
         return Fail(SysFailure("flock", r.Error == EWOULDBLOCK ? EBUSY : r.Error));
     }
     // TIOCEXCL keeps out opens that take no lock at all (root excepted).
-    r = SysCall("ioctl(TIOCEXCL)", ::ioctl(fFd, TIOCEXCL));
+    r = SysCall("ioctl(TIOCEXCL)", ::ioctl(fd_, TIOCEXCL));
     if (!r.Ok())
         return Fail(r);
-    fFraming = IsPseudoTerminal(fFd) ? TFraming::Virtual : TFraming::Real;
+    framing_ = IsPseudoTerminal(fd_) ? TFraming::Virtual : TFraming::Real;
     return {};
 }
 
@@ -107,50 +107,50 @@ void TTermiosDevice::FindHolder(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return;
-    fHolder.Pid = FlockHolder(major(st.st_dev), minor(st.st_dev), st.st_ino);
-    fHolder.Name = ProcessName(fHolder.Pid);
+    holder_.Pid = FlockHolder(major(st.st_dev), minor(st.st_dev), st.st_ino);
+    holder_.Name = ProcessName(holder_.Pid);
 }
 
 void TTermiosDevice::Close()
 {
-    if (fFd >= 0) {
-        ::ioctl(fFd, TIOCNXCL);
-        ::close(fFd);
-        fFd = -1;
+    if (fd_ >= 0) {
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+        fd_ = -1;
     }
-    fLock.Release();
+    lock_.Release();
 }
 
 TSysResult TTermiosDevice::Apply(const TRawLine& line)
 {
-    const TRawLine want = LineForFraming(line, fFraming);
-    TSysResult r = SetRawLine(fFd, want);
+    const TRawLine want = LineForFraming(line, framing_);
+    TSysResult r = SetRawLine(fd_, want);
     if (!r.Ok())
         return r;
     TRawLine got;
-    r = GetRawLine(fFd, got);
+    r = GetRawLine(fd_, got);
     if (!r.Ok())
         return r;
-    if (!LineReadBackMatches(want, got, fFraming))
+    if (!LineReadBackMatches(want, got, framing_))
         return SysFailure("read-back of the line settings", EINVAL);
     return r;
 }
 
 TReadForm TTermiosDevice::ReadForm() const
 {
-    return fFraming == TFraming::Virtual ? TReadForm::Raw : TReadForm::Marked;
+    return framing_ == TFraming::Virtual ? TReadForm::Raw : TReadForm::Marked;
 }
 
 TSysResult TTermiosDevice::Purge()
 {
-    return SysCall("tcflush", ::tcflush(fFd, TCIOFLUSH));
+    return SysCall("tcflush", ::tcflush(fd_, TCIOFLUSH));
 }
 
 TSysResult TTermiosDevice::SetOutput(TOutputLine line, bool on)
 {
     int bits = line == TOutputLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
     TSysResult r = SysCall(on ? "ioctl(TIOCMBIS)" : "ioctl(TIOCMBIC)",
-                           ::ioctl(fFd, on ? TIOCMBIS : TIOCMBIC, &bits));
+                           ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits));
     if (r.Error == EINVAL)
         r.Error = ENOTTY;
     return r;
@@ -159,7 +159,7 @@ TSysResult TTermiosDevice::SetOutput(TOutputLine line, bool on)
 TSysResult TTermiosDevice::ReadInputs(TModemInputs& inputs)
 {
     int bits = 0;
-    TSysResult r = SysCall("ioctl(TIOCMGET)", ::ioctl(fFd, TIOCMGET, &bits));
+    TSysResult r = SysCall("ioctl(TIOCMGET)", ::ioctl(fd_, TIOCMGET, &bits));
     if (r.Error == EINVAL)
         r.Error = ENOTTY;
     if (!r.Ok())
@@ -171,25 +171,25 @@ TSysResult TTermiosDevice::ReadInputs(TModemInputs& inputs)
 
 TSysResult TTermiosDevice::Read(std::uint8_t* buffer, std::size_t count)
 {
-    return SysCall("read", ::read(fFd, buffer, count));
+    return SysCall("read", ::read(fd_, buffer, count));
 }
 
 TSysResult TTermiosDevice::Write(const std::uint8_t* buffer, std::size_t count)
 {
-    return SysCall("write", ::write(fFd, buffer, count));
+    return SysCall("write", ::write(fd_, buffer, count));
 }
 
 TSysResult TTermiosDevice::WaitWritable(int timeoutMs)
 {
-    struct pollfd p {fFd, POLLOUT, 0};
+    struct pollfd p {fd_, POLLOUT, 0};
     return SysCall("poll", ::poll(&p, 1, timeoutMs));
 }
 
 TSysResult TTermiosDevice::SetBreak(bool on)
 {
-    if (fFraming == TFraming::Virtual)
+    if (framing_ == TFraming::Virtual)
         return SysFailure(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ENOTTY);
-    TSysResult r = SysCall(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ::ioctl(fFd, on ? TIOCSBRK : TIOCCBRK));
+    TSysResult r = SysCall(on ? "ioctl(TIOCSBRK)" : "ioctl(TIOCCBRK)", ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK));
     if (r.Error == EINVAL)
         r.Error = ENOTTY;
     return r;
@@ -198,7 +198,7 @@ TSysResult TTermiosDevice::SetBreak(bool on)
 TSysResult TTermiosDevice::ReadCounters(TLineCounters& counters)
 {
     struct serial_icounter_struct count {};
-    TSysResult r = SysCall("ioctl(TIOCGICOUNT)", ::ioctl(fFd, TIOCGICOUNT, &count));
+    TSysResult r = SysCall("ioctl(TIOCGICOUNT)", ::ioctl(fd_, TIOCGICOUNT, &count));
     if (r.Error == EINVAL)
         r.Error = ENOTTY;
     if (!r.Ok())

@@ -32,11 +32,11 @@ public:
     TSysResult Purge() override;
     TSysResult SetOutput(TOutputLine line, bool on) override;
     TSysResult ReadInputs(TModemInputs& inputs) override;
-    int PollHandle() const override { return fFd; }
+    int PollHandle() const override { return fd_; }
     TSysResult Read(std::uint8_t* buffer, std::size_t count) override;
     TSysResult Write(const std::uint8_t* buffer, std::size_t count) override;
     TSysResult WaitWritable(int timeoutMs) override;
-    TDeviceHolder Holder() const override { return fHolder; }
+    TDeviceHolder Holder() const override { return holder_; }
     // Raw on a pseudo-terminal, which cannot carry a break; Marked otherwise.
     TReadForm ReadForm() const override;
     // TIOCSBRK / TIOCCBRK. ENOTTY on a pseudo-terminal, which carries no
@@ -48,10 +48,10 @@ private:
     TSysResult Fail(TSysResult r);
     void FindHolder(const std::string& path);
 
-    std::string fLockFolder;
-    TConsoleList fConsoles;
-    TUucpLock fLock;
-    int fFd = -1;
-    TFraming fFraming = TFraming::Real;
-    TDeviceHolder fHolder;
+    std::string lockFolder_;
+    TConsoleList consoles_;
+    TUucpLock lock_;
+    int fd_ = -1;
+    TFraming framing_ = TFraming::Real;
+    TDeviceHolder holder_;
 };

@@ -82,24 +82,24 @@ std::string TUucpLock::DefaultFolder()
 TSysResult TUucpLock::Acquire(const std::string& folder, const std::string& devicePath)
 {
     Release();
-    fHolder = 0;
+    holder_ = 0;
     if (folder.empty() || ::access(folder.c_str(), W_OK) != 0)
         return {};
-    fWanted = folder + "/" + LockFileName(devicePath);
+    wanted_ = folder + "/" + LockFileName(devicePath);
     TSysResult r = TryCreate();
     if (r.Error != EEXIST)
         return r;
-    const TLockFile found = InspectLockFile(fWanted);
+    const TLockFile found = InspectLockFile(wanted_);
     if (found.Foreign)
         return SysFailure(found.Foreign, EBUSY);
     if (ProcessAlive(found.Pid)) {
-        fHolder = found.Pid;
+        holder_ = found.Pid;
         return SysFailure("lock file", EBUSY);
     }
-    ::unlink(fWanted.c_str());
+    ::unlink(wanted_.c_str());
     r = TryCreate();
     if (r.Error == EEXIST) {
-        fHolder = InspectLockFile(fWanted).Pid;
+        holder_ = InspectLockFile(wanted_).Pid;
         return SysFailure("lock file", EBUSY);
     }
     return r;
@@ -107,7 +107,7 @@ TSysResult TUucpLock::Acquire(const std::string& folder, const std::string& devi
 
 TSysResult TUucpLock::TryCreate()
 {
-    const int fd = ::open(fWanted.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(wanted_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     const TSysResult r = SysCall("open(lock file)", fd);
     if (!r.Ok())
         return r;
@@ -116,20 +116,20 @@ TSysResult TUucpLock::TryCreate()
     const TSysResult w = SysCall("write(lock file)", ::write(fd, text, static_cast<size_t>(length)));
     ::close(fd);
     if (!w.Ok()) {
-        ::unlink(fWanted.c_str());
+        ::unlink(wanted_.c_str());
         return w;
     }
-    fPath = fWanted;
+    path_ = wanted_;
     return r;
 }
 
 void TUucpLock::Release()
 {
-    if (fPath.empty())
+    if (path_.empty())
         return;
     // Remove only a lock that is still ours.
-    const TLockFile found = InspectLockFile(fPath);
+    const TLockFile found = InspectLockFile(path_);
     if (!found.Foreign && found.Pid == ::getpid())
-        ::unlink(fPath.c_str());
-    fPath.clear();
+        ::unlink(path_.c_str());
+    path_.clear();
 }

@@ -30,8 +30,8 @@ public:
     TSysResult Acquire(const std::string& folder, const std::string& devicePath);
     void Release();
 
-    bool Held() const { return !fPath.empty(); }
-    pid_t Holder() const { return fHolder; }
+    bool Held() const { return !path_.empty(); }
+    pid_t Holder() const { return holder_; }
 
     static std::string LockFileName(const std::string& devicePath);
     static std::string DefaultFolder();
@@ -39,7 +39,7 @@ public:
 private:
     TSysResult TryCreate();
 
-    std::string fPath;
-    std::string fWanted;
-    pid_t fHolder = 0;
+    std::string path_;
+    std::string wanted_;
+    pid_t holder_ = 0;
 };

@@ -13,10 +13,10 @@ constexpr TColor kBackground = 0x123456;
 
 class CanvasFixture : public ::testing::Test {
 protected:
-    CanvasFixture() : m_image(40, 30, QImage::Format_RGB32), m_canvas(&m_image)
+    CanvasFixture() : image_(40, 30, QImage::Format_RGB32), canvas_(&image_)
     {
-        m_canvas.Brush = TBrush{kBackground, bsSolid};
-        m_canvas.FillRect({0, 0, 40, 30});
+        canvas_.Brush = TBrush{kBackground, bsSolid};
+        canvas_.FillRect({0, 0, 40, 30});
     }
 
     // Bounding box of the pixels that differ from the background.
@@ -25,7 +25,7 @@ protected:
         TRect box{40, 30, 0, 0};
         for (int y = 0; y < 30; ++y) {
             for (int x = 0; x < 40; ++x) {
-                if (m_canvas.Pixel(x, y) == kBackground)
+                if (canvas_.Pixel(x, y) == kBackground)
                     continue;
                 box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
                        std::max(box.Bottom, y + 1)};
@@ -38,38 +38,38 @@ protected:
         int count = 0;
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x)
-                count += m_canvas.Pixel(x, y) == color;
+                count += canvas_.Pixel(x, y) == color;
         return count;
     }
 
-    QImage m_image;
-    TCanvas m_canvas;
+    QImage image_;
+    TCanvas canvas_;
 };
 
 TEST_F(CanvasFixture, RectangleOutlineAndFillExcludeRightAndBottom)
 {
-    m_canvas.Pen = TPen{clBlack, 1, psSolid};
-    m_canvas.Brush = TBrush{clWhite, bsSolid};
-    m_canvas.Rectangle(2, 3, 10, 8);
+    canvas_.Pen = TPen{clBlack, 1, psSolid};
+    canvas_.Brush = TBrush{clWhite, bsSolid};
+    canvas_.Rectangle(2, 3, 10, 8);
     EXPECT_EQ(Drawn(), (TRect{2, 3, 10, 8}));
-    EXPECT_EQ(m_canvas.Pixel(2, 3), clBlack);
-    EXPECT_EQ(m_canvas.Pixel(9, 7), clBlack);
-    EXPECT_EQ(m_canvas.Pixel(3, 4), clWhite);
-    EXPECT_EQ(m_canvas.Pixel(8, 6), clWhite);
+    EXPECT_EQ(canvas_.Pixel(2, 3), clBlack);
+    EXPECT_EQ(canvas_.Pixel(9, 7), clBlack);
+    EXPECT_EQ(canvas_.Pixel(3, 4), clWhite);
+    EXPECT_EQ(canvas_.Pixel(8, 6), clWhite);
     EXPECT_EQ(Count(clWhite), 6 * 3);
 }
 
 TEST_F(CanvasFixture, ClearPenFillsTheWholeRectangle)
 {
-    m_canvas.Pen.Style = psClear;
-    m_canvas.Brush = TBrush{clWhite, bsSolid};
-    m_canvas.Rectangle(2, 3, 10, 8);
+    canvas_.Pen.Style = psClear;
+    canvas_.Brush = TBrush{clWhite, bsSolid};
+    canvas_.Rectangle(2, 3, 10, 8);
     EXPECT_EQ(Count(clWhite), 8 * 5);
-    m_canvas.Brush.Style = bsClear;
-    m_canvas.Pen = TPen{clRed, 1, psSolid};
-    m_canvas.Rectangle(20, 20, 25, 25);
+    canvas_.Brush.Style = bsClear;
+    canvas_.Pen = TPen{clRed, 1, psSolid};
+    canvas_.Rectangle(20, 20, 25, 25);
     EXPECT_EQ(Count(clRed), 16);
-    EXPECT_EQ(m_canvas.Pixel(22, 22), kBackground);
+    EXPECT_EQ(canvas_.Pixel(22, 22), kBackground);
 }
 
 struct Box {
@@ -81,22 +81,22 @@ class EllipseBounds : public CanvasFixture, public ::testing::WithParamInterface
 TEST_P(EllipseBounds, ShapeFillsItsBoundingBoxExactly)
 {
     const auto [l, t, r, b] = GetParam();
-    m_canvas.Pen = TPen{clBlack, 1, psSolid};
-    m_canvas.Brush = TBrush{clWhite, bsSolid};
-    m_canvas.Ellipse(l, t, r, b);
+    canvas_.Pen = TPen{clBlack, 1, psSolid};
+    canvas_.Brush = TBrush{clWhite, bsSolid};
+    canvas_.Ellipse(l, t, r, b);
     EXPECT_EQ(Drawn(), (TRect{l, t, r, b}));
-    EXPECT_EQ(m_canvas.Pixel((l + r) / 2, t), clBlack);
-    EXPECT_EQ(m_canvas.Pixel(l, (t + b) / 2), clBlack);
-    EXPECT_EQ(m_canvas.Pixel(r - 1, (t + b - 1) / 2), clBlack);
-    EXPECT_EQ(m_canvas.Pixel((l + r - 1) / 2, b - 1), clBlack);
+    EXPECT_EQ(canvas_.Pixel((l + r) / 2, t), clBlack);
+    EXPECT_EQ(canvas_.Pixel(l, (t + b) / 2), clBlack);
+    EXPECT_EQ(canvas_.Pixel(r - 1, (t + b - 1) / 2), clBlack);
+    EXPECT_EQ(canvas_.Pixel((l + r - 1) / 2, b - 1), clBlack);
     if (r - l > 4 && b - t > 4) {
-        EXPECT_EQ(m_canvas.Pixel((l + r) / 2, (t + b) / 2), clWhite);
+        EXPECT_EQ(canvas_.Pixel((l + r) / 2, (t + b) / 2), clWhite);
     }
     // Mirror symmetric about both axes of the box.
     for (int y = t; y < b; ++y)
         for (int x = l; x < r; ++x) {
-            ASSERT_EQ(m_canvas.Pixel(x, y), m_canvas.Pixel(l + r - 1 - x, y)) << x << "," << y;
-            ASSERT_EQ(m_canvas.Pixel(x, y), m_canvas.Pixel(x, t + b - 1 - y)) << x << "," << y;
+            ASSERT_EQ(canvas_.Pixel(x, y), canvas_.Pixel(l + r - 1 - x, y)) << x << "," << y;
+            ASSERT_EQ(canvas_.Pixel(x, y), canvas_.Pixel(x, t + b - 1 - y)) << x << "," << y;
         }
 }
 
@@ -107,37 +107,37 @@ INSTANTIATE_TEST_SUITE_P(Table, EllipseBounds,
 TEST_F(CanvasFixture, TwoArcsSplitAWidePenOutlineWithoutOverlap)
 {
     // Reference: the outline of an ellipse drawn with a 2-pixel pen.
-    m_canvas.Pen = TPen{clBlack, 2, psSolid};
-    m_canvas.Brush.Style = bsClear;
-    m_canvas.Ellipse(3, 2, 23, 22);
+    canvas_.Pen = TPen{clBlack, 2, psSolid};
+    canvas_.Brush.Style = bsClear;
+    canvas_.Ellipse(3, 2, 23, 22);
     const int outline = Count(clBlack);
     ASSERT_GT(outline, 0);
-    m_canvas.Brush = TBrush{kBackground, bsSolid};
-    m_canvas.FillRect({0, 0, 40, 30});
+    canvas_.Brush = TBrush{kBackground, bsSolid};
+    canvas_.FillRect({0, 0, 40, 30});
     // Upper-left half, counter-clockwise from the top-right ray to the bottom-left one.
-    m_canvas.Pen.Color = clRed;
-    m_canvas.Arc(3, 2, 23, 22, 23, 2, 3, 22);
-    m_canvas.Pen.Color = clBlue;
-    m_canvas.Arc(3, 2, 23, 22, 3, 22, 23, 2);
+    canvas_.Pen.Color = clRed;
+    canvas_.Arc(3, 2, 23, 22, 23, 2, 3, 22);
+    canvas_.Pen.Color = clBlue;
+    canvas_.Arc(3, 2, 23, 22, 3, 22, 23, 2);
     EXPECT_EQ(Count(clRed) + Count(clBlue), outline);
-    EXPECT_EQ(m_canvas.Pixel(3, 12), clRed);
-    EXPECT_EQ(m_canvas.Pixel(4, 12), clRed);
-    EXPECT_EQ(m_canvas.Pixel(13, 2), clRed);
-    EXPECT_EQ(m_canvas.Pixel(22, 12), clBlue);
-    EXPECT_EQ(m_canvas.Pixel(13, 21), clBlue);
-    EXPECT_EQ(m_canvas.Pixel(13, 12), kBackground); // pen only, no fill
+    EXPECT_EQ(canvas_.Pixel(3, 12), clRed);
+    EXPECT_EQ(canvas_.Pixel(4, 12), clRed);
+    EXPECT_EQ(canvas_.Pixel(13, 2), clRed);
+    EXPECT_EQ(canvas_.Pixel(22, 12), clBlue);
+    EXPECT_EQ(canvas_.Pixel(13, 21), clBlue);
+    EXPECT_EQ(canvas_.Pixel(13, 12), kBackground); // pen only, no fill
 }
 
 TEST_F(CanvasFixture, ArcQuarterCoversOnlyItsQuadrant)
 {
-    m_canvas.Pen = TPen{clRed, 1, psSolid};
+    canvas_.Pen = TPen{clRed, 1, psSolid};
     // Counter-clockwise from the right ray to the top ray: the upper-right quarter.
-    m_canvas.Arc(0, 0, 20, 20, 20, 10, 10, 0);
+    canvas_.Arc(0, 0, 20, 20, 20, 10, 10, 0);
     const TRect drawn = Drawn();
     EXPECT_GE(drawn.Left, 10);
     EXPECT_LE(drawn.Bottom, 10);
-    EXPECT_EQ(m_canvas.Pixel(19, 9), clRed);
-    EXPECT_EQ(m_canvas.Pixel(10, 0), clRed);
+    EXPECT_EQ(canvas_.Pixel(19, 9), clRed);
+    EXPECT_EQ(canvas_.Pixel(10, 0), clRed);
 }
 
 TEST_F(CanvasFixture, PolygonsSharingEdgesLeaveNoGapAndDoNotOverlap)
@@ -147,35 +147,35 @@ TEST_F(CanvasFixture, PolygonsSharingEdgesLeaveNoGapAndDoNotOverlap)
     const std::array<TPoint, 6> upper{{{l, t}, {r, t}, {r - w, t + w}, {l + w, t + w}, {l + w, b - w}, {l, b}}};
     const std::array<TPoint, 6> lower{{{r, b}, {r, t}, {r - w, t + w}, {r - w, b - w}, {l + w, b - w}, {l, b}}};
     const std::array<TPoint, 4> middle{{{l + w, t + w}, {r - w, t + w}, {r - w, b - w}, {l + w, b - w}}};
-    m_canvas.Pen.Style = psClear;
-    m_canvas.Brush.Color = clRed;
-    m_canvas.Polygon(upper);
-    m_canvas.Brush.Color = clBlue;
-    m_canvas.Polygon(lower);
-    m_canvas.Brush.Color = clWhite;
-    m_canvas.Polygon(middle);
+    canvas_.Pen.Style = psClear;
+    canvas_.Brush.Color = clRed;
+    canvas_.Polygon(upper);
+    canvas_.Brush.Color = clBlue;
+    canvas_.Polygon(lower);
+    canvas_.Brush.Color = clWhite;
+    canvas_.Polygon(middle);
     EXPECT_EQ(Drawn(), (TRect{l, t, r, b}));
     EXPECT_EQ(Count(clRed) + Count(clBlue) + Count(clWhite), (r - l) * (b - t));
     EXPECT_EQ(Count(clWhite), (r - l - 2 * w) * (b - t - 2 * w));
-    EXPECT_EQ(m_canvas.Pixel(20, 5), clRed);
-    EXPECT_EQ(m_canvas.Pixel(5, 15), clRed);
-    EXPECT_EQ(m_canvas.Pixel(20, 24), clBlue);
-    EXPECT_EQ(m_canvas.Pixel(34, 15), clBlue);
+    EXPECT_EQ(canvas_.Pixel(20, 5), clRed);
+    EXPECT_EQ(canvas_.Pixel(5, 15), clRed);
+    EXPECT_EQ(canvas_.Pixel(20, 24), clBlue);
+    EXPECT_EQ(canvas_.Pixel(34, 15), clBlue);
 }
 
 TEST_F(CanvasFixture, Frame3DColoursEdgesAndShrinksTheRectangle)
 {
     TRect rect{2, 2, 12, 10};
-    m_canvas.Frame3D(rect, clWhite, clBlack, 2);
+    canvas_.Frame3D(rect, clWhite, clBlack, 2);
     EXPECT_EQ(rect, (TRect{4, 4, 10, 8}));
-    EXPECT_EQ(m_canvas.Pixel(2, 2), clWhite);
-    EXPECT_EQ(m_canvas.Pixel(3, 5), clWhite);
-    EXPECT_EQ(m_canvas.Pixel(6, 3), clWhite);
-    EXPECT_EQ(m_canvas.Pixel(11, 2), clBlack); // top-right corner
-    EXPECT_EQ(m_canvas.Pixel(2, 9), clBlack);  // bottom-left corner
-    EXPECT_EQ(m_canvas.Pixel(10, 5), clBlack);
-    EXPECT_EQ(m_canvas.Pixel(6, 8), clBlack);
-    EXPECT_EQ(m_canvas.Pixel(5, 5), kBackground);
+    EXPECT_EQ(canvas_.Pixel(2, 2), clWhite);
+    EXPECT_EQ(canvas_.Pixel(3, 5), clWhite);
+    EXPECT_EQ(canvas_.Pixel(6, 3), clWhite);
+    EXPECT_EQ(canvas_.Pixel(11, 2), clBlack); // top-right corner
+    EXPECT_EQ(canvas_.Pixel(2, 9), clBlack);  // bottom-left corner
+    EXPECT_EQ(canvas_.Pixel(10, 5), clBlack);
+    EXPECT_EQ(canvas_.Pixel(6, 8), clBlack);
+    EXPECT_EQ(canvas_.Pixel(5, 5), kBackground);
     EXPECT_EQ(Drawn(), (TRect{2, 2, 12, 10}));
 }
 
@@ -183,31 +183,31 @@ TEST_F(CanvasFixture, TextRectFillsAndClipsToTheRectangle)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
-    m_canvas.Font = font;
-    m_canvas.FontColor = clBlack;
-    m_canvas.Brush = TBrush{clWhite, bsSolid};
+    canvas_.Font = font;
+    canvas_.FontColor = clBlack;
+    canvas_.Brush = TBrush{clWhite, bsSolid};
     const TRect clip{4, 6, 20, 14};
     // Starts left of and above the clip rectangle.
-    m_canvas.TextRect(clip, 1, 2, QStringLiteral("WWWWWW"));
+    canvas_.TextRect(clip, 1, 2, QStringLiteral("WWWWWW"));
     EXPECT_EQ(Drawn(), clip);
     EXPECT_GT(Count(clBlack), 0);
     EXPECT_EQ(Count(clBlack) + Count(clWhite), clip.Width() * clip.Height()); // no antialiased shades
-    EXPECT_GT(m_canvas.TextWidth(QStringLiteral("WWWWWW")), clip.Width());
-    EXPECT_EQ(m_canvas.TextWidth(QString()), 0);
+    EXPECT_GT(canvas_.TextWidth(QStringLiteral("WWWWWW")), clip.Width());
+    EXPECT_EQ(canvas_.TextWidth(QString()), 0);
 }
 
 TEST_F(CanvasFixture, DrawingOutsideTheImageIsClipped)
 {
-    m_canvas.Pen = TPen{clBlack, 1, psSolid};
-    m_canvas.Brush = TBrush{clWhite, bsSolid};
-    m_canvas.Rectangle(-5, -5, 3, 3);
-    m_canvas.Ellipse(30, 20, 60, 50);
+    canvas_.Pen = TPen{clBlack, 1, psSolid};
+    canvas_.Brush = TBrush{clWhite, bsSolid};
+    canvas_.Rectangle(-5, -5, 3, 3);
+    canvas_.Ellipse(30, 20, 60, 50);
     const std::array<TPoint, 3> triangle{{{-10, 28}, {100, 28}, {50, 100}}};
-    m_canvas.Polygon(triangle);
-    EXPECT_EQ(m_canvas.Pixel(2, 2), clBlack);
-    EXPECT_EQ(m_canvas.Pixel(0, 0), clWhite);
-    EXPECT_EQ(m_canvas.Pixel(-1, 0), clBlack); // outside reads as black
-    EXPECT_EQ(m_canvas.Pixel(39, 29), clWhite);
+    canvas_.Polygon(triangle);
+    EXPECT_EQ(canvas_.Pixel(2, 2), clBlack);
+    EXPECT_EQ(canvas_.Pixel(0, 0), clWhite);
+    EXPECT_EQ(canvas_.Pixel(-1, 0), clBlack); // outside reads as black
+    EXPECT_EQ(canvas_.Pixel(39, 29), clWhite);
 }
 
 } // namespace

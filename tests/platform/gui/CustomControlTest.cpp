@@ -15,7 +15,7 @@ namespace {
 
 class Probe : public TCustomControl {
 public:
-    explicit Probe(QWidget* parent, std::vector<std::string>* log = nullptr) : TCustomControl(parent), m_log(log) {}
+    explicit Probe(QWidget* parent, std::vector<std::string>* log = nullptr) : TCustomControl(parent), log_(log) {}
 
     int paints = 0;
     int enabledChanges = 0;
@@ -49,13 +49,13 @@ protected:
     void MessageReceived(TMessage& message) override
     {
         received.push_back(message.WParam);
-        if (m_log != nullptr)
-            m_log->push_back(objectName().toStdString());
+        if (log_ != nullptr)
+            log_->push_back(objectName().toStdString());
         message.Result = answer;
     }
 
 private:
-    std::vector<std::string>* m_log;
+    std::vector<std::string>* log_;
 };
 
 TEST(CustomControl, PaintNowDrawsIntoAnImageOfTheControlsSize)

@@ -21,7 +21,7 @@ class PrivateProfileTest : public ::testing::Test {
 protected:
     void TearDown() override { SetProfileCommitHook(nullptr); }
 
-    std::string Path(const char* name) const { return fDir.filePath(name).toStdString(); }
+    std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
 
     static void Write(const std::string& path, const std::string& content)
     {
@@ -39,13 +39,13 @@ protected:
     std::vector<std::string> FolderEntries() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(fDir.path().toStdString()))
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    QTemporaryDir fDir;
+    QTemporaryDir dir_;
 };
 
 TEST_F(PrivateProfileTest, MissingFileGivesDefaultsAndEmptyLists)

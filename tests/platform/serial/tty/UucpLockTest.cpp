@@ -36,11 +36,11 @@ pid_t DeadPid()
 
 class UucpLockTest : public ::testing::Test {
 protected:
-    std::string Folder() const { return fDir.path().toStdString(); }
+    std::string Folder() const { return dir_.path().toStdString(); }
     std::string LockPath() const { return Folder() + "/LCK..ttyUSB3"; }
     void WriteLock(pid_t pid) const { std::ofstream(LockPath()) << "      " << pid << "\n"; }
 
-    QTemporaryDir fDir;
+    QTemporaryDir dir_;
 };
 
 TEST_F(UucpLockTest, CreatesWithOwnPidAndRemovesOnRelease)
