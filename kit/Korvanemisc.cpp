@@ -239,33 +239,33 @@ TIniEditor::~TIniEditor() = default;
 
 void TIniEditor::SetFileName(const QString& value)
 {
-    if (value == fFileName)
+    if (value == fileName_)
         return;
-    fFileName = value;
+    fileName_ = value;
 }
 
 // Deliberately not compared first: assigning recomputes the base folder.
 void TIniEditor::SetFileLocation(TFileLocation value)
 {
-    fFileLocation = value;
+    fileLocation_ = value;
     switch (value) {
     case ApplicationPath:
-        fBaseFolder = QFile::decodeName(QByteArray::fromStdString(ExecutableFolder()));
+        baseFolder_ = QFile::decodeName(QByteArray::fromStdString(ExecutableFolder()));
         break;
     case WindowsPath:
-        fBaseFolder = ConfigurationFolder();
+        baseFolder_ = ConfigurationFolder();
         break;
     case PathInFileName:
-        fBaseFolder.clear();
+        baseFolder_.clear();
         break;
     }
 }
 
 QString TIniEditor::IniFilePath() const
 {
-    QString path = fFileName;
-    if (!fBaseFolder.isEmpty() && !fFileName.startsWith('/'))
-        path = fBaseFolder + fFileName;
+    QString path = fileName_;
+    if (!baseFolder_.isEmpty() && !fileName_.startsWith('/'))
+        path = baseFolder_ + fileName_;
     if (!path.contains('.'))
         path += QStringLiteral(".INI");
     if (!path.contains('/'))
@@ -275,16 +275,16 @@ QString TIniEditor::IniFilePath() const
 
 void TIniEditor::BeginUpdate()
 {
-    if (fUpdateDepth++ > 0)
+    if (updateDepth_++ > 0)
         return;
-    fUpdate = std::make_unique<LoadedProfile>(SystemPath(IniFilePath()));
+    update_ = std::make_unique<LoadedProfile>(SystemPath(IniFilePath()));
 }
 
 std::optional<TIniWriteError> TIniEditor::EndUpdate()
 {
-    if (fUpdateDepth == 0 || --fUpdateDepth > 0)
+    if (updateDepth_ == 0 || --updateDepth_ > 0)
         return std::nullopt;
-    const std::unique_ptr<LoadedProfile> update = std::move(fUpdate);
+    const std::unique_ptr<LoadedProfile> update = std::move(update_);
     const std::optional<FileError> error = update->Save();
     if (!error)
         return std::nullopt;
@@ -293,15 +293,15 @@ std::optional<TIniWriteError> TIniEditor::EndUpdate()
 
 void TIniEditor::CancelUpdate()
 {
-    fUpdateDepth = 0;
-    fUpdate.reset();
+    updateDepth_ = 0;
+    update_.reset();
 }
 
 template <typename Operation>
 auto TIniEditor::Reading(Operation&& operation)
 {
-    if (fUpdate)
-        return operation(static_cast<const LoadedProfile&>(*fUpdate));
+    if (update_)
+        return operation(static_cast<const LoadedProfile&>(*update_));
     const LoadedProfile profile(SystemPath(IniFilePath()));
     return operation(profile);
 }
@@ -309,8 +309,8 @@ auto TIniEditor::Reading(Operation&& operation)
 template <typename Operation>
 void TIniEditor::Editing(Operation&& operation)
 {
-    if (fUpdate) {
-        operation(*fUpdate);
+    if (update_) {
+        operation(*update_);
         return;
     }
     LoadedProfile profile(SystemPath(IniFilePath()));
@@ -331,7 +331,7 @@ bool TIniEditor::CanHold(const QString& text)
 
 std::size_t TIniEditor::RemoveStaleTemporaries()
 {
-    if (fFileName.isEmpty())
+    if (fileName_.isEmpty())
         return 0;
     return RemoveStaleProfileTemporaries(SystemPath(IniFilePath()));
 }
@@ -358,7 +358,7 @@ void TIniEditor::WriteReal(const QString& Section, const QString& Key, long doub
 
 void TIniEditor::WriteStr(const QString& Section, const QString& Key, const QString& Value)
 {
-    if (Section.isEmpty() || Key.isEmpty() || fFileName.isEmpty())
+    if (Section.isEmpty() || Key.isEmpty() || fileName_.isEmpty())
         return;
     if (!FitsBuffer(Section) || !FitsBuffer(Key))
         return;
@@ -416,7 +416,7 @@ long double TIniEditor::ReadReal(const QString& Section, const QString& Key, lon
 
 QString TIniEditor::ReadStr(const QString& Section, const QString& Key, const QString& Default)
 {
-    if (Section.isEmpty() || Key.isEmpty() || fFileName.isEmpty())
+    if (Section.isEmpty() || Key.isEmpty() || fileName_.isEmpty())
         return Default;
     if (!FitsBuffer(Section) || !FitsBuffer(Key))
         return Default;
@@ -438,7 +438,7 @@ QString TIniEditor::ReadStr(const QString& Section, const QString& Key, const QS
 void TIniEditor::ReadNameList(const QString& Section, QStringList& Strings)
 {
     Strings.clear();
-    if (fFileName.isEmpty() || !FitsBuffer(Section))
+    if (fileName_.isEmpty() || !FitsBuffer(Section))
         return;
     Reading([&](const LoadedProfile& profile) {
         const ProfileEncoding encoding = profile.Encoding();
@@ -463,10 +463,10 @@ void TIniEditor::ReadSection(const QString& Section, QStringList& Strings)
 
 void TIniEditor::ReadValues(const QString& Section, QStringList& Strings)
 {
-    fKeyList.clear();
+    keyList_.clear();
     Strings.clear();
-    ReadNameList(Section, fKeyList);
-    for (const QString& key : fKeyList)
+    ReadNameList(Section, keyList_);
+    for (const QString& key : keyList_)
         Strings.append(ReadStr(Section, key, QString()));
 }
 
@@ -487,7 +487,7 @@ void TIniEditor::InitSection(const QString& Section)
 
 void TIniEditor::EraseSection(const QString& Section)
 {
-    if (Section.isEmpty() || fFileName.isEmpty() || !FitsBuffer(Section))
+    if (Section.isEmpty() || fileName_.isEmpty() || !FitsBuffer(Section))
         return;
     Editing([&](LoadedProfile& profile) {
         if (const std::optional<std::string> section = EncodeIniText(Section, profile.Encoding()))
@@ -497,7 +497,7 @@ void TIniEditor::EraseSection(const QString& Section)
 
 void TIniEditor::EraseEntry(const QString& Section, const QString& Key)
 {
-    if (Section.isEmpty() || fFileName.isEmpty() || !FitsBuffer(Section) || !FitsBuffer(Key))
+    if (Section.isEmpty() || fileName_.isEmpty() || !FitsBuffer(Section) || !FitsBuffer(Key))
         return;
     Editing([&](LoadedProfile& profile) {
         const std::optional<std::string> section = EncodeIniText(Section, profile.Encoding());

@@ -73,9 +73,9 @@ public:
     explicit TIniEditor(QObject* owner = nullptr);
     ~TIniEditor() override;
 
-    QString FileName() const { return fFileName; }
+    QString FileName() const { return fileName_; }
     void SetFileName(const QString& value);
-    TFileLocation FileLocation() const { return fFileLocation; }
+    TFileLocation FileLocation() const { return fileLocation_; }
     void SetFileLocation(TFileLocation value);
 
     void WriteBool(const QString& Section, const QString& Key, bool Value);
@@ -109,7 +109,7 @@ public:
     std::size_t RemoveStaleTemporaries();
 
     // The folder put before a relative FileName ("" or ending in "/").
-    QString BaseFolder() const { return fBaseFolder; }
+    QString BaseFolder() const { return baseFolder_; }
     // The file the next operation works on.
     QString IniFilePath() const;
 
@@ -122,12 +122,12 @@ private:
     template <typename Operation>
     void Editing(Operation&& operation);
 
-    QString fFileName;
-    TFileLocation fFileLocation = ApplicationPath;
-    QString fBaseFolder;
-    QStringList fKeyList;
-    std::unique_ptr<LoadedProfile> fUpdate;
-    int fUpdateDepth = 0;
+    QString fileName_;
+    TFileLocation fileLocation_ = ApplicationPath;
+    QString baseFolder_;
+    QStringList keyList_;
+    std::unique_ptr<LoadedProfile> update_;
+    int updateDepth_ = 0;
 };
 
 // One update of an editor for the length of a scope: Finish ends it and
@@ -135,23 +135,23 @@ private:
 // the way) drops the update's changes unwritten.
 class TIniUpdate {
 public:
-    explicit TIniUpdate(TIniEditor& ini) : fIni(ini) { fIni.BeginUpdate(); }
+    explicit TIniUpdate(TIniEditor& ini) : ini_(ini) { ini_.BeginUpdate(); }
     ~TIniUpdate()
     {
-        if (!fFinished)
-            fIni.CancelUpdate();
+        if (!finished_)
+            ini_.CancelUpdate();
     }
     TIniUpdate(const TIniUpdate&) = delete;
     TIniUpdate& operator=(const TIniUpdate&) = delete;
     std::optional<TIniWriteError> Finish()
     {
-        fFinished = true;
-        return fIni.EndUpdate();
+        finished_ = true;
+        return ini_.EndUpdate();
     }
 
 private:
-    TIniEditor& fIni;
-    bool fFinished = false;
+    TIniEditor& ini_;
+    bool finished_ = false;
 };
 
 // The text conversions of the typed operations, shared with their tests.

@@ -32,83 +32,83 @@ TRahmen::~TRahmen() = default;
 
 void TRahmen::SetBevelIn(TBevelCut value)
 {
-    if (ChangeProperty(m_bevelIn, value))
+    if (ChangeProperty(bevelIn_, value))
         Invalidate();
 }
 
 void TRahmen::SetBevelOut(TBevelCut value)
 {
-    if (ChangeProperty(m_bevelOut, value))
+    if (ChangeProperty(bevelOut_, value))
         Invalidate();
 }
 
 void TRahmen::SetBevWidth(int value)
 {
-    if (value == m_bevWidth)
+    if (value == bevWidth_)
         return;
-    m_bevWidth = std::clamp(value, 0, kMaxBandWidth);
+    bevWidth_ = std::clamp(value, 0, kMaxBandWidth);
     Invalidate();
 }
 
 void TRahmen::SetBordWidth(int value)
 {
-    if (value == m_bordWidth)
+    if (value == bordWidth_)
         return;
-    m_bordWidth = std::clamp(value, 0, kMaxBandWidth);
+    bordWidth_ = std::clamp(value, 0, kMaxBandWidth);
     Invalidate();
 }
 
 void TRahmen::SetBordRight(bool value)
 {
-    if (ChangeProperty(m_bordRight, value))
+    if (ChangeProperty(bordRight_, value))
         Invalidate();
 }
 
 void TRahmen::SetBordLeft(bool value)
 {
-    if (ChangeProperty(m_bordLeft, value))
+    if (ChangeProperty(bordLeft_, value))
         Invalidate();
 }
 
 void TRahmen::SetBordTop(bool value)
 {
-    if (ChangeProperty(m_bordTop, value))
+    if (ChangeProperty(bordTop_, value))
         Invalidate();
 }
 
 void TRahmen::SetBordBottom(bool value)
 {
-    if (ChangeProperty(m_bordBottom, value))
+    if (ChangeProperty(bordBottom_, value))
         Invalidate();
 }
 
 void TRahmen::SetColBgnd(TColor value)
 {
-    if (ChangeProperty(m_colBgnd, value))
+    if (ChangeProperty(colBgnd_, value))
         Invalidate();
 }
 
 void TRahmen::SetColBtnBord(TColor value)
 {
-    if (ChangeProperty(m_colBtnBord, value))
+    if (ChangeProperty(colBtnBord_, value))
         Invalidate();
 }
 
 void TRahmen::SetFramed(bool value)
 {
-    if (ChangeProperty(m_framed, value))
+    if (ChangeProperty(framed_, value))
         Invalidate();
 }
 
 void TRahmen::SetBtnMode(std::uint8_t mode)
 {
-    if (ChangeProperty(m_btnMode, mode))
+    if (ChangeProperty(btnMode_, mode))
         Invalidate();
 }
 
 bool TRahmen::HasButtonBorder() const
 {
-    return (m_btnMode != 0 && m_btnLook) || m_framed;
+    return (btnMode_ != 0 && btnLook_) || framed_;
 }
 
 void TRahmen::ApplyFrameCanvas()
@@ -121,19 +121,19 @@ void TRahmen::ApplyFrameCanvas()
 
 void TRahmen::ExtendOpenSides(int amount)
 {
-    if (!m_bordRight)
-        m_paintRect.Right += amount;
-    if (!m_bordLeft)
-        m_paintRect.Left -= amount;
-    if (!m_bordTop)
-        m_paintRect.Top -= amount;
-    if (!m_bordBottom)
-        m_paintRect.Bottom += amount;
+    if (!bordRight_)
+        paintRect_.Right += amount;
+    if (!bordLeft_)
+        paintRect_.Left -= amount;
+    if (!bordTop_)
+        paintRect_.Top -= amount;
+    if (!bordBottom_)
+        paintRect_.Bottom += amount;
 }
 
 void TRahmen::DrawBevel(int width, TColor topLeft, TColor bottomRight)
 {
-    const auto [l, t, r, b] = m_paintRect;
+    const auto [l, t, r, b] = paintRect_;
     const int w = width;
     auto& canvas = Canvas();
     const std::array<TPoint, 6> upper{{{l, t}, {r, t}, {r - w, t + w}, {l + w, t + w}, {l + w, b - w}, {l, b}}};
@@ -146,16 +146,16 @@ void TRahmen::DrawBevel(int width, TColor topLeft, TColor bottomRight)
 
 void TRahmen::Paint()
 {
-    m_paintRect = {0, 0, Width(), Height()};
+    paintRect_ = {0, 0, Width(), Height()};
     ApplyFrameCanvas();
     auto& canvas = Canvas();
     if (HasButtonBorder()) {
         canvas.Pen.Style = psSolid;
-        canvas.Pen.Color = m_colBtnBord;
+        canvas.Pen.Color = colBtnBord_;
         canvas.Brush.Style = bsClear;
-        canvas.Rectangle(m_paintRect);
+        canvas.Rectangle(paintRect_);
         ApplyFrameCanvas();
-        m_paintRect = m_paintRect.Shrunk(1);
+        paintRect_ = paintRect_.Shrunk(1);
     }
     const auto band = [this](TBevelCut bevel, int width) {
         if (bevel == bvNone)
@@ -163,83 +163,83 @@ void TRahmen::Paint()
         ExtendOpenSides(width);
         const auto [topLeft, bottomRight] = BevelColors(bevel);
         DrawBevel(width, topLeft, bottomRight);
-        m_paintRect = m_paintRect.Shrunk(width);
+        paintRect_ = paintRect_.Shrunk(width);
     };
-    band(m_bevelOut, m_bevWidth);
-    if (m_bordWidth > 0) {
-        ExtendOpenSides(m_bordWidth);
-        DrawBevel(m_bordWidth, clBtnFace, clBtnFace);
-        m_paintRect = m_paintRect.Shrunk(m_bordWidth);
+    band(bevelOut_, bevWidth_);
+    if (bordWidth_ > 0) {
+        ExtendOpenSides(bordWidth_);
+        DrawBevel(bordWidth_, clBtnFace, clBtnFace);
+        paintRect_ = paintRect_.Shrunk(bordWidth_);
     }
-    band(m_bevelIn, m_bevWidth);
-    canvas.Brush.Color = m_colBgnd;
-    canvas.FillRect(m_paintRect);
+    band(bevelIn_, bevWidth_);
+    canvas.Brush.Color = colBgnd_;
+    canvas.FillRect(paintRect_);
 }
 
 void TRahmen::DrawState(bool pressed)
 {
-    m_paintRect = {0, 0, Width(), Height()};
-    m_checked = pressed;
+    paintRect_ = {0, 0, Width(), Height()};
+    checked_ = pressed;
     ApplyFrameCanvas();
     if (HasButtonBorder())
-        m_paintRect = m_paintRect.Shrunk(1);
-    const bool pressedLook = pressed && m_btnLook;
+        paintRect_ = paintRect_.Shrunk(1);
+    const bool pressedLook = pressed && btnLook_;
     const auto look = [pressedLook](TBevelCut bevel) {
         auto colors = BevelColors(bevel);
         if (pressedLook)
             std::swap(colors.first, colors.second);
         return colors;
     };
-    if (m_bevelOut != bvNone) {
-        ExtendOpenSides(m_bevWidth);
-        const auto [topLeft, bottomRight] = look(m_bevelOut);
-        DrawBevel(m_bevWidth, topLeft, bottomRight);
+    if (bevelOut_ != bvNone) {
+        ExtendOpenSides(bevWidth_);
+        const auto [topLeft, bottomRight] = look(bevelOut_);
+        DrawBevel(bevWidth_, topLeft, bottomRight);
         update();
         return;
     }
-    if (m_bevelIn == bvNone)
+    if (bevelIn_ == bvNone)
         return;
-    if (m_bordWidth > 0) {
-        ExtendOpenSides(m_bordWidth);
-        m_paintRect = m_paintRect.Shrunk(m_bordWidth);
+    if (bordWidth_ > 0) {
+        ExtendOpenSides(bordWidth_);
+        paintRect_ = paintRect_.Shrunk(bordWidth_);
     }
-    ExtendOpenSides(m_bevWidth);
-    const auto [topLeft, bottomRight] = look(m_bevelIn);
-    DrawBevel(m_bevWidth, topLeft, bottomRight);
+    ExtendOpenSides(bevWidth_);
+    const auto [topLeft, bottomRight] = look(bevelIn_);
+    DrawBevel(bevWidth_, topLeft, bottomRight);
     update();
 }
 
 void TRahmen::ShowState(bool value)
 {
-    if (m_btnMode != 2)
+    if (btnMode_ != 2)
         return;
-    m_checked = value;
+    checked_ = value;
     DrawState(value);
 }
 
 void TRahmen::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    if (m_btnMode == 1) {
+    if (btnMode_ == 1) {
         DrawState(true);
-        RaiseNotify(m_onDown, this);
+        RaiseNotify(onDown_, this);
         return;
     }
-    if (m_btnMode != 2)
+    if (btnMode_ != 2)
         return;
-    if (m_checked) {
+    if (checked_) {
         DrawState(false);
-        RaiseNotify(m_onUp, this);
+        RaiseNotify(onUp_, this);
         return;
     }
     DrawState(true);
-    RaiseNotify(m_onDown, this);
+    RaiseNotify(onDown_, this);
 }
 
 void TRahmen::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    if (m_btnMode == 1) {
+    if (btnMode_ == 1) {
         DrawState(false);
-        RaiseNotify(m_onUp, this);
+        RaiseNotify(onUp_, this);
     }
-    RaiseNotify(m_onClick, this);
+    RaiseNotify(onClick_, this);
 }

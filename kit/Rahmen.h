@@ -21,46 +21,46 @@ public:
     explicit TRahmen(QWidget* parent);
     ~TRahmen() override;
 
-    TBevelCut BevelIn() const { return m_bevelIn; }
+    TBevelCut BevelIn() const { return bevelIn_; }
     void SetBevelIn(TBevelCut value);
-    TBevelCut BevelOut() const { return m_bevelOut; }
+    TBevelCut BevelOut() const { return bevelOut_; }
     void SetBevelOut(TBevelCut value);
-    int BevWidth() const { return m_bevWidth; }
+    int BevWidth() const { return bevWidth_; }
     void SetBevWidth(int value); // stored clamped to 0..5
-    int BordWidth() const { return m_bordWidth; }
+    int BordWidth() const { return bordWidth_; }
     void SetBordWidth(int value); // stored clamped to 0..5
-    bool BordRight() const { return m_bordRight; }
+    bool BordRight() const { return bordRight_; }
     void SetBordRight(bool value);
-    bool BordLeft() const { return m_bordLeft; }
+    bool BordLeft() const { return bordLeft_; }
     void SetBordLeft(bool value);
-    bool BordTop() const { return m_bordTop; }
+    bool BordTop() const { return bordTop_; }
     void SetBordTop(bool value);
-    bool BordBottom() const { return m_bordBottom; }
+    bool BordBottom() const { return bordBottom_; }
     void SetBordBottom(bool value);
-    TColor ColBgnd() const { return m_colBgnd; }
+    TColor ColBgnd() const { return colBgnd_; }
     void SetColBgnd(TColor value);
-    TColor ColBtnBord() const { return m_colBtnBord; }
+    TColor ColBtnBord() const { return colBtnBord_; }
     void SetColBtnBord(TColor value);
-    bool Framed() const { return m_framed; }
+    bool Framed() const { return framed_; }
     void SetFramed(bool value);
 
     // Raised by a descendant after it has painted.
-    const TNotifyEvent& OnRepaint() const { return m_onRepaint; }
-    void SetOnRepaint(TNotifyEvent handler) { m_onRepaint = std::move(handler); }
+    const TNotifyEvent& OnRepaint() const { return onRepaint_; }
+    void SetOnRepaint(TNotifyEvent handler) { onRepaint_ = std::move(handler); }
     // Raised on every mouse release.
-    const TNotifyEvent& onClick() const { return m_onClick; }
-    void SetOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
+    const TNotifyEvent& onClick() const { return onClick_; }
+    void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
     // Raised when a press puts the control down / when it comes up again.
-    const TNotifyEvent& OnDown() const { return m_onDown; }
-    void SetOnDown(TNotifyEvent handler) { m_onDown = std::move(handler); }
-    const TNotifyEvent& OnUp() const { return m_onUp; }
-    void SetOnUp(TNotifyEvent handler) { m_onUp = std::move(handler); }
+    const TNotifyEvent& OnDown() const { return onDown_; }
+    void SetOnDown(TNotifyEvent handler) { onDown_ = std::move(handler); }
+    const TNotifyEvent& OnUp() const { return onUp_; }
+    void SetOnUp(TNotifyEvent handler) { onUp_ = std::move(handler); }
 
     // The inner area of the last Paint (the working rectangle while drawing).
-    const TRect& PaintRect() const { return m_paintRect; }
+    const TRect& PaintRect() const { return paintRect_; }
     // 0 = no button behaviour, 1 = push button, 2 = toggle.
-    std::uint8_t BtnMode() const { return m_btnMode; }
-    bool BtnLook() const { return m_btnLook; }
+    std::uint8_t BtnMode() const { return btnMode_; }
+    bool BtnLook() const { return btnLook_; }
 
 protected:
     void Paint() override;
@@ -68,17 +68,17 @@ protected:
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
 
     // The down state of the button behaviour; changed only through DrawState.
-    bool FrameChecked() const { return m_checked; }
+    bool FrameChecked() const { return checked_; }
     // Stores the down state without drawing (for a descendant's own setter).
-    void StoreChecked(bool value) { m_checked = value; }
+    void StoreChecked(bool value) { checked_ = value; }
     void SetBtnMode(std::uint8_t mode);
-    void SetBtnLook(bool value) { m_btnLook = value; }
+    void SetBtnLook(bool value) { btnLook_ = value; }
     // Sets the down state and redraws the outer bevel (or, without one, the
     // inner bevel) in the pressed or released look at once.
     void DrawState(bool pressed);
     // In toggle mode: sets the down state and draws it; otherwise nothing.
     void ShowState(bool value);
-    TRect& WorkRect() { return m_paintRect; }
+    TRect& WorkRect() { return paintRect_; }
 
 private:
     void ApplyFrameCanvas();
@@ -86,23 +86,23 @@ private:
     void DrawBevel(int width, TColor topLeft, TColor bottomRight);
     bool HasButtonBorder() const;
 
-    TBevelCut m_bevelIn = bvNone;
-    TBevelCut m_bevelOut = bvRaised;
-    int m_bevWidth = 2;
-    int m_bordWidth = 2;
-    bool m_bordRight = true;
-    bool m_bordLeft = true;
-    bool m_bordTop = true;
-    bool m_bordBottom = true;
-    TColor m_colBgnd = clBtnFace;
-    TColor m_colBtnBord = clBlack;
-    bool m_framed = false;
-    TNotifyEvent m_onRepaint;
-    TNotifyEvent m_onClick;
-    TNotifyEvent m_onDown;
-    TNotifyEvent m_onUp;
-    bool m_checked = false;
-    std::uint8_t m_btnMode = 0;
-    bool m_btnLook = true;
-    TRect m_paintRect;
+    TBevelCut bevelIn_ = bvNone;
+    TBevelCut bevelOut_ = bvRaised;
+    int bevWidth_ = 2;
+    int bordWidth_ = 2;
+    bool bordRight_ = true;
+    bool bordLeft_ = true;
+    bool bordTop_ = true;
+    bool bordBottom_ = true;
+    TColor colBgnd_ = clBtnFace;
+    TColor colBtnBord_ = clBlack;
+    bool framed_ = false;
+    TNotifyEvent onRepaint_;
+    TNotifyEvent onClick_;
+    TNotifyEvent onDown_;
+    TNotifyEvent onUp_;
+    bool checked_ = false;
+    std::uint8_t btnMode_ = 0;
+    bool btnLook_ = true;
+    TRect paintRect_;
 };

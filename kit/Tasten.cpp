@@ -42,19 +42,19 @@ TLedCheck::TLedCheck(QWidget* parent) : TRahmen(parent)
     SetBevelIn(bvNone);
     SetBevelOut(bvNone);
     SetBtnLook(false);
-    m_blinkId = AddBlinkTimer([this](void* sender) { BlinkTick(sender); });
-    m_flashId = AddTickTimer([this](void* sender) { FlashTick(sender); });
+    blinkId_ = AddBlinkTimer([this](void* sender) { BlinkTick(sender); });
+    flashId_ = AddTickTimer([this](void* sender) { FlashTick(sender); });
 }
 
 TLedCheck::~TLedCheck()
 {
-    RemoveTickTimer(m_blinkId);
-    RemoveTickTimer(m_flashId);
+    RemoveTickTimer(blinkId_);
+    RemoveTickTimer(flashId_);
 }
 
 void TLedCheck::SetCheckMode(TCheckMode value)
 {
-    if (!ChangeProperty(m_checkMode, value))
+    if (!ChangeProperty(checkMode_, value))
         return;
     SetBtnMode(value == lcNone ? 0 : value == lcButton ? 1 : 2);
     Invalidate();
@@ -62,99 +62,99 @@ void TLedCheck::SetCheckMode(TCheckMode value)
 
 void TLedCheck::SetLedShape(TLedShape value)
 {
-    if (ChangeProperty(m_ledShape, value))
+    if (ChangeProperty(ledShape_, value))
         Invalidate();
 }
 
 void TLedCheck::SetLedBevel(TBevelCut value)
 {
-    if (ChangeProperty(m_ledBevel, value))
+    if (ChangeProperty(ledBevel_, value))
         Invalidate();
 }
 
 void TLedCheck::SetLedCol(TColor value)
 {
-    if (ChangeProperty(m_ledCol, value))
+    if (ChangeProperty(ledCol_, value))
         DrawLed(Checked());
 }
 
 void TLedCheck::SetLedBlink(bool value)
 {
-    if (ChangeProperty(m_ledBlink, value))
+    if (ChangeProperty(ledBlink_, value))
         DrawLed(Checked());
 }
 
 void TLedCheck::SetLedFlash(bool value)
 {
-    m_ledFlash = value;
+    ledFlash_ = value;
     if (value) {
         // The service counts in 16 bits; a longer time waits the longest it can.
-        const int ms = std::min(m_ledFlashTime, 0xFFFF);
-        SetTickTimerTime(m_flashId, static_cast<std::uint16_t>(ms));
+        const int ms = std::min(ledFlashTime_, 0xFFFF);
+        SetTickTimerTime(flashId_, static_cast<std::uint16_t>(ms));
     }
     DrawLed(value);
 }
 
 void TLedCheck::SetLedFlashTime(int milliseconds)
 {
-    if (milliseconds == m_ledFlashTime)
+    if (milliseconds == ledFlashTime_)
         return;
-    m_ledFlashTime = std::max(milliseconds, kMinFlashTime);
+    ledFlashTime_ = std::max(milliseconds, kMinFlashTime);
 }
 
 void TLedCheck::SetLedSize(int value)
 {
-    if (value == m_ledSize)
+    if (value == ledSize_)
         return;
-    m_ledSize = std::clamp(value, kMinLedSize, kMaxLedSize);
+    ledSize_ = std::clamp(value, kMinLedSize, kMaxLedSize);
     Invalidate();
 }
 
 void TLedCheck::SetCaption(const QString& value)
 {
-    if (ChangeProperty(m_caption, value))
+    if (ChangeProperty(caption_, value))
         Invalidate();
 }
 
 void TLedCheck::SetCaption1(const QString& value)
 {
-    if (ChangeProperty(m_caption1, value))
+    if (ChangeProperty(caption1_, value))
         Invalidate();
 }
 
 void TLedCheck::SetCaptionCol(TColor value)
 {
-    if (ChangeProperty(m_captionCol, value))
+    if (ChangeProperty(captionCol_, value))
         DrawCaption(Checked());
 }
 
 void TLedCheck::SetCaptionCol1(TColor value)
 {
-    if (ChangeProperty(m_captionCol1, value))
+    if (ChangeProperty(captionCol1_, value))
         DrawCaption(Checked());
 }
 
 void TLedCheck::SetCaptFrmCol(TColor value)
 {
-    if (ChangeProperty(m_captFrmCol, value))
+    if (ChangeProperty(captFrmCol_, value))
         DrawCaption(Checked());
 }
 
 void TLedCheck::SetCaptFrame(bool value)
 {
-    if (!ChangeProperty(m_captFrame, value))
+    if (!ChangeProperty(captFrame_, value))
         return;
     if (value)
-        m_captAutoFrm = false;
+        captAutoFrm_ = false;
     Invalidate();
 }
 
 void TLedCheck::SetCaptAutoFrm(bool value)
 {
-    if (!ChangeProperty(m_captAutoFrm, value))
+    if (!ChangeProperty(captAutoFrm_, value))
         return;
     if (value)
-        m_captFrame = false;
+        captFrame_ = false;
     Invalidate();
 }
 
@@ -170,22 +170,22 @@ void TLedCheck::SetChecked(bool value)
 
 void TLedCheck::SetCaptPos(TOrientType value)
 {
-    if (ChangeProperty(m_captPos, value))
+    if (ChangeProperty(captPos_, value))
         Invalidate();
 }
 
 void TLedCheck::SetGroupIndex(int value)
 {
-    if (value == m_groupIndex)
+    if (value == groupIndex_)
         return;
-    m_groupIndex = std::max(value, 0);
+    groupIndex_ = std::max(value, 0);
 }
 
 int TLedCheck::CaptionHeight() const
 {
     const int fontHeight = std::abs(QFontInfo(Canvas().Font).pixelSize());
     int h = fontHeight * 12 / 10 + 1;
-    if (m_captFrame || m_captAutoFrm)
+    if (captFrame_ || captAutoFrm_)
         h += 2;
     return h;
 }
@@ -193,82 +193,82 @@ int TLedCheck::CaptionHeight() const
 void TLedCheck::LayOut(int h)
 {
     const TRect& inner = PaintRect();
-    m_captRect = inner.Shrunk(2);
-    const int size = m_ledSize;
-    switch (m_captPos) {
+    captRect_ = inner.Shrunk(2);
+    const int size = ledSize_;
+    switch (captPos_) {
     case orTop:
-        m_ledX = Width() / 2;
-        m_ledY = inner.Bottom - size - 2;
-        m_captRect.Bottom = m_ledY - size - 2;
-        m_captRect.Top = m_captRect.Bottom - std::min(h, m_captRect.Bottom - m_captRect.Top);
+        ledX_ = Width() / 2;
+        ledY_ = inner.Bottom - size - 2;
+        captRect_.Bottom = ledY_ - size - 2;
+        captRect_.Top = captRect_.Bottom - std::min(h, captRect_.Bottom - captRect_.Top);
         break;
     case orBottom:
-        m_ledX = Width() / 2;
-        m_ledY = inner.Top + size + 2;
-        m_captRect.Top = m_ledY + size + 2;
-        m_captRect.Bottom = m_captRect.Top + std::min(h, m_captRect.Bottom - m_captRect.Top);
+        ledX_ = Width() / 2;
+        ledY_ = inner.Top + size + 2;
+        captRect_.Top = ledY_ + size + 2;
+        captRect_.Bottom = captRect_.Top + std::min(h, captRect_.Bottom - captRect_.Top);
         break;
     case orLeft:
-        m_ledX = inner.Right - size - 2;
-        m_ledY = Height() / 2;
-        m_captRect.Right = m_ledX - size - 2;
+        ledX_ = inner.Right - size - 2;
+        ledY_ = Height() / 2;
+        captRect_.Right = ledX_ - size - 2;
         break;
     case orRight:
-        m_ledX = inner.Left + size + 2;
-        m_ledY = Height() / 2;
-        m_captRect.Left = m_ledX + size + 2;
+        ledX_ = inner.Left + size + 2;
+        ledY_ = Height() / 2;
+        captRect_.Left = ledX_ + size + 2;
         break;
     }
-    if ((m_captPos == orLeft || m_captPos == orRight) && h < m_captRect.Bottom - m_captRect.Top) {
-        m_captRect.Top = m_ledY - h / 2;
-        m_captRect.Bottom = m_ledY + h / 2;
+    if ((captPos_ == orLeft || captPos_ == orRight) && h < captRect_.Bottom - captRect_.Top) {
+        captRect_.Top = ledY_ - h / 2;
+        captRect_.Bottom = ledY_ + h / 2;
     }
-    m_ledRect = {m_ledX - size, m_ledY - size, m_ledX + size, m_ledY + size};
+    ledRect_ = {ledX_ - size, ledY_ - size, ledX_ + size, ledY_ + size};
 }
 
 void TLedCheck::PaintCircleBevel(TColor top, TColor bottom, int ring)
 {
     auto& canvas = Canvas();
-    canvas.Ellipse(m_ledRect.Left, m_ledRect.Top, m_ledRect.Right, m_ledRect.Bottom);
-    --m_ledRadius;
-    const int r = m_ledRadius;
-    const int l = m_ledX - r;
-    const int t = m_ledY - r;
-    const int rr = m_ledX + r;
-    const int b = m_ledY + r;
+    canvas.Ellipse(ledRect_.Left, ledRect_.Top, ledRect_.Right, ledRect_.Bottom);
+    --ledRadius_;
+    const int r = ledRadius_;
+    const int l = ledX_ - r;
+    const int t = ledY_ - r;
+    const int rr = ledX_ + r;
+    const int b = ledY_ + r;
     canvas.Brush.Style = bsClear;
     canvas.Pen.Width = ring;
     canvas.Pen.Color = top;
     canvas.Arc(l, t, rr, b, rr, t, l, b);
     canvas.Pen.Color = bottom;
     canvas.Arc(l, t, rr, b, l, b, rr, t);
-    m_ledRadius -= ring;
+    ledRadius_ -= ring;
 }
 
 void TLedCheck::PaintSquareBevel(TColor top, TColor bottom, int ring)
 {
     auto& canvas = Canvas();
-    TRect rect = m_ledRect;
+    TRect rect = ledRect_;
     canvas.Frame3D(rect, clBtnFace, clBtnFace, 1);
     canvas.Frame3D(rect, top, bottom, ring - ring / 3);
     if (ring / 3 > 0)
         canvas.Frame3D(rect, clBtnFace, clBtnFace, ring / 3);
-    m_ledRect = rect;
+    ledRect_ = rect;
 }
 
 void TLedCheck::Paint()
 {
-    m_ledRadius = m_ledSize;
+    ledRadius_ = ledSize_;
     TRahmen::Paint();
-    m_painted = true;
+    painted_ = true;
     auto& canvas = Canvas();
     canvas.Font = font();
     LayOut(CaptionHeight());
-    const auto [top, bottom] = LedBevelColors(m_ledBevel, ColBgnd());
+    const auto [top, bottom] = LedBevelColors(ledBevel_, ColBgnd());
     canvas.Pen = TPen{clBtnFace, 1, psSolid};
     canvas.Brush = TBrush{clBtnFace, bsSolid};
-    const int ring = m_ledSize / 9 + m_ledSize / 15 + 1;
-    if (m_ledShape == ledCircle)
+    const int ring = ledSize_ / 9 + ledSize_ / 15 + 1;
+    if (ledShape_ == ledCircle)
         PaintCircleBevel(top, bottom, ring);
     else
         PaintSquareBevel(top, bottom, ring);
@@ -281,7 +281,7 @@ void TLedCheck::Paint()
 
 void TLedCheck::DrawLed(bool on)
 {
-    if (!m_painted)
+    if (!painted_)
         return;
     auto& canvas = Canvas();
     canvas.Pen = TPen{clBlack, 1, psSolid};
@@ -289,34 +289,34 @@ void TLedCheck::DrawLed(bool on)
     if (!Enabled())
         canvas.Brush.Color = kDisabledLed;
     else
-        canvas.Brush.Color = on ? m_ledCol : (m_ledCol & kOffMask);
-    if (m_ledShape == ledCircle)
-        canvas.Ellipse(m_ledX - m_ledRadius, m_ledY - m_ledRadius, m_ledX + m_ledRadius, m_ledY + m_ledRadius);
+        canvas.Brush.Color = on ? ledCol_ : (ledCol_ & kOffMask);
+    if (ledShape_ == ledCircle)
+        canvas.Ellipse(ledX_ - ledRadius_, ledY_ - ledRadius_, ledX_ + ledRadius_, ledY_ + ledRadius_);
     else
-        canvas.Rectangle(m_ledRect);
+        canvas.Rectangle(ledRect_);
     update();
     NotifyGroup();
 }
 
 void TLedCheck::DrawCaption(bool state)
 {
-    if (!m_painted)
+    if (!painted_)
         return;
-    const bool second = state && !m_caption1.isEmpty();
-    const QString& text = second ? m_caption1 : m_caption;
+    const bool second = state && !caption1_.isEmpty();
+    const QString& text = second ? caption1_ : caption_;
     auto& canvas = Canvas();
-    canvas.FontColor = !Enabled() ? clGray : second ? m_captionCol1 : m_captionCol;
-    const bool framed = m_captFrame || (m_captAutoFrm && Checked());
+    canvas.FontColor = !Enabled() ? clGray : second ? captionCol1_ : captionCol_;
+    const bool framed = captFrame_ || (captAutoFrm_ && Checked());
     canvas.Brush = TBrush{ColBgnd(), bsSolid};
-    canvas.Pen = TPen{framed ? m_captFrmCol : ColBgnd(), 1, psSolid};
-    canvas.Rectangle(m_captRect);
-    const TRect inner = m_captRect.Shrunk(1);
+    canvas.Pen = TPen{framed ? captFrmCol_ : ColBgnd(), 1, psSolid};
+    canvas.Rectangle(captRect_);
+    const TRect inner = captRect_.Shrunk(1);
     const int y = inner.Top - 2;
     const int textWidth = canvas.TextWidth(text);
     int x = inner.Left + 1;
-    if (m_captPos == orTop || m_captPos == orBottom)
+    if (captPos_ == orTop || captPos_ == orBottom)
         x = inner.Left + (inner.Right - inner.Left) / 2 - textWidth / 2;
-    else if (m_captPos == orLeft)
+    else if (captPos_ == orLeft)
         x = inner.Right - textWidth - 1;
     canvas.TextRect(inner, x, y, text);
     update();
@@ -324,15 +324,15 @@ void TLedCheck::DrawCaption(bool state)
 
 void TLedCheck::NotifyGroup()
 {
-    if (m_checkMode != lcRadioBtn || !Checked() || m_groupIndex == 0 || parentWidget() == nullptr)
+    if (checkMode_ != lcRadioBtn || !Checked() || groupIndex_ == 0 || parentWidget() == nullptr)
         return;
-    TMessage message{CM_BUTTONPRESSED, m_groupIndex, this, 0};
+    TMessage message{CM_BUTTONPRESSED, groupIndex_, this, 0};
     BroadcastToSiblings(message);
 }
 
 void TLedCheck::MessageReceived(TMessage& message)
 {
-    if (message.Msg != CM_BUTTONPRESSED || m_checkMode != lcRadioBtn || message.WParam != m_groupIndex)
+    if (message.Msg != CM_BUTTONPRESSED || checkMode_ != lcRadioBtn || message.WParam != groupIndex_)
         return;
     const auto* sender = dynamic_cast<const TLedCheck*>(message.LParam);
     if (sender != nullptr && sender != this && sender->Checked())
@@ -341,21 +341,21 @@ void TLedCheck::MessageReceived(TMessage& message)
 
 void TLedCheck::BlinkTick(void*)
 {
-    if (m_painted && Checked() && m_ledBlink)
+    if (painted_ && Checked() && ledBlink_)
         DrawLed(BlinkPhase());
 }
 
 void TLedCheck::FlashTick(void*)
 {
-    if (m_painted && m_ledFlash)
+    if (painted_ && ledFlash_)
         DrawLed(false);
 }
 
 void TLedCheck::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    if (m_checkMode == lcRadioBtn && Checked() && m_groupIndex != 0 && parentWidget() != nullptr)
+    if (checkMode_ == lcRadioBtn && Checked() && groupIndex_ != 0 && parentWidget() != nullptr)
         return;
-    if (m_checkMode != lcNone) {
+    if (checkMode_ != lcNone) {
         DrawLed(!Checked());
         DrawCaption(!Checked());
     }
@@ -370,7 +370,7 @@ void TLedCheck::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
 {
     const QPointer<TLedCheck> self(this);
     TRahmen::MouseUp(button, shift, x, y);
-    if (self.isNull() || m_checkMode == lcNone)
+    if (self.isNull() || checkMode_ == lcNone)
         return;
     DrawLed(Checked());
     DrawCaption(Checked());
@@ -384,7 +384,7 @@ void TLedCheck::EnabledChanged()
 
 void TLedCheck::Resized()
 {
-    int m = 2 * m_ledSize + 2;
+    int m = 2 * ledSize_ + 2;
     if (BevelIn() != bvNone)
         m += 2 * BevWidth();
     if (BevelOut() != bvNone)

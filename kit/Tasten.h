@@ -32,54 +32,54 @@ public:
     explicit TLedCheck(QWidget* parent);
     ~TLedCheck() override;
 
-    TCheckMode CheckMode() const { return m_checkMode; }
+    TCheckMode CheckMode() const { return checkMode_; }
     void SetCheckMode(TCheckMode value);
-    TLedShape LedShape() const { return m_ledShape; }
+    TLedShape LedShape() const { return ledShape_; }
     void SetLedShape(TLedShape value);
-    TBevelCut LedBevel() const { return m_ledBevel; }
+    TBevelCut LedBevel() const { return ledBevel_; }
     void SetLedBevel(TBevelCut value);
-    TColor LedCol() const { return m_ledCol; }
+    TColor LedCol() const { return ledCol_; }
     void SetLedCol(TColor value);
-    bool LedBlink() const { return m_ledBlink; }
+    bool LedBlink() const { return ledBlink_; }
     void SetLedBlink(bool value);
-    bool LedFlash() const { return m_ledFlash; }
+    bool LedFlash() const { return ledFlash_; }
     // No equality test: True (again) restarts the flash time and lights the LED.
     void SetLedFlash(bool value);
-    int LedFlashTime() const { return m_ledFlashTime; }
+    int LedFlashTime() const { return ledFlashTime_; }
     void SetLedFlashTime(int milliseconds); // raised to 100 when smaller
-    int LedSize() const { return m_ledSize; }
+    int LedSize() const { return ledSize_; }
     void SetLedSize(int value); // clamped to 6..30
-    const QString& Caption() const { return m_caption; }
+    const QString& Caption() const { return caption_; }
     void SetCaption(const QString& value);
-    const QString& Caption1() const { return m_caption1; }
+    const QString& Caption1() const { return caption1_; }
     void SetCaption1(const QString& value);
-    TColor CaptionCol() const { return m_captionCol; }
+    TColor CaptionCol() const { return captionCol_; }
     void SetCaptionCol(TColor value);
-    TColor CaptionCol1() const { return m_captionCol1; }
+    TColor CaptionCol1() const { return captionCol1_; }
     void SetCaptionCol1(TColor value);
-    TColor CaptFrmCol() const { return m_captFrmCol; }
+    TColor CaptFrmCol() const { return captFrmCol_; }
     void SetCaptFrmCol(TColor value);
-    bool CaptFrame() const { return m_captFrame; }
+    bool CaptFrame() const { return captFrame_; }
     void SetCaptFrame(bool value);
-    bool CaptAutoFrm() const { return m_captAutoFrm; }
+    bool CaptAutoFrm() const { return captAutoFrm_; }
     void SetCaptAutoFrm(bool value);
     bool Checked() const { return FrameChecked(); }
     // Draws LED and caption at once and notifies the group; raises no event.
     void SetChecked(bool value);
-    TOrientType CaptPos() const { return m_captPos; }
+    TOrientType CaptPos() const { return captPos_; }
     void SetCaptPos(TOrientType value);
-    int GroupIndex() const { return m_groupIndex; }
+    int GroupIndex() const { return groupIndex_; }
     void SetGroupIndex(int value); // negative values stored as 0
 
     // Geometry of the last Paint.
-    bool Painted() const { return m_painted; }
-    int LedX() const { return m_ledX; }
-    int LedY() const { return m_ledY; }
-    int LedRadius() const { return m_ledRadius; }
-    const TRect& LedRect() const { return m_ledRect; }
-    const TRect& CaptRect() const { return m_captRect; }
-    int BlinkId() const { return m_blinkId; }
-    int FlashId() const { return m_flashId; }
+    bool Painted() const { return painted_; }
+    int LedX() const { return ledX_; }
+    int LedY() const { return ledY_; }
+    int LedRadius() const { return ledRadius_; }
+    const TRect& LedRect() const { return ledRect_; }
+    const TRect& CaptRect() const { return captRect_; }
+    int BlinkId() const { return blinkId_; }
+    int FlashId() const { return flashId_; }
 
 protected:
     void Paint() override;
@@ -100,30 +100,30 @@ private:
     void PaintCircleBevel(TColor top, TColor bottom, int ring);
     void PaintSquareBevel(TColor top, TColor bottom, int ring);
 
-    TCheckMode m_checkMode = lcNone;
-    TLedShape m_ledShape = ledCircle;
-    TBevelCut m_ledBevel = bvRaised;
-    TColor m_ledCol = clRed;
-    bool m_ledBlink = false;
-    bool m_ledFlash = false;
-    int m_ledFlashTime = 300;
-    int m_ledSize = 8;
-    QString m_caption;
-    QString m_caption1;
-    TColor m_captionCol = clBlack;
-    TColor m_captionCol1 = clBlack;
-    TColor m_captFrmCol = clBlack;
-    bool m_captFrame = false;
-    bool m_captAutoFrm = false;
-    TOrientType m_captPos = orRight;
-    int m_groupIndex = 0;
+    TCheckMode checkMode_ = lcNone;
+    TLedShape ledShape_ = ledCircle;
+    TBevelCut ledBevel_ = bvRaised;
+    TColor ledCol_ = clRed;
+    bool ledBlink_ = false;
+    bool ledFlash_ = false;
+    int ledFlashTime_ = 300;
+    int ledSize_ = 8;
+    QString caption_;
+    QString caption1_;
+    TColor captionCol_ = clBlack;
+    TColor captionCol1_ = clBlack;
+    TColor captFrmCol_ = clBlack;
+    bool captFrame_ = false;
+    bool captAutoFrm_ = false;
+    TOrientType captPos_ = orRight;
+    int groupIndex_ = 0;
 
-    bool m_painted = false;
-    int m_blinkId = -1;
-    int m_flashId = -1;
-    int m_ledX = 0;
-    int m_ledY = 0;
-    int m_ledRadius = 0;
-    TRect m_ledRect;
-    TRect m_captRect;
+    bool painted_ = false;
+    int blinkId_ = -1;
+    int flashId_ = -1;
+    int ledX_ = 0;
+    int ledY_ = 0;
+    int ledRadius_ = 0;
+    TRect ledRect_;
+    TRect captRect_;
 };

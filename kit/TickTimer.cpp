@@ -62,18 +62,18 @@ TTickEntry* Entry(int id)
 // Clears Busy (and reloads an interval entry) even when the callback throws.
 class BusyScope {
 public:
-    explicit BusyScope(TTickEntry& entry) : m_entry(entry) { m_entry.Busy = true; }
+    explicit BusyScope(TTickEntry& entry) : entry_(entry) { entry_.Busy = true; }
     ~BusyScope()
     {
-        if (!m_entry.Blink)
-            m_entry.Countdown = m_entry.Interval;
-        m_entry.Busy = false;
+        if (!entry_.Blink)
+            entry_.Countdown = entry_.Interval;
+        entry_.Busy = false;
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
-    TTickEntry& m_entry;
+    TTickEntry& entry_;
 };
 
 void Visit(TTickEntry& entry, int tickCount)

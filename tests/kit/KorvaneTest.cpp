@@ -24,11 +24,11 @@ protected:
 
     // Ticks are numbered from the reset; a recorder callback appends the
     // number of the tick that called it.
-    int m_tick = 0;
+    int tick_ = 0;
     void Tick(int count)
     {
         for (int i = 0; i < count; ++i) {
-            ++m_tick;
+            ++tick_;
             TickTimerProc();
         }
     }
@@ -36,7 +36,7 @@ protected:
     {
         return [this, &calls](void* sender) {
             EXPECT_EQ(sender, nullptr);
-            calls.push_back(m_tick);
+            calls.push_back(tick_);
         };
     }
 };
@@ -171,7 +171,7 @@ TEST_F(TickService, BusyEntryIsNotCalledFromANestedTickButOthersAre)
     std::vector<int> other;
     SetTickTimerTime(AddTickTimer(Recorder(other)), 27);
     const int busyId = AddTickTimer([&](void*) {
-        outer.push_back(m_tick);
+        outer.push_back(tick_);
         if (outer.size() == 1)
             Tick(3); // pumps the event loop, which delivers more ticks
     });
@@ -188,7 +188,7 @@ TEST_F(TickService, BusyBlinkEntryMissesItsCycle)
     std::vector<int> calls;
     bool pumped = false;
     AddBlinkTimer([&](void*) {
-        calls.push_back(m_tick);
+        calls.push_back(tick_);
         if (!pumped) {
             pumped = true;
             Tick(7); // its slot comes round again inside the call
@@ -203,7 +203,7 @@ TEST_F(TickService, IntervalExpiringWhileBusyIsRetriedOnTheNextTick)
     std::vector<int> calls;
     int id = -1;
     id = AddTickTimer([&](void*) {
-        calls.push_back(m_tick);
+        calls.push_back(tick_);
         if (calls.size() == 1) {
             SetTickTimerTime(id, 27); // due again in the nested tick
             Tick(1);
@@ -219,7 +219,7 @@ TEST_F(TickService, ThrowingCallbackDoesNotStayBusy)
 {
     std::vector<int> calls;
     const int id = AddTickTimer([&](void*) {
-        calls.push_back(m_tick);
+        calls.push_back(tick_);
         if (calls.size() == 1)
             throw std::runtime_error("callback failed");
     });
@@ -255,15 +255,15 @@ protected:
     void SetUp() override
     {
         ResetTickTimerServiceForTesting();
-        m_previous = SetSetTimerHook(nullptr);
+        previous_ = SetSetTimerHook(nullptr);
     }
     void TearDown() override
     {
         KitShutdown();
-        SetSetTimerHook(m_previous);
+        SetSetTimerHook(previous_);
         ResetTickTimerServiceForTesting();
     }
-    TSetTimerHook m_previous;
+    TSetTimerHook previous_;
 };
 
 TEST_F(KitLifecycle, StartupFixesFormatsAndStartsA55msTimer)

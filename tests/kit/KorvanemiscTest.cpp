@@ -29,37 +29,37 @@ void Write(const QString& path, const std::string& content)
 // Restores an environment variable when the test ends.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QByteArray& value) : fName(name), fWasSet(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), wasSet_(qEnvironmentVariableIsSet(name))
     {
-        fOld = qgetenv(name);
+        old_ = qgetenv(name);
         qputenv(name, value);
     }
     ~ScopedEnv()
     {
-        if (fWasSet)
-            qputenv(fName, fOld);
+        if (wasSet_)
+            qputenv(name_, old_);
         else
-            qunsetenv(fName);
+            qunsetenv(name_);
     }
 
 private:
-    const char* fName;
-    bool fWasSet;
-    QByteArray fOld;
+    const char* name_;
+    bool wasSet_;
+    QByteArray old_;
 };
 
 class IniEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fPath = fDir.filePath("t.ini");
-        fIni.SetFileName(fPath);
-        fIni.SetFileLocation(PathInFileName);
+        path_ = dir_.filePath("t.ini");
+        ini_.SetFileName(path_);
+        ini_.SetFileLocation(PathInFileName);
     }
 
-    QTemporaryDir fDir;
-    QString fPath;
-    TIniEditor fIni;
+    QTemporaryDir dir_;
+    QString path_;
+    TIniEditor ini_;
 };
 
 TEST(IniEditorLocation, CreatedInCodeUsesFileNameUntilLocationIsAssigned)
@@ -137,13 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IniEditorTest, BooleansRoundTripAsTrueAndFalse)
 {
-    fIni.WriteBool("S", "On", true);
-    fIni.WriteBool("S", "Off", false);
-    EXPECT_EQ(Content(fPath), "[S]\nOn=True\nOff=False\n");
-    EXPECT_TRUE(fIni.ReadBool("S", "On", false));
-    EXPECT_FALSE(fIni.ReadBool("S", "Off", true));
-    EXPECT_TRUE(fIni.ReadBool("S", "missing", true));
-    EXPECT_FALSE(fIni.ReadBool("S", "missing", false));
+    ini_.WriteBool("S", "On", true);
+    ini_.WriteBool("S", "Off", false);
+    EXPECT_EQ(Content(path_), "[S]\nOn=True\nOff=False\n");
+    EXPECT_TRUE(ini_.ReadBool("S", "On", false));
+    EXPECT_FALSE(ini_.ReadBool("S", "Off", true));
+    EXPECT_TRUE(ini_.ReadBool("S", "missing", true));
+    EXPECT_FALSE(ini_.ReadBool("S", "missing", false));
 }
 
 struct BoolCase {
@@ -160,9 +160,9 @@ class IniEditorBool : public IniEditorTest, public ::testing::WithParamInterface
 
 TEST_P(IniEditorBool, DecodesStoredText)
 {
-    Write(fPath, std::string("[S]\nK=") + GetParam().stored + "\n");
-    EXPECT_EQ(fIni.ReadBool("S", "K", true), GetParam().expected);
-    EXPECT_EQ(fIni.ReadBool("S", "K", false), GetParam().expected);
+    Write(path_, std::string("[S]\nK=") + GetParam().stored + "\n");
+    EXPECT_EQ(ini_.ReadBool("S", "K", true), GetParam().expected);
+    EXPECT_EQ(ini_.ReadBool("S", "K", false), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniEditorBool,
@@ -187,8 +187,8 @@ constexpr qint32 kIntDefault = -77;
 
 TEST_P(IniEditorInt, ReadsInThreeWays)
 {
-    Write(fPath, std::string("[S]\nK=") + GetParam().stored + "\n");
-    EXPECT_EQ(fIni.ReadInt("S", "K", kIntDefault), GetParam().expected);
+    Write(path_, std::string("[S]\nK=") + GetParam().stored + "\n");
+    EXPECT_EQ(ini_.ReadInt("S", "K", kIntDefault), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,12 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IniEditorTest, IntegersAreWrittenInDecimal)
 {
-    fIni.WriteInt("S", "a", -5);
-    fIni.WriteInt("S", "b", 0);
-    fIni.WriteInt("S", "c", -2147483647 - 1);
-    EXPECT_EQ(Content(fPath), "[S]\na=-5\nb=0\nc=-2147483648\n");
-    EXPECT_EQ(fIni.ReadInt("S", "missing", 6), 6);
-    EXPECT_EQ(fIni.ReadInt("S", "c", 6), -2147483647 - 1);
+    ini_.WriteInt("S", "a", -5);
+    ini_.WriteInt("S", "b", 0);
+    ini_.WriteInt("S", "c", -2147483647 - 1);
+    EXPECT_EQ(Content(path_), "[S]\na=-5\nb=0\nc=-2147483648\n");
+    EXPECT_EQ(ini_.ReadInt("S", "missing", 6), 6);
+    EXPECT_EQ(ini_.ReadInt("S", "c", 6), -2147483647 - 1);
 }
 
 struct RealCase {
@@ -243,53 +243,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IniEditorTest, RealsRoundTripAndBadTextGivesDefault)
 {
-    fIni.WriteReal("S", "r", 0.00001234L);
-    EXPECT_EQ(Content(fPath), "[S]\nr=1.234E-5\n");
-    EXPECT_NEAR(static_cast<double>(fIni.ReadReal("S", "r", 9)), 0.00001234, 1e-18);
+    ini_.WriteReal("S", "r", 0.00001234L);
+    EXPECT_EQ(Content(path_), "[S]\nr=1.234E-5\n");
+    EXPECT_NEAR(static_cast<double>(ini_.ReadReal("S", "r", 9)), 0.00001234, 1e-18);
     const std::pair<const char*, long double> cases[] = {
         {"1.5e3", 1500.0L}, {" -2.5 ", -2.5L}, {"+.5", 0.5L}, {"7", 7.0L}, {"1E+2", 100.0L}, {"1,5", 9.0L},
         {"1.5x", 9.0L},     {"e5", 9.0L},      {".", 9.0L},   {"", 9.0L},  {"1e", 9.0L},    {"1e99999", 9.0L},
         {"- 1", 9.0L}};
     for (const auto& [stored, expected] : cases) {
         SCOPED_TRACE(stored);
-        fIni.WriteStr("S", "t", stored);
-        EXPECT_EQ(fIni.ReadReal("S", "t", 9.0L), expected);
+        ini_.WriteStr("S", "t", stored);
+        EXPECT_EQ(ini_.ReadReal("S", "t", 9.0L), expected);
     }
-    EXPECT_EQ(fIni.ReadReal("S", "missing", 2.5L), 2.5L);
+    EXPECT_EQ(ini_.ReadReal("S", "missing", 2.5L), 2.5L);
 }
 
 TEST_F(IniEditorTest, CharactersTakeTheFirstOrTheDefault)
 {
-    fIni.WriteChar("S", "c", QChar('z'));
-    fIni.WriteStr("S", "word", "abc");
-    fIni.InitEntry("S", "empty");
-    EXPECT_EQ(Content(fPath), "[S]\nc=z\nword=abc\nempty=\n");
-    EXPECT_EQ(fIni.ReadChar("S", "c", 'q'), QChar('z'));
-    EXPECT_EQ(fIni.ReadChar("S", "word", 'q'), QChar('a'));
-    EXPECT_EQ(fIni.ReadChar("S", "empty", 'q'), QChar('q'));
-    EXPECT_EQ(fIni.ReadChar("S", "missing", 'q'), QChar('q'));
+    ini_.WriteChar("S", "c", QChar('z'));
+    ini_.WriteStr("S", "word", "abc");
+    ini_.InitEntry("S", "empty");
+    EXPECT_EQ(Content(path_), "[S]\nc=z\nword=abc\nempty=\n");
+    EXPECT_EQ(ini_.ReadChar("S", "c", 'q'), QChar('z'));
+    EXPECT_EQ(ini_.ReadChar("S", "word", 'q'), QChar('a'));
+    EXPECT_EQ(ini_.ReadChar("S", "empty", 'q'), QChar('q'));
+    EXPECT_EQ(ini_.ReadChar("S", "missing", 'q'), QChar('q'));
 }
 
 TEST_F(IniEditorTest, EmptyOrOversizedNamesNeverReachTheFile)
 {
     const std::string original = "[]\nK=section\n[S]\n=key\nK=v\n";
-    Write(fPath, original);
+    Write(path_, original);
     const QString longName(256, 'n');
-    EXPECT_EQ(fIni.ReadStr("", "K", "d"), "d");
-    EXPECT_EQ(fIni.ReadStr("S", "", "d"), "d");
-    EXPECT_EQ(fIni.ReadInt("", "K", 3), 3);
-    fIni.WriteStr("S", "", "x");
-    fIni.WriteStr("", "K", "x");
-    fIni.WriteStr("S", longName, "x");
-    fIni.WriteStr(longName, "K", "x");
-    fIni.InitEntry("S", "");
-    fIni.EraseSection("");
-    fIni.InitSection("");
-    EXPECT_EQ(Content(fPath), original);
+    EXPECT_EQ(ini_.ReadStr("", "K", "d"), "d");
+    EXPECT_EQ(ini_.ReadStr("S", "", "d"), "d");
+    EXPECT_EQ(ini_.ReadInt("", "K", 3), 3);
+    ini_.WriteStr("S", "", "x");
+    ini_.WriteStr("", "K", "x");
+    ini_.WriteStr("S", longName, "x");
+    ini_.WriteStr(longName, "K", "x");
+    ini_.InitEntry("S", "");
+    ini_.EraseSection("");
+    ini_.InitSection("");
+    EXPECT_EQ(Content(path_), original);
 
-    Write(fPath, "[S]\n" + longName.toStdString() + "=v\n" + QString(255, 'n').toStdString() + "=w\n");
-    EXPECT_EQ(fIni.ReadStr("S", longName, "d"), "d");
-    EXPECT_EQ(fIni.ReadStr("S", QString(255, 'n'), "d"), "w");
+    Write(path_, "[S]\n" + longName.toStdString() + "=v\n" + QString(255, 'n').toStdString() + "=w\n");
+    EXPECT_EQ(ini_.ReadStr("S", longName, "d"), "d");
+    EXPECT_EQ(ini_.ReadStr("S", QString(255, 'n'), "d"), "w");
 
     TIniEditor unnamed;
     unnamed.SetFileLocation(PathInFileName);
@@ -301,18 +301,18 @@ TEST_F(IniEditorTest, EmptyOrOversizedNamesNeverReachTheFile)
 
 TEST_F(IniEditorTest, WriteWithEmptyKeyCreatesNoFile)
 {
-    fIni.WriteStr("S", "", "v");
-    fIni.WriteBool("", "K", true);
-    EXPECT_FALSE(std::filesystem::exists(fPath.toStdString()));
+    ini_.WriteStr("S", "", "v");
+    ini_.WriteBool("", "K", true);
+    EXPECT_FALSE(std::filesystem::exists(path_.toStdString()));
 }
 
 TEST_F(IniEditorTest, ValuesAreCutTo255AndKeptAsLatin1)
 {
-    fIni.WriteStr("S", "long", QString(300, 'v'));
-    EXPECT_EQ(fIni.ReadStr("S", "long", ""), QString(255, 'v'));
-    fIni.WriteStr("S", "text", QString::fromUtf8("Gr\u00fc\u00dfe"));
-    EXPECT_NE(Content(fPath).find("text=Gr\xFC\xDF" "e\n"), std::string::npos);
-    EXPECT_EQ(fIni.ReadStr("S", "text", ""), QString::fromUtf8("Gr\u00fc\u00dfe"));
+    ini_.WriteStr("S", "long", QString(300, 'v'));
+    EXPECT_EQ(ini_.ReadStr("S", "long", ""), QString(255, 'v'));
+    ini_.WriteStr("S", "text", QString::fromUtf8("Gr\u00fc\u00dfe"));
+    EXPECT_NE(Content(path_).find("text=Gr\xFC\xDF" "e\n"), std::string::npos);
+    EXPECT_EQ(ini_.ReadStr("S", "text", ""), QString::fromUtf8("Gr\u00fc\u00dfe"));
 }
 
 // File names are the system's (UTF-8), whatever the file holds: a folder
@@ -322,67 +322,67 @@ TEST_F(IniEditorTest, APathOutsideAsciiNamesTheFileOnDisk)
     for (const char* folder : {"Caf\u00e9", "\u0441\u0435\u0441\u0441\u0438\u0438"}) {
         SCOPED_TRACE(folder);
         const QString name = QString::fromUtf8(folder);
-        ASSERT_TRUE(QDir(fDir.path()).mkdir(name));
-        const QString path = fDir.filePath(name + "/Zandrel.ini");
-        fIni.SetFileName(path);
-        fIni.WriteInt("S", "K", 7);
+        ASSERT_TRUE(QDir(dir_.path()).mkdir(name));
+        const QString path = dir_.filePath(name + "/Zandrel.ini");
+        ini_.SetFileName(path);
+        ini_.WriteInt("S", "K", 7);
         EXPECT_EQ(Content(path), "[S]\nK=7\n");
-        EXPECT_EQ(fIni.ReadInt("S", "K", 0), 7);
+        EXPECT_EQ(ini_.ReadInt("S", "K", 0), 7);
     }
 }
 
 TEST_F(IniEditorTest, ListsInFileOrder)
 {
-    Write(fPath, "[Zeta]\nb=2\na=1\n[alpha]\n[Mid]\nx=1\n");
+    Write(path_, "[Zeta]\nb=2\na=1\n[alpha]\n[Mid]\nx=1\n");
     QStringList list{"stale"};
-    fIni.ReadSection("zeta", list);
+    ini_.ReadSection("zeta", list);
     EXPECT_EQ(list, (QStringList{"b", "a"}));
-    fIni.ReadSection("missing", list);
+    ini_.ReadSection("missing", list);
     EXPECT_TRUE(list.isEmpty());
-    fIni.ReadAllSections(list);
+    ini_.ReadAllSections(list);
     EXPECT_EQ(list, (QStringList{"Zeta", "alpha", "Mid"}));
-    fIni.ReadValues("ZETA", list);
+    ini_.ReadValues("ZETA", list);
     EXPECT_EQ(list, (QStringList{"2", "1"}));
 }
 
 TEST_F(IniEditorTest, ListEndsAtTheFirstEmptyName)
 {
-    Write(fPath, "[S]\na=1\n=2\nb=3\n");
+    Write(path_, "[S]\na=1\n=2\nb=3\n");
     QStringList list;
-    fIni.ReadSection("S", list);
+    ini_.ReadSection("S", list);
     EXPECT_EQ(list, QStringList{"a"});
-    fIni.ReadValues("S", list);
+    ini_.ReadValues("S", list);
     EXPECT_EQ(list, QStringList{"1"});
 }
 
 TEST_F(IniEditorTest, EraseAndInit)
 {
     const std::string original = "; keep\n[A]\na=1\nb=2\n[B]\nc=3\n";
-    Write(fPath, original);
-    fIni.EraseEntry("A", "missing");
-    fIni.EraseEntry("missing", "a");
-    EXPECT_EQ(Content(fPath), original);
+    Write(path_, original);
+    ini_.EraseEntry("A", "missing");
+    ini_.EraseEntry("missing", "a");
+    EXPECT_EQ(Content(path_), original);
 
-    fIni.InitEntry("a", "A");
-    EXPECT_EQ(fIni.ReadStr("A", "a", "d"), "");
-    fIni.EraseEntry("A", "b");
-    EXPECT_EQ(Content(fPath), "; keep\n[A]\na=\n[B]\nc=3\n");
+    ini_.InitEntry("a", "A");
+    EXPECT_EQ(ini_.ReadStr("A", "a", "d"), "");
+    ini_.EraseEntry("A", "b");
+    EXPECT_EQ(Content(path_), "; keep\n[A]\na=\n[B]\nc=3\n");
 
-    fIni.EraseSection("b");
+    ini_.EraseSection("b");
     QStringList list;
-    fIni.ReadSection("B", list);
+    ini_.ReadSection("B", list);
     EXPECT_TRUE(list.isEmpty());
-    fIni.InitSection("A");
-    EXPECT_EQ(Content(fPath), "; keep\n");
-    fIni.ReadAllSections(list);
+    ini_.InitSection("A");
+    EXPECT_EQ(Content(path_), "; keep\n");
+    ini_.ReadAllSections(list);
     EXPECT_TRUE(list.isEmpty());
 }
 
 TEST_F(IniEditorTest, EraseEntryPassesAnEmptyKeyOn)
 {
-    Write(fPath, "[S]\n=x\nK=1\n");
-    fIni.EraseEntry("S", "");
-    EXPECT_EQ(Content(fPath), "[S]\nK=1\n");
+    Write(path_, "[S]\n=x\nK=1\n");
+    ini_.EraseEntry("S", "");
+    EXPECT_EQ(Content(path_), "[S]\nK=1\n");
 }
 
 } // namespace
@@ -393,52 +393,52 @@ namespace {
 
 TEST_F(IniEditorTest, AnUpdateReadsOnceAndWritesOnceAtItsEnd)
 {
-    Write(fPath, "[S]\nK=1\n");
-    fIni.BeginUpdate();
-    fIni.WriteInt("S", "K", 2);
-    fIni.WriteStr("New", "A", "x");
-    fIni.EraseEntry("New", "A");
-    fIni.WriteStr("New", "B", "y");
-    Write(fPath, "[S]\nK=changed behind its back\n");
-    EXPECT_EQ(fIni.ReadInt("S", "K", 0), 2) << "the update's copy";
+    Write(path_, "[S]\nK=1\n");
+    ini_.BeginUpdate();
+    ini_.WriteInt("S", "K", 2);
+    ini_.WriteStr("New", "A", "x");
+    ini_.EraseEntry("New", "A");
+    ini_.WriteStr("New", "B", "y");
+    Write(path_, "[S]\nK=changed behind its back\n");
+    EXPECT_EQ(ini_.ReadInt("S", "K", 0), 2) << "the update's copy";
     QStringList keys;
-    fIni.ReadSection("new", keys);
+    ini_.ReadSection("new", keys);
     EXPECT_EQ(keys, QStringList{"B"});
-    EXPECT_EQ(Content(fPath), "[S]\nK=changed behind its back\n") << "nothing written before the end";
-    EXPECT_EQ(fIni.EndUpdate(), std::nullopt);
-    EXPECT_EQ(Content(fPath), "[S]\nK=2\n[New]\nB=y\n");
+    EXPECT_EQ(Content(path_), "[S]\nK=changed behind its back\n") << "nothing written before the end";
+    EXPECT_EQ(ini_.EndUpdate(), std::nullopt);
+    EXPECT_EQ(Content(path_), "[S]\nK=2\n[New]\nB=y\n");
 }
 
 TEST_F(IniEditorTest, OnlyTheOutermostUpdateWritesAndCancelDropsTheChanges)
 {
-    fIni.BeginUpdate();
-    fIni.BeginUpdate();
-    fIni.WriteInt("S", "K", 1);
-    EXPECT_EQ(fIni.EndUpdate(), std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(fPath.toStdString()));
-    EXPECT_EQ(fIni.EndUpdate(), std::nullopt);
-    EXPECT_EQ(Content(fPath), "[S]\nK=1\n");
+    ini_.BeginUpdate();
+    ini_.BeginUpdate();
+    ini_.WriteInt("S", "K", 1);
+    EXPECT_EQ(ini_.EndUpdate(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(path_.toStdString()));
+    EXPECT_EQ(ini_.EndUpdate(), std::nullopt);
+    EXPECT_EQ(Content(path_), "[S]\nK=1\n");
     {
-        TIniUpdate update(fIni);
-        fIni.WriteInt("S", "K", 5);
+        TIniUpdate update(ini_);
+        ini_.WriteInt("S", "K", 5);
     }
-    EXPECT_EQ(Content(fPath), "[S]\nK=1\n");
-    EXPECT_EQ(fIni.ReadInt("S", "K", 0), 1) << "back to the file";
+    EXPECT_EQ(Content(path_), "[S]\nK=1\n");
+    EXPECT_EQ(ini_.ReadInt("S", "K", 0), 1) << "back to the file";
 }
 
 TEST_F(IniEditorTest, AFailedUpdateNamesTheFileAndTheReason)
 {
-    const QString missing = fDir.filePath("no/such/folder/x.ini");
-    fIni.SetFileName(missing);
-    fIni.BeginUpdate();
-    fIni.WriteInt("S", "K", 1);
-    const std::optional<TIniWriteError> error = fIni.EndUpdate();
+    const QString missing = dir_.filePath("no/such/folder/x.ini");
+    ini_.SetFileName(missing);
+    ini_.BeginUpdate();
+    ini_.WriteInt("S", "K", 1);
+    const std::optional<TIniWriteError> error = ini_.EndUpdate();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->FileName, missing);
     EXPECT_EQ(error->Reason, QStringLiteral("No such file or directory"));
-    fIni.BeginUpdate();
-    fIni.ReadInt("S", "K", 0);
-    EXPECT_EQ(fIni.EndUpdate(), std::nullopt) << "reading alone writes nothing";
+    ini_.BeginUpdate();
+    ini_.ReadInt("S", "K", 0);
+    EXPECT_EQ(ini_.EndUpdate(), std::nullopt) << "reading alone writes nothing";
 }
 
 // ---------------------------------------------------------------- encodings
@@ -462,17 +462,17 @@ class IniEditorEncoding : public IniEditorTest, public ::testing::WithParamInter
 TEST_P(IniEditorEncoding, NamesAreReadAndWrittenInTheFilesEncoding)
 {
     const EncodingCase& c = GetParam();
-    Write(fPath, c.file);
-    EXPECT_EQ(fIni.Encoding(), c.encoding);
+    Write(path_, c.file);
+    EXPECT_EQ(ini_.Encoding(), c.encoding);
     QStringList keys;
-    fIni.ReadSection("S", keys);
+    ini_.ReadSection("S", keys);
     EXPECT_EQ(keys, QStringList{c.listed});
-    EXPECT_EQ(fIni.CanHold(c.written), !c.writtenBytes.empty());
-    fIni.WriteStr("S", c.written, "v");
+    EXPECT_EQ(ini_.CanHold(c.written), !c.writtenBytes.empty());
+    ini_.WriteStr("S", c.written, "v");
     const std::string expected = c.writtenBytes.empty() ? c.file : c.file + c.writtenBytes + "=v\n";
-    EXPECT_EQ(Content(fPath), expected);
+    EXPECT_EQ(Content(path_), expected);
     if (!c.writtenBytes.empty())
-        EXPECT_EQ(fIni.ReadStr("S", c.written, "d"), "v");
+        EXPECT_EQ(ini_.ReadStr("S", c.written, "d"), "v");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -607,16 +607,16 @@ protected:
     void SetUp() override
     {
         LedTest::SetUp();
-        m_panel = std::make_unique<QWidget>();
-        m_other = std::make_unique<QWidget>();
-        a = Make(m_panel.get(), "a");
-        b = Make(m_panel.get(), "b");
-        c = Make(m_other.get(), "c");
+        panel_ = std::make_unique<QWidget>();
+        other_ = std::make_unique<QWidget>();
+        a = Make(panel_.get(), "a");
+        b = Make(panel_.get(), "b");
+        c = Make(other_.get(), "c");
     }
     void TearDown() override
     {
-        m_panel.reset();
-        m_other.reset();
+        panel_.reset();
+        other_.reset();
         LedTest::TearDown();
     }
     TLedCheck* Make(QWidget* parent, const std::string& name)
@@ -629,8 +629,8 @@ protected:
         return led;
     }
 
-    std::unique_ptr<QWidget> m_panel;
-    std::unique_ptr<QWidget> m_other;
+    std::unique_ptr<QWidget> panel_;
+    std::unique_ptr<QWidget> other_;
     EventLog log;
     TLedCheck* a = nullptr;
     TLedCheck* b = nullptr;
