@@ -78,11 +78,11 @@ TComPortN* TSerForm::Port(int channel)
     return nullptr;
 }
 
-void TSerForm::SetSink(TChannelSink* sink) { fSink = sink; }
+void TSerForm::SetSink(TChannelSink* sink) { sink_ = sink; }
 
-void TSerForm::SetRecorder(TChannelRecorder* recorder) { fRecorder = recorder; }
+void TSerForm::SetRecorder(TChannelRecorder* recorder) { recorder_ = recorder; }
 
-bool TSerForm::Recording() const { return fRecorder && fRecorder->Recording(); }
+bool TSerForm::Recording() const { return recorder_ && recorder_->Recording(); }
 
 void TSerForm::Record(int channel, TRecordKind kind, const TStamp& stamp, std::vector<std::uint8_t> bytes,
                       std::vector<TReadPart> reads)
@@ -101,19 +101,19 @@ void TSerForm::Record(int channel, TRecordKind kind, const TStamp& stamp, std::v
         event.Port = PortName(channel);
         event.Device = port->DevicePath();
     }
-    fRecorder->Record(std::move(event));
+    recorder_->Record(std::move(event));
 }
 
 void TSerForm::SetPortLookup(TPortLookup lookup)
 {
-    fLookup = lookup;
+    lookup_ = lookup;
     ComPort1.SetPortLookup(lookup);
     ComPort2.SetPortLookup(std::move(lookup));
 }
 
 std::string TSerForm::DeviceFor(const std::string& portName) const
 {
-    return ResolvePortName(portName, fLookup);
+    return ResolvePortName(portName, lookup_);
 }
 
 std::string TSerForm::FarEnd(int channel) const
@@ -129,21 +129,21 @@ std::string TSerForm::OpenFailure(int channel) const
 {
     if (channel != 1 && channel != 2)
         return {};
-    return fOpenFailure[channel - 1];
+    return openFailure_[channel - 1];
 }
 
 std::string TSerForm::PortName(int channel) const
 {
     if (channel != 1 && channel != 2)
         return {};
-    return fPortName[channel - 1];
+    return portName_[channel - 1];
 }
 
 void TSerForm::SetPortName(int channel, const std::string& name)
 {
     if (channel != 1 && channel != 2)
         return;
-    fPortName[channel - 1] = name;
+    portName_[channel - 1] = name;
 }
 
 bool TSerForm::OpenPort(int channel)
@@ -153,14 +153,14 @@ bool TSerForm::OpenPort(int channel)
         return false;
     ClosePort(channel);
     port->SetPort(PortName(channel));
-    std::string& reason = fOpenFailure[channel - 1];
+    std::string& reason = openFailure_[channel - 1];
     reason.clear();
     // The line states the open reports are recorded after the open itself.
-    fOpening = true;
+    opening_ = true;
     struct TOpened {
         bool& opening;
         ~TOpened() { opening = false; }
-    } opened{fOpening};
+    } opened{opening_};
     try {
         port->Open();
     } catch (const EComPort&) {
@@ -179,7 +179,7 @@ bool TSerForm::OpenPort(int channel)
         ClosePort(channel);
         return false;
     }
-    fOpening = false;
+    opening_ = false;
     Record(channel, TRecordKind::Opened, port->EventStamp());
     Record(channel, TRecordKind::LineChange, port->EventStamp());
     return port->Connected();
@@ -262,7 +262,7 @@ void TSerForm::SendByte(int channel, std::uint8_t b)
 
 void TSerForm::BindTransmit(int channel)
 {
-    auto& queue = fTransmit[channel - 1];
+    auto& queue = transmit_[channel - 1];
     queue = std::make_unique<TTransmitQueue>(*Port(channel));
     queue->OnSent = [this, channel](const std::uint8_t* bytes, std::size_t count) {
         Record(channel, TRecordKind::Sent, StampNow(), {bytes, bytes + count});
@@ -270,19 +270,19 @@ void TSerForm::BindTransmit(int channel)
     queue->OnFailed = [this, channel](const std::exception& error) { SendFailed(channel, error); };
 }
 
-TTransmitQueue& TSerForm::Transmit(int channel) { return *fTransmit[channel - 1]; }
+TTransmitQueue& TSerForm::Transmit(int channel) { return *transmit_[channel - 1]; }
 
 std::size_t TSerForm::SendWaiting(int channel) const
 {
     if (channel != 1 && channel != 2)
         return 0;
-    return fTransmit[channel - 1]->Waiting();
+    return transmit_[channel - 1]->Waiting();
 }
 
 void TSerForm::SendFailed(int channel, const std::exception& error)
 {
-    if (fSink) {
-        fSink->SendFailed(channel, error);
+    if (sink_) {
+        sink_->SendFailed(channel, error);
         return;
     }
     std::fprintf(stderr, "Zandrel: channel %d: %s\n", channel, error.what());
@@ -304,7 +304,7 @@ void TSerForm::SendBreak(int channel)
 void TSerForm::ForwardReceived(int channel)
 {
     TComPortN* port = Port(channel);
-    std::vector<std::uint8_t>& block = fReceivedBlock[channel - 1];
+    std::vector<std::uint8_t>& block = receivedBlock_[channel - 1];
     block.resize(TComThread::kBatchBytes);
     const QPointer<TSerForm> alive(this);
     try {
@@ -317,8 +317,8 @@ void TSerForm::ForwardReceived(int channel)
                 Recording() ? ReadRecording(channel, block) : port->Read(block.data(), block.size());
             if (count == 0)
                 return;
-            if (fSink)
-                fSink->AppendReceived(channel, block.data(), count);
+            if (sink_)
+                sink_->AppendReceived(channel, block.data(), count);
             if (!alive)
                 return;
         }
@@ -343,24 +343,24 @@ std::size_t TSerForm::ReadRecording(int channel, std::vector<std::uint8_t>& bloc
 void TSerForm::BreakArrived(int channel)
 {
     Record(channel, TRecordKind::BreakReceived, Port(channel)->EventStamp());
-    if (fSink)
-        fSink->BrkLed(channel).SetLedFlash(true);
+    if (sink_)
+        sink_->BrkLed(channel).SetLedFlash(true);
 }
 
 void TSerForm::LineChanged(int channel, bool cts, bool on)
 {
-    if (!fOpening)
+    if (!opening_)
         Record(channel, TRecordKind::LineChange, Port(channel)->EventStamp());
-    if (!fSink)
+    if (!sink_)
         return;
-    TLedCheck& led = cts ? fSink->CtsLed(channel) : fSink->DsrLed(channel);
+    TLedCheck& led = cts ? sink_->CtsLed(channel) : sink_->DsrLed(channel);
     led.SetLedCol(on ? clLime : clRed);
 }
 
 void TSerForm::DeviceVanished(int channel)
 {
-    if (fSink) {
-        fSink->DeviceLost(channel);
+    if (sink_) {
+        sink_->DeviceLost(channel);
         return;
     }
     ClosePort(channel);

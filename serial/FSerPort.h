@@ -111,17 +111,17 @@ private:
     // device read on the way; the number of bytes.
     std::size_t ReadRecording(int channel, std::vector<std::uint8_t>& block);
 
-    TChannelSink* fSink = nullptr;
-    TPortLookup fLookup;
-    TChannelRecorder* fRecorder = nullptr;
-    bool fOpening = false;   // inside the open of OpenPort
-    std::string fPortName[2];
+    TChannelSink* sink_ = nullptr;
+    TPortLookup lookup_;
+    TChannelRecorder* recorder_ = nullptr;
+    bool opening_ = false;   // inside the open of OpenPort
+    std::string portName_[2];
     // Declared after the ports, so destroyed before them.
-    std::unique_ptr<TTransmitQueue> fTransmit[2];
-    std::string fOpenFailure[2];
+    std::unique_ptr<TTransmitQueue> transmit_[2];
+    std::string openFailure_[2];
     // The block each channel's receive forwarding reads into. A port hands
     // over one batch at a time, so a channel's forwarding never nests.
-    std::vector<std::uint8_t> fReceivedBlock[2];
+    std::vector<std::uint8_t> receivedBlock_[2];
 };
 
 // The one module instance, set by its constructor.

@@ -33,8 +33,8 @@ public:
     TFakeSink()
     {
         for (int i = 0; i < 6; ++i) {
-            fLeds[i] = new TLedCheck(&fParent);
-            fLeds[i]->SetLedCol(kUntouched);
+            leds_[i] = new TLedCheck(&parent_);
+            leds_[i]->SetLedCol(kUntouched);
         }
     }
 
@@ -52,9 +52,9 @@ public:
         for (std::size_t i = 0; i < count; ++i)
             AppendReceived(channel, bytes[i]);
     }
-    TLedCheck& BrkLed(int channel) override { return *fLeds[channel - 1]; }
-    TLedCheck& CtsLed(int channel) override { return *fLeds[channel + 1]; }
-    TLedCheck& DsrLed(int channel) override { return *fLeds[channel + 3]; }
+    TLedCheck& BrkLed(int channel) override { return *leds_[channel - 1]; }
+    TLedCheck& CtsLed(int channel) override { return *leds_[channel + 1]; }
+    TLedCheck& DsrLed(int channel) override { return *leds_[channel + 3]; }
     void DeviceLost(int channel) override { lost.push_back(channel); }
     void SendFailed(int channel, const std::exception& error) override
     {
@@ -68,8 +68,8 @@ public:
     std::optional<std::size_t> throwAt;
 
 private:
-    QWidget fParent;
-    TLedCheck* fLeds[6] = {};
+    QWidget parent_;
+    TLedCheck* leds_[6] = {};
 };
 
 // Keeps every event, as text: "1 Opened COM1 /dev/sim-COM1", "2 Rx 41 42",
