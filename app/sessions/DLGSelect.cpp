@@ -30,7 +30,7 @@ constexpr QSize kItemSize((367 - 4) / 2, 13);
 } // namespace
 
 TSelSession::TSelSession(TIniEditor& ini, std::function<QString()> currentSessionName, QWidget* parent)
-    : QDialog(parent), fIni(ini), fCurrentSessionName(std::move(currentSessionName))
+    : QDialog(parent), ini_(ini), currentSessionName_(std::move(currentSessionName))
 {
     SetUpSessionDialog(*this, "SelSession", "select a Session", QSize(480, 265));
 
@@ -73,7 +73,7 @@ void TSelSession::showEvent(QShowEvent* event)
 void TSelSession::FormShow()
 {
     QStringList names;
-    fIni.ReadSection(kSessionsSection, names);
+    ini_.ReadSection(kSessionsSection, names);
     {
         const QSignalBlocker quiet(SessionList);
         SessionList->clear();
@@ -97,8 +97,8 @@ void TSelSession::SessionListClick()
         return;
     }
     OKBtn->setEnabled(true);
-    fChosenName = selected.front()->text();
-    DelBtn->setEnabled(!SameSessionName(fChosenName, fCurrentSessionName()));
+    chosenName_ = selected.front()->text();
+    DelBtn->setEnabled(!SameSessionName(chosenName_, currentSessionName_()));
 }
 
 void TSelSession::DelBtnClick()
@@ -106,16 +106,16 @@ void TSelSession::DelBtnClick()
     OKBtn->setEnabled(false);
     const QList<QListWidgetItem*> selected = SessionList->selectedItems();
     if (!selected.isEmpty()) {
-        fChosenName = selected.front()->text();
+        chosenName_ = selected.front()->text();
         {
             const QSignalBlocker quiet(SessionList);
             delete SessionList->takeItem(SessionList->row(selected.front()));
         }
-        fIni.EraseEntry(kSessionsSection, fChosenName);
+        ini_.EraseEntry(kSessionsSection, chosenName_);
         // A listed name that is also a reserved section ("Sessions", "Options")
         // must not take that section with it.
-        if (!IsReservedSessionName(fChosenName))
-            fIni.EraseSection(fChosenName);
+        if (!IsReservedSessionName(chosenName_))
+            ini_.EraseSection(chosenName_);
     }
     const QSignalBlocker quiet(SessionList);
     SessionList->clearSelection();

@@ -34,7 +34,7 @@ public:
 
     // The session last selected (or deleted); read after the dialog closed
     // with the OK result.
-    QString ChosenName() const { return fChosenName; }
+    QString ChosenName() const { return chosenName_; }
 
     void FormShow();
     void SessionListClick();
@@ -44,9 +44,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TIniEditor& fIni;
-    std::function<QString()> fCurrentSessionName;
-    QString fChosenName;
+    TIniEditor& ini_;
+    std::function<QString()> currentSessionName_;
+    QString chosenName_;
 };
 
 // The dialog of the running program; set by the program entry when it creates

@@ -94,11 +94,11 @@ void TSessNameDlg::OKBtnClick()
         ShowError(this, QStringLiteral("name too short"));
         return;
     }
-    const QString problem = SessionNameProblem(name, fNameEncoding);
+    const QString problem = SessionNameProblem(name, nameEncoding_);
     if (!problem.isEmpty()) {
         ShowError(this, problem);
         return;
     }
-    fNewName = name;
+    newName_ = name;
     accept();
 }

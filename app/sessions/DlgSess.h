@@ -31,9 +31,9 @@ public:
     QLineEdit* SessEdit = nullptr;
 
     // The last name accepted; read after the dialog closed with the OK result.
-    QString NewName() const { return fNewName; }
+    QString NewName() const { return newName_; }
     // How the sessions' file holds names: which characters a name may use.
-    void SetNameEncoding(ProfileEncoding encoding) { fNameEncoding = encoding; }
+    void SetNameEncoding(ProfileEncoding encoding) { nameEncoding_ = encoding; }
 
     void FormShow();
     void OKBtnClick();
@@ -42,8 +42,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString fNewName;
-    ProfileEncoding fNameEncoding = ProfileEncoding::Latin1;
+    QString newName_;
+    ProfileEncoding nameEncoding_ = ProfileEncoding::Latin1;
 };
 
 // The frame both session dialogs share: object name, caption, fixed client

@@ -29,8 +29,8 @@ class SelSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fIni.SetFileName(fDir.filePath("Zandrel.ini"));
-        fIni.SetFileLocation(PathInFileName);
+        ini_.SetFileName(dir_.filePath("Zandrel.ini"));
+        ini_.SetFileLocation(PathInFileName);
         WriteStartingFile();
     }
 
@@ -42,50 +42,50 @@ protected:
 
     void WriteFile(const std::string& content)
     {
-        std::ofstream(fIni.FileName().toStdString(), std::ios::binary) << content;
+        std::ofstream(ini_.FileName().toStdString(), std::ios::binary) << content;
     }
 
     QStringList Listed()
     {
         QStringList keys;
-        fIni.ReadSection("Sessions", keys);
+        ini_.ReadSection("Sessions", keys);
         return keys;
     }
 
     QStringList Sections()
     {
         QStringList names;
-        fIni.ReadAllSections(names);
+        ini_.ReadAllSections(names);
         return names;
     }
 
     // Clicks the item with that text, as the user would.
     void ClickItem(const QString& text)
     {
-        const QList<QListWidgetItem*> found = fDialog.SessionList->findItems(text, Qt::MatchExactly);
+        const QList<QListWidgetItem*> found = dialog_.SessionList->findItems(text, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << text.toStdString();
-        const QRect rect = fDialog.SessionList->visualItemRect(found.front());
-        QTest::mouseClick(fDialog.SessionList->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = dialog_.SessionList->visualItemRect(found.front());
+        QTest::mouseClick(dialog_.SessionList->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    bool Selected() const { return !fDialog.SessionList->selectedItems().isEmpty(); }
+    bool Selected() const { return !dialog_.SessionList->selectedItems().isEmpty(); }
 
-    QTemporaryDir fDir;
-    TIniEditor fIni;
-    QString fCurrent = "noname";
-    TSelSession fDialog{fIni, [this] { return fCurrent; }};
+    QTemporaryDir dir_;
+    TIniEditor ini_;
+    QString current_ = "noname";
+    TSelSession dialog_{ini_, [this] { return current_; }};
 };
 
 TEST_F(SelSessionTest, ShowingListsTheSessionsWithNothingSelected)
 {
-    EXPECT_FALSE(fDialog.OKBtn->isEnabled());
-    fDialog.show();
-    EXPECT_EQ(Items(*fDialog.SessionList), (QStringList{"noname", "Lab", "Field"}));
+    EXPECT_FALSE(dialog_.OKBtn->isEnabled());
+    dialog_.show();
+    EXPECT_EQ(Items(*dialog_.SessionList), (QStringList{"noname", "Lab", "Field"}));
     EXPECT_FALSE(Selected());
-    EXPECT_FALSE(fDialog.OKBtn->isEnabled());
-    EXPECT_FALSE(fDialog.DelBtn->isEnabled());
-    EXPECT_EQ(fDialog.windowTitle(), "select a Session");
-    EXPECT_EQ(fDialog.size(), QSize(480, 265));
+    EXPECT_FALSE(dialog_.OKBtn->isEnabled());
+    EXPECT_FALSE(dialog_.DelBtn->isEnabled());
+    EXPECT_EQ(dialog_.windowTitle(), "select a Session");
+    EXPECT_EQ(dialog_.size(), QSize(480, 265));
 }
 
 TEST_F(SelSessionTest, ListShowsTwoColumnsFilledTopToBottom)
@@ -94,10 +94,10 @@ TEST_F(SelSessionTest, ListShowsTwoColumnsFilledTopToBottom)
     for (int i = 0; i < 30; ++i)
         content += QString("s%1= \n").arg(i, 2, 10, QChar('0'));
     WriteFile(content.toStdString());
-    fDialog.show();
-    const QRect first = fDialog.SessionList->visualItemRect(fDialog.SessionList->item(0));
-    const QRect second = fDialog.SessionList->visualItemRect(fDialog.SessionList->item(1));
-    const QRect last = fDialog.SessionList->visualItemRect(fDialog.SessionList->item(29));
+    dialog_.show();
+    const QRect first = dialog_.SessionList->visualItemRect(dialog_.SessionList->item(0));
+    const QRect second = dialog_.SessionList->visualItemRect(dialog_.SessionList->item(1));
+    const QRect last = dialog_.SessionList->visualItemRect(dialog_.SessionList->item(29));
     EXPECT_EQ(first.height(), 13);
     EXPECT_EQ(second.left(), first.left());
     EXPECT_GT(second.top(), first.top());
@@ -109,56 +109,56 @@ TEST_F(SelSessionTest, CurrentSessionInAnyCaseCanBeOpenedButNotDeleted)
     const char* spellings[] = {"noname", "NONAME", "NoNaMe"};
     for (const char* current : spellings) {
         SCOPED_TRACE(current);
-        fCurrent = current;
-        fDialog.show();
+        current_ = current;
+        dialog_.show();
         ClickItem("noname");
-        EXPECT_TRUE(fDialog.OKBtn->isEnabled());
-        EXPECT_FALSE(fDialog.DelBtn->isEnabled());
-        EXPECT_EQ(fDialog.ChosenName(), "noname");
+        EXPECT_TRUE(dialog_.OKBtn->isEnabled());
+        EXPECT_FALSE(dialog_.DelBtn->isEnabled());
+        EXPECT_EQ(dialog_.ChosenName(), "noname");
         ClickItem("Lab");
-        EXPECT_TRUE(fDialog.OKBtn->isEnabled());
-        EXPECT_TRUE(fDialog.DelBtn->isEnabled());
-        EXPECT_EQ(fDialog.ChosenName(), "Lab");
-        fDialog.hide();
+        EXPECT_TRUE(dialog_.OKBtn->isEnabled());
+        EXPECT_TRUE(dialog_.DelBtn->isEnabled());
+        EXPECT_EQ(dialog_.ChosenName(), "Lab");
+        dialog_.hide();
     }
 }
 
 TEST_F(SelSessionTest, OnlyLettersAToZAreFolded)
 {
     WriteFile("[Sessions]\n\xE4rger= \n");
-    fCurrent = QString::fromUtf8("\u00c4RGER");
-    fDialog.show();
+    current_ = QString::fromUtf8("\u00c4RGER");
+    dialog_.show();
     ClickItem(QString::fromUtf8("\u00e4rger"));
-    EXPECT_TRUE(fDialog.DelBtn->isEnabled());
+    EXPECT_TRUE(dialog_.DelBtn->isEnabled());
 }
 
 TEST_F(SelSessionTest, KeyboardSelectionCountsAsClick)
 {
-    fDialog.show();
-    fDialog.SessionList->setFocus();
-    QTest::keyClick(fDialog.SessionList, Qt::Key_Down);
+    dialog_.show();
+    dialog_.SessionList->setFocus();
+    QTest::keyClick(dialog_.SessionList, Qt::Key_Down);
     ASSERT_TRUE(Selected());
-    EXPECT_TRUE(fDialog.OKBtn->isEnabled());
-    EXPECT_EQ(fDialog.ChosenName(), fDialog.SessionList->selectedItems().front()->text());
+    EXPECT_TRUE(dialog_.OKBtn->isEnabled());
+    EXPECT_EQ(dialog_.ChosenName(), dialog_.SessionList->selectedItems().front()->text());
 }
 
 TEST_F(SelSessionTest, DeleteRemovesKeyAndSectionAndClearsTheSelection)
 {
-    fDialog.show();
+    dialog_.show();
     ClickItem("Lab");
-    QTest::mouseClick(fDialog.DelBtn, Qt::LeftButton);
-    EXPECT_EQ(Items(*fDialog.SessionList), (QStringList{"noname", "Field"}));
+    QTest::mouseClick(dialog_.DelBtn, Qt::LeftButton);
+    EXPECT_EQ(Items(*dialog_.SessionList), (QStringList{"noname", "Field"}));
     EXPECT_FALSE(Selected());
-    EXPECT_FALSE(fDialog.OKBtn->isEnabled());
-    EXPECT_FALSE(fDialog.DelBtn->isEnabled());
-    EXPECT_EQ(fDialog.ChosenName(), "Lab");
+    EXPECT_FALSE(dialog_.OKBtn->isEnabled());
+    EXPECT_FALSE(dialog_.DelBtn->isEnabled());
+    EXPECT_EQ(dialog_.ChosenName(), "Lab");
     EXPECT_EQ(Listed(), (QStringList{"noname", "Field"}));
     EXPECT_EQ(Sections(), (QStringList{"Sessions", "noname", "Field", "Options"}));
 
     ClickItem("Field");
-    QTest::mouseClick(fDialog.DelBtn, Qt::LeftButton);
-    QTest::mouseClick(fDialog.CancelBtn, Qt::LeftButton);
-    EXPECT_EQ(fDialog.result(), QDialog::Rejected);
+    QTest::mouseClick(dialog_.DelBtn, Qt::LeftButton);
+    QTest::mouseClick(dialog_.CancelBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog_.result(), QDialog::Rejected);
     EXPECT_EQ(Listed(), QStringList{"noname"});
     EXPECT_EQ(Sections(), (QStringList{"Sessions", "noname", "Options"}));
 }
@@ -166,40 +166,40 @@ TEST_F(SelSessionTest, DeleteRemovesKeyAndSectionAndClearsTheSelection)
 TEST_F(SelSessionTest, DeletingAListedReservedNameKeepsThatSection)
 {
     WriteFile("[Sessions]\nnoname= \nOptions= \n[Options]\nHints=False\n");
-    fDialog.show();
+    dialog_.show();
     ClickItem("Options");
-    QTest::mouseClick(fDialog.DelBtn, Qt::LeftButton);
+    QTest::mouseClick(dialog_.DelBtn, Qt::LeftButton);
     EXPECT_EQ(Listed(), QStringList{"noname"});
-    EXPECT_FALSE(fIni.ReadBool("Options", "Hints", true));
+    EXPECT_FALSE(ini_.ReadBool("Options", "Hints", true));
 }
 
 TEST_F(SelSessionTest, MissingFileGivesAnEmptyList)
 {
-    std::remove(fIni.FileName().toStdString().c_str());
-    fDialog.show();
-    EXPECT_EQ(fDialog.SessionList->count(), 0);
-    EXPECT_FALSE(fDialog.OKBtn->isEnabled());
-    EXPECT_FALSE(fDialog.DelBtn->isEnabled());
+    std::remove(ini_.FileName().toStdString().c_str());
+    dialog_.show();
+    EXPECT_EQ(dialog_.SessionList->count(), 0);
+    EXPECT_FALSE(dialog_.OKBtn->isEnabled());
+    EXPECT_FALSE(dialog_.DelBtn->isEnabled());
 }
 
 TEST_F(SelSessionTest, ModalShowingsRefillTheListAndOkReturnsTheChoice)
 {
-    QTimer::singleShot(0, &fDialog, [this] {
+    QTimer::singleShot(0, &dialog_, [this] {
         ClickItem("Field");
-        QTest::mouseClick(fDialog.OKBtn, Qt::LeftButton);
+        QTest::mouseClick(dialog_.OKBtn, Qt::LeftButton);
     });
-    EXPECT_EQ(fDialog.exec(), QDialog::Accepted);
-    EXPECT_EQ(fDialog.ChosenName(), "Field");
+    EXPECT_EQ(dialog_.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog_.ChosenName(), "Field");
 
-    fIni.WriteStr("Sessions", "Added", " ");
+    ini_.WriteStr("Sessions", "Added", " ");
     QStringList shown;
-    QTimer::singleShot(0, &fDialog, [&] {
-        shown = Items(*fDialog.SessionList);
-        QTest::keyClick(&fDialog, Qt::Key_Escape);
+    QTimer::singleShot(0, &dialog_, [&] {
+        shown = Items(*dialog_.SessionList);
+        QTest::keyClick(&dialog_, Qt::Key_Escape);
     });
-    EXPECT_EQ(fDialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(dialog_.exec(), QDialog::Rejected);
     EXPECT_EQ(shown, (QStringList{"noname", "Lab", "Field", "Added"}));
-    EXPECT_EQ(fDialog.ChosenName(), "Field");
+    EXPECT_EQ(dialog_.ChosenName(), "Field");
 }
 
 } // namespace
@@ -208,18 +208,18 @@ namespace {
 
 TEST_F(SelSessionTest, EnterChoosesAndTitleBarCloseCancels)
 {
-    QTimer::singleShot(0, &fDialog, [this] {
+    QTimer::singleShot(0, &dialog_, [this] {
         ClickItem("Lab");
-        QTest::keyClick(fDialog.SessionList, Qt::Key_Return);
+        QTest::keyClick(dialog_.SessionList, Qt::Key_Return);
     });
-    EXPECT_EQ(fDialog.exec(), QDialog::Accepted);
-    EXPECT_EQ(fDialog.ChosenName(), "Lab");
+    EXPECT_EQ(dialog_.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog_.ChosenName(), "Lab");
 
-    QTimer::singleShot(0, &fDialog, [this] {
+    QTimer::singleShot(0, &dialog_, [this] {
         ClickItem("Field");
-        fDialog.close();
+        dialog_.close();
     });
-    EXPECT_EQ(fDialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(dialog_.exec(), QDialog::Rejected);
 }
 
 } // namespace
@@ -251,24 +251,24 @@ TEST_F(SelSessionTest, EnterPressesTheFocusedButtonOrOk)
         SCOPED_TRACE(std::string(c.focused) + " " + QKeySequence(c.key).toString().toStdString());
         WriteStartingFile();
         bool stayedOpen = false;
-        QTimer::singleShot(0, &fDialog, [&] {
-            fDialog.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&fDialog));
+        QTimer::singleShot(0, &dialog_, [&] {
+            dialog_.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
             ClickItem("Lab");
-            auto* focused = fDialog.findChild<QWidget*>(c.focused);
+            auto* focused = dialog_.findChild<QWidget*>(c.focused);
             ASSERT_NE(focused, nullptr);
             focused->setFocus(Qt::TabFocusReason);
             QTest::keyClick(focused, c.key);
             // A button that does not close the dialog leaves it open.
-            stayedOpen = fDialog.isVisible();
+            stayedOpen = dialog_.isVisible();
             if (stayedOpen)
-                QTest::keyClick(&fDialog, Qt::Key_Escape);
+                QTest::keyClick(&dialog_, Qt::Key_Escape);
         });
-        EXPECT_EQ(fDialog.exec(), c.result);
+        EXPECT_EQ(dialog_.exec(), c.result);
         EXPECT_EQ(stayedOpen, c.focused == std::string("DelBtn"));
         EXPECT_EQ(Listed(), c.listedAfter);
         if (c.result == QDialog::Accepted)
-            EXPECT_EQ(fDialog.ChosenName(), "Lab");
+            EXPECT_EQ(dialog_.ChosenName(), "Lab");
     }
 }
 

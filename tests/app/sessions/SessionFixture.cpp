@@ -7,14 +7,14 @@
 #include <string_view>
 
 TSessionIni::TSessionIni()
-    : fPath(fDir.filePath(QStringLiteral("Zandrel.ini")))
+    : path_(dir_.filePath(QStringLiteral("Zandrel.ini")))
 {
-    fReader.SetFileName(fPath);
+    reader_.SetFileName(path_);
 }
 
 void TSessionIni::WriteBytes(const QByteArray& bytes)
 {
-    QFile file(fPath);
+    QFile file(path_);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
 }
@@ -22,42 +22,42 @@ void TSessionIni::WriteBytes(const QByteArray& bytes)
 void TSessionIni::WriteSection(const QString& section, const KeyValues& values)
 {
     for (const auto& [key, value] : values)
-        fReader.WriteStr(section, QString::fromStdString(key), QString::fromStdString(value));
+        reader_.WriteStr(section, QString::fromStdString(key), QString::fromStdString(value));
 }
 
 void TSessionIni::List(const QStringList& names)
 {
     for (const QString& name : names)
-        fReader.WriteStr(QStringLiteral("Sessions"), name, QStringLiteral(" "));
+        reader_.WriteStr(QStringLiteral("Sessions"), name, QStringLiteral(" "));
 }
 
 KeyValues TSessionIni::SectionOf(const QString& section)
 {
     QStringList keys;
-    fReader.ReadSection(section, keys);
+    reader_.ReadSection(section, keys);
     KeyValues values;
     for (const QString& key : keys)
-        values.emplace_back(key.toStdString(), fReader.ReadStr(section, key, QStringLiteral("<missing>")).toStdString());
+        values.emplace_back(key.toStdString(), reader_.ReadStr(section, key, QStringLiteral("<missing>")).toStdString());
     return values;
 }
 
 QStringList TSessionIni::Listed()
 {
     QStringList keys;
-    fReader.ReadSection(QStringLiteral("Sessions"), keys);
+    reader_.ReadSection(QStringLiteral("Sessions"), keys);
     return keys;
 }
 
 QStringList TSessionIni::Sections()
 {
     QStringList names;
-    fReader.ReadAllSections(names);
+    reader_.ReadAllSections(names);
     return names;
 }
 
 QByteArray TSessionIni::Bytes() const
 {
-    QFile file(fPath);
+    QFile file(path_);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -73,35 +73,35 @@ void PrintTo(const QString& text, std::ostream* out)
 
 void SessionWindowTest::SetUp()
 {
-    ASSERT_TRUE(fIni.Ok());
-    fWindow = std::make_unique<TTermMain>();
-    fWindow->SetCommandLine({});
-    fWindow->IniEditor().SetFileName(fIni.Path());
+    ASSERT_TRUE(ini_.Ok());
+    window_ = std::make_unique<TTermMain>();
+    window_->SetCommandLine({});
+    window_->IniEditor().SetFileName(ini_.Path());
     UseSimulatedPorts();
 }
 
 void SessionWindowTest::TearDown()
 {
-    fForm.reset();
-    fWindow.reset();
+    form_.reset();
+    window_.reset();
 }
 
 void SessionWindowTest::UseSimulatedPorts()
 {
-    fForm.reset();
+    form_.reset();
     auto device1 = std::make_unique<TSimulatedDevice>();
     auto device2 = std::make_unique<TSimulatedDevice>();
-    fSim[0] = device1.get();
-    fSim[1] = device2.get();
-    fForm = std::make_unique<TSerForm>(nullptr, std::move(device1), std::move(device2));
-    fForm->SetPortLookup(
+    sim_[0] = device1.get();
+    sim_[1] = device2.get();
+    form_ = std::make_unique<TSerForm>(nullptr, std::move(device1), std::move(device2));
+    form_->SetPortLookup(
         [](std::string_view name) -> std::optional<std::string> { return "/dev/sim-" + std::string(name); });
 }
 
 void SessionWindowTest::ShowAndPaint()
 {
-    fWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow.get()));
-    fWindow->repaint();
-    ASSERT_FALSE(fWindow->FirstPaint());
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    window_->repaint();
+    ASSERT_FALSE(window_->FirstPaint());
 }

@@ -28,10 +28,10 @@ class TSessionIni {
 public:
     TSessionIni();
 
-    bool Ok() const { return fDir.isValid(); }
-    const QString& Path() const { return fPath; }
-    QString FolderPath(const QString& name) const { return fDir.filePath(name); }
-    TIniEditor& Reader() { return fReader; }
+    bool Ok() const { return dir_.isValid(); }
+    const QString& Path() const { return path_; }
+    QString FolderPath(const QString& name) const { return dir_.filePath(name); }
+    TIniEditor& Reader() { return reader_; }
 
     void WriteBytes(const QByteArray& bytes);
     void WriteSection(const QString& section, const KeyValues& values);
@@ -46,9 +46,9 @@ public:
     std::string Text() const;
 
 private:
-    QTemporaryDir fDir;
-    QString fPath;
-    TIniEditor fReader;
+    QTemporaryDir dir_;
+    QString path_;
+    TIniEditor reader_;
 };
 
 // A main window on the INI file, not shown yet, and the port module on two
@@ -62,13 +62,13 @@ protected:
     void UseSimulatedPorts();
     // Shows the window and lets the first paint apply the session.
     void ShowAndPaint();
-    const ChannelControls& Controls(int channel) { return fWindow->Channel(channel).Controls(); }
+    const ChannelControls& Controls(int channel) { return window_->Channel(channel).Controls(); }
 
-    TSessionIni fIni;
-    TIniEditor& fReader = fIni.Reader();
-    std::unique_ptr<TTermMain> fWindow;
-    std::unique_ptr<TSerForm> fForm;
-    TSimulatedDevice* fSim[2] = {nullptr, nullptr};
+    TSessionIni ini_;
+    TIniEditor& reader_ = ini_.Reader();
+    std::unique_ptr<TTermMain> window_;
+    std::unique_ptr<TSerForm> form_;
+    TSimulatedDevice* sim_[2] = {nullptr, nullptr};
 };
 
 // Readable QString values in failure messages.

@@ -33,19 +33,19 @@ protected:
     void SetUp() override
     {
         SessionWindowTest::SetUp();
-        TTermMain* window = fWindow.get();
-        fSelect = std::make_unique<TSelSession>(window->IniEditor(), [window] { return window->SessionName(); });
-        fName = std::make_unique<TSessNameDlg>();
-        SelSession = fSelect.get();
-        SessNameDlg = fName.get();
+        TTermMain* window = window_.get();
+        select_ = std::make_unique<TSelSession>(window->IniEditor(), [window] { return window->SessionName(); });
+        name_ = std::make_unique<TSessNameDlg>();
+        SelSession = select_.get();
+        SessNameDlg = name_.get();
     }
 
     void TearDown() override
     {
         SelSession = nullptr;
         SessNameDlg = nullptr;
-        fName.reset();
-        fSelect.reset();
+        name_.reset();
+        select_.reset();
         SessionWindowTest::TearDown();
     }
 
@@ -53,10 +53,10 @@ protected:
     void ConnectAndFill()
     {
         QTest::mouseClick(Controls(1).ComPortBtn, Qt::LeftButton);
-        ASSERT_TRUE(fSim[0]->IsOpen());
-        fWindow->AppendReceived(1, 'r');
-        fWindow->Channel(1).Data().RecordTx('t');
-        fWindow->Channel(1).Data().RenderTxByte('t');
+        ASSERT_TRUE(sim_[0]->IsOpen());
+        window_->AppendReceived(1, 'r');
+        window_->Channel(1).Data().RecordTx('t');
+        window_->Channel(1).Data().RenderTxByte('t');
     }
 
     // Picks a combo item as the user does, so its change handler runs.
@@ -88,101 +88,101 @@ protected:
 
     void ClickSession(const QString& text)
     {
-        const QList<QListWidgetItem*> found = fSelect->SessionList->findItems(text, Qt::MatchExactly);
+        const QList<QListWidgetItem*> found = select_->SessionList->findItems(text, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << text.toStdString();
-        const QRect rect = fSelect->SessionList->visualItemRect(found.front());
-        QTest::mouseClick(fSelect->SessionList->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = select_->SessionList->visualItemRect(found.front());
+        QTest::mouseClick(select_->SessionList->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    std::unique_ptr<TSelSession> fSelect;
-    std::unique_ptr<TSessNameDlg> fName;
+    std::unique_ptr<TSelSession> select_;
+    std::unique_ptr<TSessNameDlg> name_;
 };
 
 // ---------------------------------------------------------------- open Session
 
 TEST_F(SessionMenuTest, OpeningAChosenSessionAppliesItWithoutSavingTheOldOne)
 {
-    fIni.List({QStringLiteral("noname"), QStringLiteral("lab")});
-    fReader.WriteInt(QStringLiteral("lab"), QStringLiteral("Baud1"), 12);
-    fReader.WriteInt(QStringLiteral("lab"), QStringLiteral("Mode1"), 1);
+    ini_.List({QStringLiteral("noname"), QStringLiteral("lab")});
+    reader_.WriteInt(QStringLiteral("lab"), QStringLiteral("Baud1"), 12);
+    reader_.WriteInt(QStringLiteral("lab"), QStringLiteral("Mode1"), 1);
     ShowAndPaint();
     Pick(Controls(1).BaudCombo, 3);
     ConnectAndFill();
-    const QByteArray before = fIni.Bytes();
+    const QByteArray before = ini_.Bytes();
 
-    RunMenu(fWindow->openSessionItem, *fSelect, [&] {
+    RunMenu(window_->openSessionItem, *select_, [&] {
         ClickSession(QStringLiteral("lab"));
-        QTest::mouseClick(fSelect->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(select_->OKBtn, Qt::LeftButton);
     });
 
-    EXPECT_EQ(fWindow->SessionName(), QStringLiteral("lab"));
-    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [lab]"));
+    EXPECT_EQ(window_->SessionName(), QStringLiteral("lab"));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Norvik Dual Terminal [lab]"));
     EXPECT_EQ(Controls(1).BaudCombo->currentText(), QStringLiteral("115200Bd"));
-    EXPECT_EQ(fForm->ComPort1.BaudRate(), br115200);
+    EXPECT_EQ(form_->ComPort1.BaudRate(), br115200);
     EXPECT_TRUE(Controls(1).HEXcheck->isChecked());
     // Applying disconnected the channel and emptied it.
-    EXPECT_FALSE(fSim[0]->IsOpen());
+    EXPECT_FALSE(sim_[0]->IsOpen());
     EXPECT_FALSE(Controls(1).ComPortBtn->isChecked());
     EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 0);
     EXPECT_EQ(Controls(1).InputList->Lines().Count(), 0);
     // The choice of 1200 baud under "noname" was not saved.
-    EXPECT_EQ(fIni.Bytes(), before);
+    EXPECT_EQ(ini_.Bytes(), before);
 }
 
 TEST_F(SessionMenuTest, OpeningTheCurrentSessionAgainDiscardsItsChanges)
 {
-    fIni.List({QStringLiteral("noname")});
+    ini_.List({QStringLiteral("noname")});
     ShowAndPaint();
     Pick(Controls(2).ParityCombo, 1);
-    RunMenu(fWindow->openSessionItem, *fSelect, [&] {
+    RunMenu(window_->openSessionItem, *select_, [&] {
         ClickSession(QStringLiteral("noname"));
-        QTest::mouseClick(fSelect->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(select_->OKBtn, Qt::LeftButton);
     });
     EXPECT_EQ(Controls(2).ParityCombo->currentText(), QStringLiteral("none"));
-    EXPECT_EQ(fForm->ComPort2.ParityBits(), prNone);
+    EXPECT_EQ(form_->ComPort2.ParityBits(), prNone);
 }
 
 TEST_F(SessionMenuTest, CancellingTheSelectionChangesNothing)
 {
-    fIni.List({QStringLiteral("noname"), QStringLiteral("lab")});
-    fReader.WriteInt(QStringLiteral("lab"), QStringLiteral("Baud1"), 12);
+    ini_.List({QStringLiteral("noname"), QStringLiteral("lab")});
+    reader_.WriteInt(QStringLiteral("lab"), QStringLiteral("Baud1"), 12);
     ShowAndPaint();
     ConnectAndFill();
 
-    RunMenu(fWindow->openSessionItem, *fSelect, [&] {
+    RunMenu(window_->openSessionItem, *select_, [&] {
         ClickSession(QStringLiteral("lab"));
-        QTest::mouseClick(fSelect->CancelBtn, Qt::LeftButton);
+        QTest::mouseClick(select_->CancelBtn, Qt::LeftButton);
     });
 
-    EXPECT_EQ(fWindow->SessionName(), QStringLiteral("noname"));
-    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
+    EXPECT_EQ(window_->SessionName(), QStringLiteral("noname"));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
     EXPECT_EQ(Controls(1).BaudCombo->currentText(), QStringLiteral("9600Bd"));
-    EXPECT_TRUE(fSim[0]->IsOpen());
+    EXPECT_TRUE(sim_[0]->IsOpen());
     EXPECT_TRUE(Controls(1).ComPortBtn->isChecked());
     EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 1);
 }
 
 TEST_F(SessionMenuTest, ADeletedSessionStaysDeletedAfterCancel)
 {
-    fIni.List({QStringLiteral("noname"), QStringLiteral("lab"), QStringLiteral("field")});
-    fReader.WriteInt(QStringLiteral("lab"), QStringLiteral("Baud1"), 12);
-    fReader.WriteInt(QStringLiteral("field"), QStringLiteral("Baud1"), 11);
+    ini_.List({QStringLiteral("noname"), QStringLiteral("lab"), QStringLiteral("field")});
+    reader_.WriteInt(QStringLiteral("lab"), QStringLiteral("Baud1"), 12);
+    reader_.WriteInt(QStringLiteral("field"), QStringLiteral("Baud1"), 11);
     ShowAndPaint();
 
-    RunMenu(fWindow->openSessionItem, *fSelect, [&] {
+    RunMenu(window_->openSessionItem, *select_, [&] {
         ClickSession(QStringLiteral("lab"));
-        QTest::mouseClick(fSelect->DelBtn, Qt::LeftButton);
-        QTest::mouseClick(fSelect->CancelBtn, Qt::LeftButton);
+        QTest::mouseClick(select_->DelBtn, Qt::LeftButton);
+        QTest::mouseClick(select_->CancelBtn, Qt::LeftButton);
     });
 
-    EXPECT_EQ(fIni.Listed(), (QStringList{"noname", "field"}));
-    EXPECT_EQ(fIni.Sections(), (QStringList{"Sessions", "field"}));
-    EXPECT_EQ(fWindow->SessionName(), QStringLiteral("noname"));
+    EXPECT_EQ(ini_.Listed(), (QStringList{"noname", "field"}));
+    EXPECT_EQ(ini_.Sections(), (QStringList{"Sessions", "field"}));
+    EXPECT_EQ(window_->SessionName(), QStringLiteral("noname"));
 
     // The next showing no longer offers it.
-    RunMenu(fWindow->openSessionItem, *fSelect, [&] {
-        EXPECT_TRUE(fSelect->SessionList->findItems(QStringLiteral("lab"), Qt::MatchExactly).isEmpty());
-        QTest::mouseClick(fSelect->CancelBtn, Qt::LeftButton);
+    RunMenu(window_->openSessionItem, *select_, [&] {
+        EXPECT_TRUE(select_->SessionList->findItems(QStringLiteral("lab"), Qt::MatchExactly).isEmpty());
+        QTest::mouseClick(select_->CancelBtn, Qt::LeftButton);
     });
 }
 
@@ -196,55 +196,55 @@ TEST_F(SessionMenuTest, ANewSessionSavesTheCurrentSettingsAndKeepsEverythingElse
     QTest::mouseClick(Controls(2).BothCheck, Qt::LeftButton);
     ConnectAndFill();
 
-    RunMenu(fWindow->newSession1, *fName, [&] {
-        QTest::keyClicks(fName->SessEdit, "bench");
-        QTest::mouseClick(fName->OKBtn, Qt::LeftButton);
+    RunMenu(window_->newSession1, *name_, [&] {
+        QTest::keyClicks(name_->SessEdit, "bench");
+        QTest::mouseClick(name_->OKBtn, Qt::LeftButton);
     });
 
-    EXPECT_EQ(fWindow->SessionName(), QStringLiteral("bench"));
-    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
-    EXPECT_EQ(fIni.Listed(), QStringList{"bench"});
-    EXPECT_EQ(fReader.ReadInt(QStringLiteral("bench"), QStringLiteral("Baud1"), -100), 8);
-    EXPECT_TRUE(fReader.ReadBool(QStringLiteral("bench"), QStringLiteral("DTR2"), false));
-    EXPECT_EQ(fReader.ReadInt(QStringLiteral("bench"), QStringLiteral("Mode2"), -100), 2);
-    EXPECT_EQ(fIni.Sections(), (QStringList{"Sessions", "Options", "bench"}));
+    EXPECT_EQ(window_->SessionName(), QStringLiteral("bench"));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
+    EXPECT_EQ(ini_.Listed(), QStringList{"bench"});
+    EXPECT_EQ(reader_.ReadInt(QStringLiteral("bench"), QStringLiteral("Baud1"), -100), 8);
+    EXPECT_TRUE(reader_.ReadBool(QStringLiteral("bench"), QStringLiteral("DTR2"), false));
+    EXPECT_EQ(reader_.ReadInt(QStringLiteral("bench"), QStringLiteral("Mode2"), -100), 2);
+    EXPECT_EQ(ini_.Sections(), (QStringList{"Sessions", "Options", "bench"}));
     // Nothing else changes: still connected, displays kept.
-    EXPECT_TRUE(fSim[0]->IsOpen());
+    EXPECT_TRUE(sim_[0]->IsOpen());
     EXPECT_TRUE(Controls(1).ComPortBtn->isChecked());
     EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 1);
     EXPECT_EQ(Controls(1).InputList->Lines().Count(), 1);
 
     // Closing now saves under the new name, not the old one.
-    ASSERT_TRUE(fWindow->close());
-    EXPECT_EQ(fIni.Listed(), QStringList{"bench"});
+    ASSERT_TRUE(window_->close());
+    EXPECT_EQ(ini_.Listed(), QStringList{"bench"});
 }
 
 TEST_F(SessionMenuTest, ANewSessionWithAnExistingNameOverwritesItsSettings)
 {
-    fIni.List({QStringLiteral("lab")});
-    fReader.WriteInt(QStringLiteral("lab"), QStringLiteral("Baud1"), 12);
-    fReader.WriteBool(QStringLiteral("lab"), QStringLiteral("RTS1"), true);
+    ini_.List({QStringLiteral("lab")});
+    reader_.WriteInt(QStringLiteral("lab"), QStringLiteral("Baud1"), 12);
+    reader_.WriteBool(QStringLiteral("lab"), QStringLiteral("RTS1"), true);
     ShowAndPaint();
 
-    RunMenu(fWindow->newSession1, *fName, [&] {
-        QTest::keyClicks(fName->SessEdit, "LAB");
-        QTest::mouseClick(fName->OKBtn, Qt::LeftButton);
+    RunMenu(window_->newSession1, *name_, [&] {
+        QTest::keyClicks(name_->SessEdit, "LAB");
+        QTest::mouseClick(name_->OKBtn, Qt::LeftButton);
     });
 
-    EXPECT_EQ(fIni.Listed(), QStringList{"lab"});
-    EXPECT_EQ(fReader.ReadInt(QStringLiteral("lab"), QStringLiteral("Baud1"), -100), 6);
-    EXPECT_FALSE(fReader.ReadBool(QStringLiteral("lab"), QStringLiteral("RTS1"), true));
+    EXPECT_EQ(ini_.Listed(), QStringList{"lab"});
+    EXPECT_EQ(reader_.ReadInt(QStringLiteral("lab"), QStringLiteral("Baud1"), -100), 6);
+    EXPECT_FALSE(reader_.ReadBool(QStringLiteral("lab"), QStringLiteral("RTS1"), true));
 }
 
 TEST_F(SessionMenuTest, CancellingTheNewSessionSavesNothing)
 {
     ShowAndPaint();
-    RunMenu(fWindow->newSession1, *fName, [&] {
-        QTest::keyClicks(fName->SessEdit, "bench");
-        QTest::mouseClick(fName->CancelBtn, Qt::LeftButton);
+    RunMenu(window_->newSession1, *name_, [&] {
+        QTest::keyClicks(name_->SessEdit, "bench");
+        QTest::mouseClick(name_->CancelBtn, Qt::LeftButton);
     });
-    EXPECT_EQ(fWindow->SessionName(), QStringLiteral("noname"));
-    EXPECT_TRUE(fIni.Bytes().isEmpty());
+    EXPECT_EQ(window_->SessionName(), QStringLiteral("noname"));
+    EXPECT_TRUE(ini_.Bytes().isEmpty());
 }
 
 } // namespace

@@ -72,15 +72,15 @@ protected:
     {
         QTest::mouseClick(Controls(channel).ComPortBtn, Qt::LeftButton);
         ASSERT_TRUE(Controls(channel).ComPortBtn->isChecked());
-        ASSERT_TRUE((channel == 1 ? fForm->ComPort1 : fForm->ComPort2).Connected());
+        ASSERT_TRUE((channel == 1 ? form_->ComPort1 : form_->ComPort2).Connected());
     }
 
     // Bytes in both displays and both buffers of a channel.
     void FillDisplays(int channel)
     {
-        ChannelData& data = fWindow->Channel(channel).Data();
+        ChannelData& data = window_->Channel(channel).Data();
         for (std::uint8_t b : {'r', 'x', '\r'})
-            fWindow->AppendReceived(channel, b);
+            window_->AppendReceived(channel, b);
         data.RecordTx('t');
         data.RenderTxByte('t');
         ASSERT_FALSE(LinesOf(Controls(channel).OutPutList).empty());
@@ -100,10 +100,10 @@ protected:
         EXPECT_FALSE(c.RTSbtn->isChecked());
         EXPECT_FALSE(c.DTRbtn->isChecked());
         EXPECT_TRUE(c.ASCIIcheck->isChecked());
-        EXPECT_EQ(fWindow->Channel(channel).Data().Mode(), 0);
+        EXPECT_EQ(window_->Channel(channel).Data().Mode(), 0);
         // The change handlers passed the choices on to the port.
-        const TComPortN& port = channel == 1 ? fForm->ComPort1 : fForm->ComPort2;
-        EXPECT_EQ(fForm->PortName(channel), "COM1");
+        const TComPortN& port = channel == 1 ? form_->ComPort1 : form_->ComPort2;
+        EXPECT_EQ(form_->PortName(channel), "COM1");
         EXPECT_EQ(port.BaudRate(), br9600);
         EXPECT_EQ(port.ParityBits(), prNone);
         EXPECT_EQ(port.DataBits(), dbEight);
@@ -116,25 +116,25 @@ protected:
 
 TEST_F(SessionStoreTest, FirstStartWithoutFileAppliesTheDefaults)
 {
-    ASSERT_FALSE(QFileInfo::exists(fIni.Path()));
+    ASSERT_FALSE(QFileInfo::exists(ini_.Path()));
     ShowAndPaint();
-    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
     ExpectDefaults(1);
     ExpectDefaults(2);
-    EXPECT_TRUE(fWindow->ShowHints());
-    EXPECT_TRUE(fWindow->showHintsItem->isChecked());
+    EXPECT_TRUE(window_->ShowHints());
+    EXPECT_TRUE(window_->showHintsItem->isChecked());
     // Applying reads only.
-    EXPECT_FALSE(QFileInfo::exists(fIni.Path()));
+    EXPECT_FALSE(QFileInfo::exists(ini_.Path()));
 }
 
 TEST_F(SessionStoreTest, ClosingCreatesTheFileWithListOptionsAndEighteenKeysInOrder)
 {
     ShowAndPaint();
-    ASSERT_TRUE(fWindow->close());
+    ASSERT_TRUE(window_->close());
     std::string expected = "[Sessions]\nnoname= \n[Options]\nHints=True\n[noname]\n";
     for (const auto& [key, value] : kDefaultSection)
         expected += key + "=" + value + "\n";
-    EXPECT_EQ(fIni.Text(), expected);
+    EXPECT_EQ(ini_.Text(), expected);
 }
 
 TEST_F(SessionStoreTest, ClosingClosesBothPortsFirstAndChangesNoControl)
@@ -142,9 +142,9 @@ TEST_F(SessionStoreTest, ClosingClosesBothPortsFirstAndChangesNoControl)
     ShowAndPaint();
     Connect(1);
     Connect(2);
-    ASSERT_TRUE(fWindow->close());
-    EXPECT_FALSE(fSim[0]->IsOpen());
-    EXPECT_FALSE(fSim[1]->IsOpen());
+    ASSERT_TRUE(window_->close());
+    EXPECT_FALSE(sim_[0]->IsOpen());
+    EXPECT_FALSE(sim_[1]->IsOpen());
     for (int channel : {1, 2}) {
         SCOPED_TRACE(channel);
         EXPECT_TRUE(Controls(channel).ComPortBtn->isChecked());
@@ -152,8 +152,8 @@ TEST_F(SessionStoreTest, ClosingClosesBothPortsFirstAndChangesNoControl)
         EXPECT_FALSE(Controls(channel).PortCombo->isEnabled());
         EXPECT_TRUE(Controls(channel).InputList->isEnabled());
     }
-    EXPECT_EQ(fWindow->StatusText(1), QStringLiteral("connected"));
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kDefaultSection);
+    EXPECT_EQ(window_->StatusText(1), QStringLiteral("connected"));
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("noname")), kDefaultSection);
 }
 
 // ---------------------------------------------------------------- the list of sessions
@@ -176,13 +176,13 @@ TEST_P(SessionListTest, SavingListsTheCurrentSessionOnce)
 {
     const ListCase& c = GetParam();
     for (const QString& name : c.before)
-        fReader.WriteStr(QStringLiteral("Sessions"), name, QStringLiteral(" "));
-    fWindow->SetSessionName(QString::fromLatin1(c.current));
-    fWindow->SaveSession();
-    fWindow->SaveSession();
-    EXPECT_EQ(fIni.Listed(), c.after);
+        reader_.WriteStr(QStringLiteral("Sessions"), name, QStringLiteral(" "));
+    window_->SetSessionName(QString::fromLatin1(c.current));
+    window_->SaveSession();
+    window_->SaveSession();
+    EXPECT_EQ(ini_.Listed(), c.after);
     for (const QString& name : c.after)
-        EXPECT_NE(fIni.Text().find(name.toStdString() + "= \n"), std::string::npos) << name.toStdString();
+        EXPECT_NE(ini_.Text().find(name.toStdString() + "= \n"), std::string::npos) << name.toStdString();
 }
 
 const ListCase kListCases[] = {
@@ -196,13 +196,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionListTest, ::testing::ValuesIn(kListCases)
 
 TEST_F(SessionStoreTest, SavingKeepsOtherSessionsAndThePortTable)
 {
-    fIni.WriteSection(QStringLiteral("Ports"), {{"COM1", "/dev/ttyUSB0"}});
-    fIni.WriteSection(QStringLiteral("lab"), kBusySection);
-    fReader.WriteStr(QStringLiteral("Sessions"), QStringLiteral("lab"), QStringLiteral(" "));
-    fWindow->SaveSession();
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("Ports")), (KeyValues{{"COM1", "/dev/ttyUSB0"}}));
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("lab")), kBusySection);
-    EXPECT_EQ(fIni.Listed(), (QStringList{"lab", "noname"}));
+    ini_.WriteSection(QStringLiteral("Ports"), {{"COM1", "/dev/ttyUSB0"}});
+    ini_.WriteSection(QStringLiteral("lab"), kBusySection);
+    reader_.WriteStr(QStringLiteral("Sessions"), QStringLiteral("lab"), QStringLiteral(" "));
+    window_->SaveSession();
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Ports")), (KeyValues{{"COM1", "/dev/ttyUSB0"}}));
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("lab")), kBusySection);
+    EXPECT_EQ(ini_.Listed(), (QStringList{"lab", "noname"}));
 }
 
 // A hand-edited list can offer a reserved name, which "open Session" makes
@@ -213,13 +213,13 @@ class ReservedNameTest : public SessionStoreTest, public ::testing::WithParamInt
 TEST_P(ReservedNameTest, SavingAListedReservedNameWritesNoSettingsIntoThatSection)
 {
     const QString reserved = QString::fromLatin1(GetParam());
-    fIni.WriteSection(QStringLiteral("Ports"), {{"COM1", "/dev/ttyUSB0"}});
-    fIni.List({QStringLiteral("lab"), reserved});
-    fWindow->SetSessionName(reserved);
-    fWindow->SaveSession();
-    EXPECT_EQ(fIni.Listed(), (QStringList{"lab", reserved}));
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "True"}}));
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("Ports")), (KeyValues{{"COM1", "/dev/ttyUSB0"}}));
+    ini_.WriteSection(QStringLiteral("Ports"), {{"COM1", "/dev/ttyUSB0"}});
+    ini_.List({QStringLiteral("lab"), reserved});
+    window_->SetSessionName(reserved);
+    window_->SaveSession();
+    EXPECT_EQ(ini_.Listed(), (QStringList{"lab", reserved}));
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "True"}}));
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Ports")), (KeyValues{{"COM1", "/dev/ttyUSB0"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReservedNameTest, ::testing::Values("Sessions", "OPTIONS", "ports"));
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReservedNameTest, ::testing::Values("Sessions", 
 
 TEST_F(SessionStoreTest, AppliedSettingsReachControlsAndPortsAndSaveBackUnchanged)
 {
-    fIni.WriteSection(QStringLiteral("noname"), kBusySection);
+    ini_.WriteSection(QStringLiteral("noname"), kBusySection);
     ShowAndPaint();
 
     const ChannelControls& one = Controls(1);
@@ -246,43 +246,43 @@ TEST_F(SessionStoreTest, AppliedSettingsReachControlsAndPortsAndSaveBackUnchange
     EXPECT_TRUE(one.HEXcheck->isChecked());
     EXPECT_TRUE(two.BothCheck->isChecked());
 
-    EXPECT_EQ(fForm->PortName(1), "COM3");
-    EXPECT_EQ(fForm->PortName(2), "COM8");
-    EXPECT_EQ(fForm->ComPort1.BaudRate(), br115200);
-    EXPECT_EQ(fForm->ComPort2.BaudRate(), br110);
-    EXPECT_EQ(fForm->ComPort1.ParityBits(), prEven);
-    EXPECT_EQ(fForm->ComPort2.ParityBits(), prSpace);
-    EXPECT_EQ(fForm->ComPort1.DataBits(), dbFive);
-    EXPECT_EQ(fForm->ComPort2.DataBits(), dbSeven);
-    EXPECT_EQ(fForm->ComPort1.StopBits(), sbOneStopBit);
-    EXPECT_EQ(fForm->ComPort2.StopBits(), sbOne5StopBits);
+    EXPECT_EQ(form_->PortName(1), "COM3");
+    EXPECT_EQ(form_->PortName(2), "COM8");
+    EXPECT_EQ(form_->ComPort1.BaudRate(), br115200);
+    EXPECT_EQ(form_->ComPort2.BaudRate(), br110);
+    EXPECT_EQ(form_->ComPort1.ParityBits(), prEven);
+    EXPECT_EQ(form_->ComPort2.ParityBits(), prSpace);
+    EXPECT_EQ(form_->ComPort1.DataBits(), dbFive);
+    EXPECT_EQ(form_->ComPort2.DataBits(), dbSeven);
+    EXPECT_EQ(form_->ComPort1.StopBits(), sbOneStopBit);
+    EXPECT_EQ(form_->ComPort2.StopBits(), sbOne5StopBits);
 
     // Latching from code drove no line: both ports are still closed.
-    EXPECT_FALSE(fSim[0]->IsOpen());
-    EXPECT_FALSE(fSim[1]->IsOpen());
+    EXPECT_FALSE(sim_[0]->IsOpen());
+    EXPECT_FALSE(sim_[1]->IsOpen());
     // The latched lines take effect at the next connect.
     Connect(1);
-    EXPECT_EQ(fSim[0]->OpenedPath(), "/dev/sim-COM3");
-    EXPECT_TRUE(fSim[0]->Output(TOutputLine::Rts));
-    EXPECT_FALSE(fSim[0]->Output(TOutputLine::Dtr));
+    EXPECT_EQ(sim_[0]->OpenedPath(), "/dev/sim-COM3");
+    EXPECT_TRUE(sim_[0]->Output(TOutputLine::Rts));
+    EXPECT_FALSE(sim_[0]->Output(TOutputLine::Dtr));
 
-    fReader.EraseSection(QStringLiteral("noname"));
-    ASSERT_TRUE(fWindow->close());
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kBusySection);
+    reader_.EraseSection(QStringLiteral("noname"));
+    ASSERT_TRUE(window_->close());
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("noname")), kBusySection);
 }
 
 TEST_F(SessionStoreTest, AListedSessionWithoutSectionLoadsEveryDefault)
 {
-    fIni.WriteSection(QStringLiteral("noname"), kBusySection);
-    fReader.WriteStr(QStringLiteral("Sessions"), QStringLiteral("lab"), QStringLiteral(" "));
+    ini_.WriteSection(QStringLiteral("noname"), kBusySection);
+    reader_.WriteStr(QStringLiteral("Sessions"), QStringLiteral("lab"), QStringLiteral(" "));
     ShowAndPaint();
     ASSERT_TRUE(Controls(1).HEXcheck->isChecked());
 
-    fWindow->SetSessionName(QStringLiteral("lab"));
-    fWindow->ApplySession();
+    window_->SetSessionName(QStringLiteral("lab"));
+    window_->ApplySession();
     ExpectDefaults(1);
     ExpectDefaults(2);
-    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [lab]"));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Norvik Dual Terminal [lab]"));
 }
 
 TEST_F(SessionStoreTest, ApplyingWhileConnectedDisconnectsAndEmptiesBothChannels)
@@ -292,10 +292,10 @@ TEST_F(SessionStoreTest, ApplyingWhileConnectedDisconnectsAndEmptiesBothChannels
     for (int channel : {1, 2})
         FillDisplays(channel);
 
-    fWindow->ApplySession();
+    window_->ApplySession();
 
-    EXPECT_FALSE(fSim[0]->IsOpen());
-    EXPECT_FALSE(fForm->ComPort1.Connected());
+    EXPECT_FALSE(sim_[0]->IsOpen());
+    EXPECT_FALSE(form_->ComPort1.Connected());
     for (int channel : {1, 2}) {
         SCOPED_TRACE(channel);
         const ChannelControls& c = Controls(channel);
@@ -308,32 +308,32 @@ TEST_F(SessionStoreTest, ApplyingWhileConnectedDisconnectsAndEmptiesBothChannels
         EXPECT_FALSE(c.InputList->isEnabled());
         EXPECT_EQ(c.OutPutList->Lines().Count(), 0);
         EXPECT_EQ(c.InputList->Lines().Count(), 0);
-        EXPECT_EQ(fWindow->Channel(channel).Data().Received().Size(), 0u);
-        EXPECT_EQ(fWindow->Channel(channel).Data().Transmitted().Size(), 0u);
+        EXPECT_EQ(window_->Channel(channel).Data().Received().Size(), 0u);
+        EXPECT_EQ(window_->Channel(channel).Data().Transmitted().Size(), 0u);
     }
-    EXPECT_EQ(fWindow->StatusText(1), QStringLiteral("disconnected"));
-    EXPECT_EQ(fWindow->StatusText(3), QStringLiteral("disconnected"));
+    EXPECT_EQ(window_->StatusText(1), QStringLiteral("disconnected"));
+    EXPECT_EQ(window_->StatusText(3), QStringLiteral("disconnected"));
 
     // The channel works again after the reset.
     Connect(1);
-    EXPECT_EQ(fWindow->StatusText(1), QStringLiteral("connected"));
+    EXPECT_EQ(window_->StatusText(1), QStringLiteral("connected"));
 }
 
 TEST_F(SessionStoreTest, ApplyingClosesAPortThatThePortTableMapsToAPseudoTerminal)
 {
     TPtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    fIni.WriteSection(QStringLiteral("Ports"), {{"COM1", pty.SlavePath()}});
-    fForm.reset();
-    fForm = std::make_unique<TSerForm>();
-    fForm->SetPortLookup(IniPortLookup(fIni.Path().toStdString()));
+    ini_.WriteSection(QStringLiteral("Ports"), {{"COM1", pty.SlavePath()}});
+    form_.reset();
+    form_ = std::make_unique<TSerForm>();
+    form_->SetPortLookup(IniPortLookup(ini_.Path().toStdString()));
     ShowAndPaint();
     Connect(1);
-    ASSERT_EQ(fForm->ComPort1.DevicePath(), pty.SlavePath());
+    ASSERT_EQ(form_->ComPort1.DevicePath(), pty.SlavePath());
     FillDisplays(1);
 
-    fWindow->ApplySession();
-    EXPECT_FALSE(fForm->ComPort1.Connected());
+    window_->ApplySession();
+    EXPECT_FALSE(form_->ComPort1.Connected());
     EXPECT_FALSE(Controls(1).ComPortBtn->isChecked());
     EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 0);
     // The device is free again: a new connect takes it.
@@ -356,16 +356,16 @@ class OutOfRangeTest : public SessionStoreTest, public ::testing::WithParamInter
 TEST_P(OutOfRangeTest, LeavesTheComboEmptyThePortUnchangedAndSavesMinusOne)
 {
     const OutOfRangeCase& c = GetParam();
-    fIni.WriteSection(QStringLiteral("noname"), kBusySection);
+    ini_.WriteSection(QStringLiteral("noname"), kBusySection);
     ShowAndPaint();
-    const TComPortN& port = fForm->ComPort1;
+    const TComPortN& port = form_->ComPort1;
     const TBaudRate baud = port.BaudRate();
     const TParityBits parity = port.ParityBits();
     const TDataBits dataBits = port.DataBits();
     const TStopBits stopBits = port.StopBits();
 
-    fReader.WriteStr(QStringLiteral("noname"), QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
-    fWindow->ApplySession();
+    reader_.WriteStr(QStringLiteral("noname"), QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
+    window_->ApplySession();
     QComboBox* combo = Controls(1).*c.combo;
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_TRUE(combo->currentText().isEmpty());
@@ -374,8 +374,8 @@ TEST_P(OutOfRangeTest, LeavesTheComboEmptyThePortUnchangedAndSavesMinusOne)
     EXPECT_EQ(port.DataBits(), dataBits);
     EXPECT_EQ(port.StopBits(), stopBits);
 
-    fWindow->SaveSession();
-    EXPECT_EQ(fReader.ReadStr(QStringLiteral("noname"), QString::fromLatin1(c.key), QString()), QStringLiteral("-1"));
+    window_->SaveSession();
+    EXPECT_EQ(reader_.ReadStr(QStringLiteral("noname"), QString::fromLatin1(c.key), QString()), QStringLiteral("-1"));
 }
 
 const OutOfRangeCase kOutOfRange[] = {
@@ -393,11 +393,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutOfRangeTest, ::testing::ValuesIn(kOutOfRange)
 
 TEST_F(SessionStoreTest, AnEmptyPortComboLeavesNoPortToConnect)
 {
-    fIni.WriteSection(QStringLiteral("noname"), {{"Port1", "-1"}});
+    ini_.WriteSection(QStringLiteral("noname"), {{"Port1", "-1"}});
     ShowAndPaint();
     QTest::mouseClick(Controls(1).ComPortBtn, Qt::LeftButton);
-    EXPECT_FALSE(fSim[0]->IsOpen());
-    EXPECT_EQ(fWindow->StatusText(1), QStringLiteral("disconnected"));
+    EXPECT_FALSE(sim_[0]->IsOpen());
+    EXPECT_EQ(window_->StatusText(1), QStringLiteral("disconnected"));
 }
 
 struct ModeCase {
@@ -416,18 +416,18 @@ class StoredModeTest : public SessionStoreTest, public ::testing::WithParamInter
 TEST_P(StoredModeTest, KeepsTheLowEightBitsAndSelectsItsButton)
 {
     const ModeCase& c = GetParam();
-    fIni.WriteSection(QStringLiteral("noname"), {{"Mode2", c.stored}});
+    ini_.WriteSection(QStringLiteral("noname"), {{"Mode2", c.stored}});
     ShowAndPaint();
-    ChannelPanel& channel = fWindow->Channel(2);
+    ChannelPanel& channel = window_->Channel(2);
     EXPECT_EQ(channel.Data().Mode(), c.mode);
     for (QRadioButton* button : {channel.Controls().ASCIIcheck, channel.Controls().HEXcheck, channel.Controls().BothCheck}) {
         const bool expected = c.button && button->objectName() == QString::fromLatin1(c.button);
         EXPECT_EQ(button->isChecked(), expected) << button->objectName().toStdString();
     }
-    EXPECT_EQ(fWindow->Channel(1).Data().Mode(), 0);
+    EXPECT_EQ(window_->Channel(1).Data().Mode(), 0);
 
-    fWindow->SaveSession();
-    EXPECT_EQ(fReader.ReadInt(QStringLiteral("noname"), QStringLiteral("Mode2"), -100), c.mode);
+    window_->SaveSession();
+    EXPECT_EQ(reader_.ReadInt(QStringLiteral("noname"), QStringLiteral("Mode2"), -100), c.mode);
 }
 
 const ModeCase kModes[] = {
@@ -439,9 +439,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredModeTest, ::testing::ValuesIn(kModes));
 
 TEST_F(SessionStoreTest, AModeWithoutButtonDrawsAsHex)
 {
-    fIni.WriteSection(QStringLiteral("noname"), {{"Mode1", "7"}});
+    ini_.WriteSection(QStringLiteral("noname"), {{"Mode1", "7"}});
     ShowAndPaint();
-    fWindow->AppendReceived(1, 'A');
+    window_->AppendReceived(1, 'A');
     EXPECT_EQ(LinesOf(Controls(1).OutPutList), std::vector<std::string>{"41 "});
 }
 
@@ -449,10 +449,10 @@ TEST_F(SessionStoreTest, ApplyingTheSameModeAgainLeavesTheDisplaysEmpty)
 {
     // The radio button stays selected, so its handler does not run again; the
     // reset alone must leave nothing behind.
-    fIni.WriteSection(QStringLiteral("noname"), {{"Mode1", "1"}});
+    ini_.WriteSection(QStringLiteral("noname"), {{"Mode1", "1"}});
     ShowAndPaint();
     FillDisplays(1);
-    fWindow->ApplySession();
+    window_->ApplySession();
     EXPECT_TRUE(Controls(1).HEXcheck->isChecked());
     EXPECT_EQ(Controls(1).OutPutList->Lines().Count(), 0);
     EXPECT_EQ(Controls(1).InputList->Lines().Count(), 0);
@@ -463,36 +463,36 @@ TEST_F(SessionStoreTest, ApplyingTheSameModeAgainLeavesTheDisplaysEmpty)
 TEST_F(SessionStoreTest, TheHintsOptionIsSavedAndApplied)
 {
     ShowAndPaint();
-    fWindow->SetShowHints(false);
-    fWindow->SaveSession();
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "False"}}));
+    window_->SetShowHints(false);
+    window_->SaveSession();
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "False"}}));
 
-    fWindow->SetShowHints(true);
-    fWindow->ApplySession();
-    EXPECT_FALSE(fWindow->ShowHints());
-    EXPECT_FALSE(fWindow->showHintsItem->isChecked());
+    window_->SetShowHints(true);
+    window_->ApplySession();
+    EXPECT_FALSE(window_->ShowHints());
+    EXPECT_FALSE(window_->showHintsItem->isChecked());
 
-    fReader.WriteStr(QStringLiteral("Options"), QStringLiteral("Hints"), QStringLiteral("true"));
-    fWindow->ApplySession();
-    EXPECT_TRUE(fWindow->ShowHints());
-    EXPECT_TRUE(fWindow->showHintsItem->isChecked());
+    reader_.WriteStr(QStringLiteral("Options"), QStringLiteral("Hints"), QStringLiteral("true"));
+    window_->ApplySession();
+    EXPECT_TRUE(window_->ShowHints());
+    EXPECT_TRUE(window_->showHintsItem->isChecked());
 }
 
 // ---------------------------------------------------------------- damaged or unwritable files
 
 TEST_F(SessionStoreTest, ValuesThatDoNotDecodeGiveTheDefaults)
 {
-    fIni.WriteBytes("\x01\xff garbage\r\n[noname\r\nPort1=COM3\r\nBaud1=\r\nParity1=q2\r\nData1= \r\nStop1=two\r\n"
+    ini_.WriteBytes("\x01\xff garbage\r\n[noname\r\nPort1=COM3\r\nBaud1=\r\nParity1=q2\r\nData1= \r\nStop1=two\r\n"
               "HSK1=none\r\nRTS1=maybe\r\nDTR1=\r\nMode1=hex\r\nPort9\r\n=5\r\n[Options]\r\nHints=1\r\n");
     ShowAndPaint();
     ExpectDefaults(1);
     ExpectDefaults(2);
-    EXPECT_TRUE(fWindow->ShowHints());
+    EXPECT_TRUE(window_->ShowHints());
 
     // Saving over the damage leaves every key readable with its value.
-    ASSERT_TRUE(fWindow->close());
+    ASSERT_TRUE(window_->close());
     for (const auto& [key, value] : kDefaultSection)
-        EXPECT_EQ(fReader.ReadStr(QStringLiteral("noname"), QString::fromStdString(key), QString()).toStdString(), value)
+        EXPECT_EQ(reader_.ReadStr(QStringLiteral("noname"), QString::fromStdString(key), QString()).toStdString(), value)
             << key;
 }
 
@@ -502,12 +502,12 @@ TEST_F(SessionStoreTest, ARandomFileLoadsWithoutHarm)
     QByteArray bytes;
     for (int i = 0; i < 4096; ++i)
         bytes.append(static_cast<char>(random() & 0xFF));
-    fIni.WriteBytes(bytes);
+    ini_.WriteBytes(bytes);
     ShowAndPaint();
     ExpectDefaults(1);
     ExpectDefaults(2);
-    fWindow->SaveSession();
-    EXPECT_EQ(fReader.ReadInt(QStringLiteral("noname"), QStringLiteral("Baud2"), -100), 6);
+    window_->SaveSession();
+    EXPECT_EQ(reader_.ReadInt(QStringLiteral("noname"), QStringLiteral("Baud2"), -100), 6);
 }
 
 struct FailingFileCase {
@@ -533,18 +533,18 @@ class FailedSaveTest : public SessionStoreTest, public ::testing::WithParamInter
 TEST_P(FailedSaveTest, ClosingShowsOneMessageWithFileAndReasonWhileTheWindowStaysOpen)
 {
     const FailingFileCase& c = GetParam();
-    const QString path = c.prepare(fIni.FolderPath(QString()));
+    const QString path = c.prepare(ini_.FolderPath(QString()));
     const QByteArray before = FileBytes(path);
-    fWindow->IniEditor().SetFileName(path);
+    window_->IniEditor().SetFileName(path);
     ShowAndPaint();
     Connect(1);
-    const SeenBoxes seen = DismissBoxesDuring([&] { EXPECT_TRUE(fWindow->close()); }, fWindow.get());
+    const SeenBoxes seen = DismissBoxesDuring([&] { EXPECT_TRUE(window_->close()); }, window_.get());
     EXPECT_EQ(seen.count, 1);
     EXPECT_TRUE(seen.windowVisible) << "the window stays until the message is answered";
     EXPECT_TRUE(seen.text.contains(path)) << seen.text.toStdString();
     EXPECT_TRUE(seen.text.contains(QString::fromLatin1(c.reason))) << seen.text.toStdString();
-    EXPECT_FALSE(fWindow->isVisible());
-    EXPECT_FALSE(fSim[0]->IsOpen());
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_FALSE(sim_[0]->IsOpen());
     EXPECT_EQ(FileBytes(path), before);
 }
 
@@ -594,15 +594,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest, ::testing::ValuesIn(kFailingFile
 
 TEST_F(SessionStoreTest, AFailedNewSessionSaveShowsItsMessageToo)
 {
-    const QString path = fIni.FolderPath(QStringLiteral("missing/Zandrel.ini"));
-    fWindow->IniEditor().SetFileName(path);
+    const QString path = ini_.FolderPath(QStringLiteral("missing/Zandrel.ini"));
+    window_->IniEditor().SetFileName(path);
     ShowAndPaint();
-    fWindow->SetSessionName(QStringLiteral("lab"));
-    const SeenBoxes seen = DismissBoxesDuring([&] { fWindow->SaveSession(); }, fWindow.get());
+    window_->SetSessionName(QStringLiteral("lab"));
+    const SeenBoxes seen = DismissBoxesDuring([&] { window_->SaveSession(); }, window_.get());
     EXPECT_EQ(seen.count, 1);
     EXPECT_TRUE(seen.text.contains(QStringLiteral("\"lab\""))) << seen.text.toStdString();
     EXPECT_TRUE(seen.text.contains(path)) << seen.text.toStdString();
-    EXPECT_TRUE(fWindow->isVisible());
+    EXPECT_TRUE(window_->isVisible());
 }
 
 bool CountCommit(const std::string&)
@@ -615,32 +615,32 @@ TEST_F(SessionStoreTest, EndingTheRunFromOutsideSavesLikeACloseWithoutAMessageBo
 {
     ShowAndPaint();
     Connect(1);
-    fWindow->Channel(2).Controls().BaudCombo->setCurrentIndex(11);
+    window_->Channel(2).Controls().BaudCombo->setCurrentIndex(11);
     // The desktop session's checkpoint saves and leaves the ports alone.
-    fWindow->CommitData();
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname"))[3], (std::pair<std::string, std::string>{"Baud2", "11"}));
-    EXPECT_TRUE(fSim[0]->IsOpen());
+    window_->CommitData();
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("noname"))[3], (std::pair<std::string, std::string>{"Baud2", "11"}));
+    EXPECT_TRUE(sim_[0]->IsOpen());
     // A failing save is not asked about: nobody may be there to answer.
-    fWindow->IniEditor().SetFileName(fIni.FolderPath(QStringLiteral("missing/Zandrel.ini")));
-    const SeenBoxes seen = DismissBoxesDuring([&] { fWindow->EndRun(); }, fWindow.get());
+    window_->IniEditor().SetFileName(ini_.FolderPath(QStringLiteral("missing/Zandrel.ini")));
+    const SeenBoxes seen = DismissBoxesDuring([&] { window_->EndRun(); }, window_.get());
     EXPECT_EQ(seen.count, 0);
-    EXPECT_FALSE(fSim[0]->IsOpen());
+    EXPECT_FALSE(sim_[0]->IsOpen());
     // The window's own close afterwards does not save again.
-    fWindow->IniEditor().SetFileName(fIni.Path());
+    window_->IniEditor().SetFileName(ini_.Path());
     commits = 0;
     SetProfileCommitHook(CountCommit);
-    fWindow->close();
+    window_->close();
     SetProfileCommitHook(nullptr);
     EXPECT_EQ(commits, 0);
 }
 
 TEST_F(SessionStoreTest, EndingTheRunBeforeTheFirstPaintAppliesTheSessionBeforeSaving)
 {
-    fIni.WriteSection(QStringLiteral("lab"), kBusySection);
-    fWindow->SetCommandLine({QStringLiteral("lab")});
-    fWindow->EndRun();
-    EXPECT_EQ(fIni.Listed(), QStringList{"lab"});
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("lab")), kBusySection);
+    ini_.WriteSection(QStringLiteral("lab"), kBusySection);
+    window_->SetCommandLine({QStringLiteral("lab")});
+    window_->EndRun();
+    EXPECT_EQ(ini_.Listed(), QStringList{"lab"});
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("lab")), kBusySection);
 }
 
 
@@ -652,28 +652,28 @@ TEST_F(SessionStoreTest, ASaveOfThousandsOfSessionsWritesTheFileOnce)
         text += name(i) + "= \n";
     for (int i = 0; i < 3000; ++i)
         text += "[" + name(i) + "]\nPort1=" + QByteArray::number(i % 8) + "\n";
-    fIni.WriteBytes(text);
-    fWindow->SetCommandLine({QStringLiteral("session-2999")});
+    ini_.WriteBytes(text);
+    window_->SetCommandLine({QStringLiteral("session-2999")});
     ShowAndPaint();
     EXPECT_EQ(Controls(1).PortCombo->currentIndex(), 2999 % 8);
     commits = 0;
     SetProfileCommitHook(CountCommit);
-    fWindow->SaveSession();
+    window_->SaveSession();
     SetProfileCommitHook(nullptr);
     EXPECT_EQ(commits, 1);
     // The list did not fit the list buffer: no name cut short joins it.
-    const QByteArray saved = fIni.Bytes();
+    const QByteArray saved = ini_.Bytes();
     EXPECT_EQ(saved.count("= \n"), 3000);
     EXPECT_TRUE(saved.startsWith(text.left(text.indexOf("[session-0000]"))));
 }
 
 TEST_F(SessionStoreTest, AFileThatIsAFolderIsNeitherReadNorWritten)
 {
-    ASSERT_TRUE(QDir().mkdir(fIni.Path()));
+    ASSERT_TRUE(QDir().mkdir(ini_.Path()));
     ShowAndPaint();
     ExpectDefaults(1);
-    EXPECT_EQ(DismissBoxesDuring([&] { EXPECT_TRUE(fWindow->close()); }, fWindow.get()).count, 1);
-    EXPECT_TRUE(QFileInfo(fIni.Path()).isDir());
+    EXPECT_EQ(DismissBoxesDuring([&] { EXPECT_TRUE(window_->close()); }, window_.get()).count, 1);
+    EXPECT_TRUE(QFileInfo(ini_.Path()).isDir());
 }
 
 // ---------------------------------------------------------------- program start
@@ -699,13 +699,13 @@ TEST(SessionProgramStart, TheFirstPaintAppliesTheStoredSessionToThePortsOfThePro
 
 TEST_F(SessionStoreTest, ARefusedCommandLineNameSavesAsNoname)
 {
-    fWindow->SetCommandLine({QStringLiteral("C:\\bench\\Sessions.ses")});
+    window_->SetCommandLine({QStringLiteral("C:\\bench\\Sessions.ses")});
     ShowAndPaint();
-    EXPECT_EQ(fWindow->SessionName(), QStringLiteral("noname"));
-    EXPECT_EQ(fWindow->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
-    ASSERT_TRUE(fWindow->close());
-    EXPECT_EQ(fIni.Listed(), QStringList{"noname"});
-    EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kDefaultSection);
+    EXPECT_EQ(window_->SessionName(), QStringLiteral("noname"));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Norvik Dual Terminal [noname]"));
+    ASSERT_TRUE(window_->close());
+    EXPECT_EQ(ini_.Listed(), QStringList{"noname"});
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("noname")), kDefaultSection);
 }
 
 TEST_F(SessionStoreTest, ANameThatReducesToNothingSavesAsNoname)
@@ -715,15 +715,15 @@ TEST_F(SessionStoreTest, ANameThatReducesToNothingSavesAsNoname)
     for (const char* argument : {".ses", ".", "dir/"}) {
         SCOPED_TRACE(argument);
         UseSimulatedPorts();
-        fWindow = std::make_unique<TTermMain>();
-        fWindow->IniEditor().SetFileName(fIni.Path());
-        fWindow->SetCommandLine({QString::fromLatin1(argument)});
-        fIni.List({QStringLiteral("lab")});
+        window_ = std::make_unique<TTermMain>();
+        window_->IniEditor().SetFileName(ini_.Path());
+        window_->SetCommandLine({QString::fromLatin1(argument)});
+        ini_.List({QStringLiteral("lab")});
         ShowAndPaint();
-        EXPECT_EQ(fWindow->SessionName(), QStringLiteral("noname"));
-        ASSERT_TRUE(fWindow->close());
-        EXPECT_EQ(fIni.Listed(), (QStringList{"lab", "noname"}));
-        EXPECT_EQ(fIni.SectionOf(QStringLiteral("noname")), kDefaultSection);
+        EXPECT_EQ(window_->SessionName(), QStringLiteral("noname"));
+        ASSERT_TRUE(window_->close());
+        EXPECT_EQ(ini_.Listed(), (QStringList{"lab", "noname"}));
+        EXPECT_EQ(ini_.SectionOf(QStringLiteral("noname")), kDefaultSection);
     }
 }
 
@@ -746,14 +746,14 @@ class FileEncodingTest : public SessionStoreTest, public ::testing::WithParamInt
 TEST_P(FileEncodingTest, TheNamedSessionIsAppliedAndSavedBackInTheFilesEncoding)
 {
     const EncodingCase& c = GetParam();
-    fIni.WriteBytes(c.prefix + "[Sessions]\n" + c.name + "= \n[" + c.name + "]\nBaud1=12\nMode2=1\n");
-    fWindow->SetCommandLine({QString::fromUtf8(c.argument)});
+    ini_.WriteBytes(c.prefix + "[Sessions]\n" + c.name + "= \n[" + c.name + "]\nBaud1=12\nMode2=1\n");
+    window_->SetCommandLine({QString::fromUtf8(c.argument)});
     ShowAndPaint();
-    EXPECT_EQ(fWindow->SessionName(), QString::fromUtf8(c.argument));
+    EXPECT_EQ(window_->SessionName(), QString::fromUtf8(c.argument));
     EXPECT_EQ(Controls(1).BaudCombo->currentIndex(), 12);
-    EXPECT_EQ(fWindow->Channel(2).Data().Mode(), 1);
-    ASSERT_TRUE(fWindow->close());
-    const QByteArray saved = fIni.Bytes();
+    EXPECT_EQ(window_->Channel(2).Data().Mode(), 1);
+    ASSERT_TRUE(window_->close());
+    const QByteArray saved = ini_.Bytes();
     EXPECT_TRUE(saved.startsWith(c.prefix + "[Sessions]\n" + c.name + "= \n[" + c.name + "]\nBaud1=12\nMode2=1\nPort1=0\n"))
         << saved.left(200).toStdString();
     EXPECT_EQ(saved.count("= \n"), 1) << "listed once";
