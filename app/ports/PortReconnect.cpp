@@ -28,7 +28,7 @@ TPortReconnect::TPortReconnect(ChannelPanel& channel1, ChannelPanel& channel2, T
 {
     for (int i = 0; i < 2; ++i)
         connect(channels_[static_cast<std::size_t>(i)], &ChannelPanel::connectionChanging, this,
-                [this, i] { endWait(i); });
+                [this, i] { EndWait(i); });
 }
 
 TPortReconnect::~TPortReconnect() { SetWatcher(nullptr); }
@@ -39,7 +39,7 @@ void TPortReconnect::SetWatcher(TPortWatcher* watcher)
         watcher_->Unsubscribe(subscription_);
     watcher_ = watcher;
     if (watcher_)
-        subscription_ = watcher_->Subscribe([this] { devicesChanged(); });
+        subscription_ = watcher_->Subscribe([this] { DevicesChanged(); });
 }
 
 void TPortReconnect::DeviceLost(int channel)
@@ -64,7 +64,7 @@ QString TPortReconnect::WaitingFor(int channel) const
     return waits_[static_cast<std::size_t>(channel - 1)].Device;
 }
 
-void TPortReconnect::endWait(int index)
+void TPortReconnect::EndWait(int index)
 {
     TWait& wait = waits_[static_cast<std::size_t>(index)];
     if (wait.Device.isEmpty())
@@ -73,7 +73,7 @@ void TPortReconnect::endWait(int index)
     channels_[static_cast<std::size_t>(index)]->WriteNotice(QString());
 }
 
-void TPortReconnect::devicesChanged()
+void TPortReconnect::DevicesChanged()
 {
     for (std::size_t i = 0; i < waits_.size(); ++i) {
         const TWait wait = waits_[i];

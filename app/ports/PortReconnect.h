@@ -44,8 +44,8 @@ private:
         bool Gone = false; // the path was seen missing since the loss
     };
 
-    void devicesChanged();
-    void endWait(int index);
+    void DevicesChanged();
+    void EndWait(int index);
 
     std::array<ChannelPanel*, 2> channels_;
     TIniEditor& ini_;

@@ -20,19 +20,19 @@ TextMime::TextMime(const QObject* owner, std::function<QByteArray()> build)
 {
 }
 
-bool TextMime::offered() const
+bool TextMime::Offered() const
 {
     return !onRequest_ || owner_;
 }
 
 bool TextMime::hasFormat(const QString& mimeType) const
 {
-    return offered() && mimeType == kPlainText;
+    return Offered() && mimeType == kPlainText;
 }
 
 QStringList TextMime::formats() const
 {
-    if (!offered())
+    if (!Offered())
         return {};
     return {QString(kPlainText)};
 }

@@ -28,7 +28,7 @@ protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
-    bool offered() const;
+    bool Offered() const;
 
     QByteArray utf8_;
     bool onRequest_ = false;
