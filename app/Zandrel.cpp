@@ -71,12 +71,12 @@ int RunZandrel(int argc, char** argv)
     application.setApplicationName(kApplicationTitle);
 
     // Before the windows: a signal during start-up waits until the event loop runs.
-    TerminationSignals termination;
+    TTerminationSignals termination;
     int result = 0;
     {
         ZandrelWindows windows;
         TTermMain* window = &windows.Main();
-        QObject::connect(&termination, &TerminationSignals::Requested, window, [window](int) { window->EndRun(); });
+        QObject::connect(&termination, &TTerminationSignals::Requested, window, [window](int) { window->EndRun(); });
 #if QT_CONFIG(sessionmanager)
         QObject::connect(&application, &QGuiApplication::commitDataRequest, window,
                          [window](QSessionManager&) { window->CommitData(); });

@@ -31,7 +31,7 @@ bool Install(int signalNumber, struct sigaction* previous)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent)
 {
     int ends[2];
     if (writeEnd >= 0 || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -39,13 +39,13 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     readEnd_ = ends[0];
     writeEnd = ends[1];
     notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::ReadPipe);
+    connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPipe);
     const bool term = Install(SIGTERM, &previousTerm_);
     const bool hangUp = Install(SIGHUP, &previousHangUp_);
     installed_ = term && hangUp;
 }
 
-TerminationSignals::~TerminationSignals()
+TTerminationSignals::~TTerminationSignals()
 {
     if (readEnd_ < 0)
         return;
@@ -58,7 +58,7 @@ TerminationSignals::~TerminationSignals()
     ::close(readEnd_);
 }
 
-void TerminationSignals::ReadPipe()
+void TTerminationSignals::ReadPipe()
 {
     unsigned char numbers[16];
     ssize_t got;

@@ -1,5 +1,5 @@
 #pragma once
-// TerminationSignals: turns SIGTERM and SIGHUP into a Qt signal on the thread
+// TTerminationSignals: turns SIGTERM and SIGHUP into a Qt signal on the thread
 // that created the object, so that the program can end as a window close
 // does instead of dying where it stands. The handlers only write the signal's
 // number into a pipe (async-signal-safe, from whichever thread the kernel
@@ -18,11 +18,11 @@
 
 class QSocketNotifier;
 
-class TerminationSignals : public QObject {
+class TTerminationSignals : public QObject {
     Q_OBJECT
 public:
-    explicit TerminationSignals(QObject* parent = nullptr);
-    ~TerminationSignals() override;
+    explicit TTerminationSignals(QObject* parent = nullptr);
+    ~TTerminationSignals() override;
 
     bool Installed() const { return installed_; }
 

@@ -17,7 +17,7 @@ void PreviousHandler(int)
     previousRan = 1;
 }
 
-TEST(TerminationSignals, EachSignalArrivesInTheEventLoopAndThePreviousHandlerReturns)
+TEST(TTerminationSignals, EachSignalArrivesInTheEventLoopAndThePreviousHandlerReturns)
 {
     struct sigaction mine {};
     mine.sa_handler = PreviousHandler;
@@ -26,11 +26,11 @@ TEST(TerminationSignals, EachSignalArrivesInTheEventLoopAndThePreviousHandlerRet
     ASSERT_EQ(::sigaction(SIGTERM, &mine, &saved[0]), 0);
     ASSERT_EQ(::sigaction(SIGHUP, &mine, &saved[1]), 0);
     {
-        TerminationSignals watcher;
+        TTerminationSignals watcher;
         ASSERT_TRUE(watcher.Installed());
-        TerminationSignals second;
+        TTerminationSignals second;
         EXPECT_FALSE(second.Installed()) << "one at a time";
-        QSignalSpy requested(&watcher, &TerminationSignals::Requested);
+        QSignalSpy requested(&watcher, &TTerminationSignals::Requested);
         for (const int number : {SIGTERM, SIGHUP, SIGTERM}) {
             SCOPED_TRACE(number);
             ASSERT_EQ(::raise(number), 0);
