@@ -24,7 +24,7 @@ LatchButton::LatchButton(const QString& caption, const QImage& strip, int frames
     setAutoFillBackground(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setFocusPolicy(Qt::TabFocus);
-    const QImage first = frame(FrameUp);
+    const QImage first = Frame(FrameUp);
     setIconSize(first.size());
     setIcon(QIcon(QPixmap::fromImage(first)));
 }
@@ -42,7 +42,7 @@ int LatchButton::ShownFrame() const
     return FrameUp;
 }
 
-QImage LatchButton::frame(int index) const
+QImage LatchButton::Frame(int index) const
 {
     return StripFrame(strip_, frames_, index);
 }
@@ -54,7 +54,7 @@ void LatchButton::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     if (frames_ >= 4) {
         // Our own frame for every state: the style must not grey it out again.
-        const QPixmap pixmap = QPixmap::fromImage(frame(ShownFrame()));
+        const QPixmap pixmap = QPixmap::fromImage(Frame(ShownFrame()));
         QIcon icon;
         for (auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
             icon.addPixmap(pixmap, mode, QIcon::Off);

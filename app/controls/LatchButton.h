@@ -20,7 +20,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage frame(int index) const;
+    QImage Frame(int index) const;
 
     QImage strip_;
     int frames_ = 1;
