@@ -24,18 +24,26 @@ endfunction()
 
 # zandrel_tests(DEPS <targets...>)
 # Every *Test.cpp of the calling folder becomes one GoogleTest program (one
-# program per unit) with a main that creates an offscreen QApplication.
+# program per unit) with a main that creates an offscreen QApplication; the
+# folder's *Fixture.cpp are a library its tests link.
 function(zandrel_tests)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB fixtures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture.cpp)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${rel}")
+  set(common ${ARG_DEPS} test_support GTest::gtest GTest::gmock Qt6::Test)
+  if(fixtures)
+    # The folder's fixtures, compiled once for all its tests.
+    add_library(${prefix}_fixtures STATIC ${fixtures})
+    target_link_libraries(${prefix}_fixtures PUBLIC ${common})
+    set(common ${prefix}_fixtures)
+  endif()
   foreach(test ${tests})
     get_filename_component(base ${test} NAME_WE)
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-    string(REPLACE "/" "_" prefix "${rel}")
     set(target "${prefix}_${base}")
-    add_executable(${target} ${test} ${fixtures})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock Qt6::Test)
+    add_executable(${target} ${test})
+    target_link_libraries(${target} PRIVATE ${common})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;${ZANDREL_TSAN_ENVIRONMENT}"
