@@ -2,7 +2,7 @@
 
 #include "app/controls/CompactComboStyle.h"
 #include "app/controls/Fonts.h"
-#include "app/EventBoundary.h"
+#include "app/controls/EventBoundary.h"
 #include "app/controls/Hints.h"
 #include "app/controls/LatchButton.h"
 #include "app/controls/LineSettingTables.h"

@@ -2,7 +2,7 @@
 
 #include "app/ChannelPanel.h"
 #include "app/CommandLine.h"
-#include "app/EventBoundary.h"
+#include "app/controls/EventBoundary.h"
 #include "app/sessions/DLGSelect.h"
 #include "app/sessions/DlgSess.h"
 #include "app/controls/Fonts.h"

@@ -1,6 +1,6 @@
 #include "app/ZandrelApplication.h"
 
-#include "app/ErrorReport.h"
+#include "app/controls/ErrorReport.h"
 
 ZandrelApplication::ZandrelApplication(int& argc, char** argv)
     : QApplication(argc, argv)

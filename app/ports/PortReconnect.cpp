@@ -1,7 +1,7 @@
 #include "app/ports/PortReconnect.h"
 
 #include "app/ChannelPanel.h"
-#include "app/EventBoundary.h"
+#include "app/controls/EventBoundary.h"
 #include "kit/Korvanemisc.h"
 #include "platform/ports/PortWatcher.h"
 #include "serial/FSerPort.h"

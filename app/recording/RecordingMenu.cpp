@@ -1,6 +1,6 @@
 #include "app/recording/RecordingMenu.h"
 
-#include "app/EventBoundary.h"
+#include "app/controls/EventBoundary.h"
 
 #include <QAction>
 #include <QFileDialog>

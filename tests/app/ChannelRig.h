@@ -5,7 +5,7 @@
 // errors shown to the user recorded; the window's INI component points at an
 // INI file in a temporary folder that maps COM1..COM3 to simulated paths.
 #include "app/ChannelPanel.h"
-#include "app/ErrorReport.h"
+#include "app/controls/ErrorReport.h"
 #include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"

@@ -9,7 +9,7 @@
 #include "tests/app/ChannelText.h"
 
 #include "app/ChannelPanel.h"
-#include "app/ErrorReport.h"
+#include "app/controls/ErrorReport.h"
 #include "app/controls/LatchButton.h"
 #include "app/Main.h"
 #include "app/ZandrelApplication.h"

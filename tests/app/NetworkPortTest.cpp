@@ -5,7 +5,7 @@
 // own scripted server shows what a pseudo-terminal cannot (modem lines and
 // breaks).
 #include "app/ChannelPanel.h"
-#include "app/ErrorReport.h"
+#include "app/controls/ErrorReport.h"
 #include "app/controls/LatchButton.h"
 #include "app/controls/LineSettingTables.h"
 #include "app/Main.h"

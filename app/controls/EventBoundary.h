@@ -4,7 +4,7 @@
 // through ReportUnhandledError and goes no further, so it never unwinds
 // through Qt's own frames, which are not built to be unwound. The program
 // then goes on. UI thread only.
-#include "app/ErrorReport.h"
+#include "app/controls/ErrorReport.h"
 
 #include <exception>
 #include <utility>
