@@ -1,4 +1,4 @@
-#include "app/sessions/SessionStore.h"
+#include "app/SessionStore.h"
 
 #include "app/ChannelPanel.h"
 #include "app/CommandLine.h"
@@ -11,7 +11,7 @@
 #include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
-#include "tests/app/sessions/SessionFixture.h"
+#include "tests/app/SessionFixture.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/PtyPair.h"
 

@@ -1,4 +1,4 @@
-#include "app/sessions/SessionStore.h"
+#include "app/SessionStore.h"
 
 #include "app/ChannelPanel.h"
 #include "app/controls/LatchButton.h"

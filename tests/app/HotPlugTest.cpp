@@ -5,7 +5,7 @@
 #include "app/ChannelPanel.h"
 #include "app/controls/LatchButton.h"
 #include "app/Main.h"
-#include "app/ports/PortReconnect.h"
+#include "app/PortReconnect.h"
 #include "kit/Korvanemisc.h"
 #include "platform/gui/Beep.h"
 #include "platform/serial/tty/TermiosDevice.h"

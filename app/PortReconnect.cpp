@@ -1,4 +1,4 @@
-#include "app/ports/PortReconnect.h"
+#include "app/PortReconnect.h"
 
 #include "app/ChannelPanel.h"
 #include "app/controls/EventBoundary.h"

@@ -1,4 +1,4 @@
-#include "tests/app/sessions/SessionFixture.h"
+#include "tests/app/SessionFixture.h"
 
 #include <QFile>
 #include <QTest>

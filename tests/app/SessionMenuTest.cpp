@@ -7,7 +7,7 @@
 #include "platform/display/LineDisplay.h"
 #include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
-#include "tests/app/sessions/SessionFixture.h"
+#include "tests/app/SessionFixture.h"
 
 #include <gtest/gtest.h>
 
