@@ -43,7 +43,7 @@ TPortDlg::TPortDlg(TPortCatalog& catalog, TPortWatcher* watcher, QWidget* parent
     deviceList_->setMinimumSize(640, 120);
     layout->addWidget(deviceList_);
 
-    buildRows();
+    BuildRows();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
@@ -63,7 +63,7 @@ TPortDlg::~TPortDlg()
         watcher_->Unsubscribe(subscription_);
 }
 
-void TPortDlg::buildRows()
+void TPortDlg::BuildRows()
 {
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Port"), this), 0, 0);
@@ -79,7 +79,7 @@ void TPortDlg::buildRows()
         device->setMinimumWidth(320);
         device->lineEdit()->setPlaceholderText(PortMapDefault(i));
         // A null-modem row's note depends on its partner's row.
-        connect(device, &QComboBox::currentTextChanged, this, [this] { updateNotes(); });
+        connect(device, &QComboBox::currentTextChanged, this, [this] { UpdateNotes(); });
         grid->addWidget(device, i + 1, 1);
         auto* note = new QLabel(this);
         note->setObjectName(QStringLiteral("PortNote") + number);
@@ -123,16 +123,16 @@ void TPortDlg::RefreshDevices()
         device->setCurrentIndex(-1);
         device->setEditText(kept);
     }
-    updateNotes();
+    UpdateNotes();
 }
 
-void TPortDlg::updateNotes()
+void TPortDlg::UpdateNotes()
 {
     for (int i = 0; i < kPortMapCount; ++i)
-        updateNote(i);
+        UpdateNote(i);
 }
 
-void TPortDlg::updateNote(int index)
+void TPortDlg::UpdateNote(int index)
 {
     const auto i = static_cast<std::size_t>(index);
     const QString text = devices_[i]->currentText().trimmed();
@@ -150,7 +150,7 @@ void TPortDlg::Load(TIniEditor& ini)
         devices_[i]->setEditText(map[i].Device);
         reconnects_[i]->setChecked(map[i].Reconnect);
     }
-    updateNotes();
+    UpdateNotes();
 }
 
 TPortMap TPortDlg::Map() const

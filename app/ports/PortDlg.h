@@ -44,9 +44,9 @@ public:
     void RefreshDevices();
 
 private:
-    void buildRows();
-    void updateNote(int index);
-    void updateNotes();
+    void BuildRows();
+    void UpdateNote(int index);
+    void UpdateNotes();
 
     TPortCatalog& catalog_;
     TPortWatcher* watcher_;
