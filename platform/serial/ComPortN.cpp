@@ -187,7 +187,7 @@ TSysResult TComPortN::ApplyToDevice()
 {
     const auto line = MapLineSettings(settings_);
     if (!line)
-        return SysFailure("line settings", EINVAL);
+        return SysFailure(kLineSettingsStep, EINVAL);
     const TSysResult r = device_->Apply(*line);
     if (!r.Ok())
         return r;

@@ -50,6 +50,10 @@ struct TComTimeouts {
 
 class TComPortN {
 public:
+    // The step an open or a setting fails with (EINVAL) when the settings
+    // have no form a device takes.
+    static constexpr char kLineSettingsStep[] = "line settings";
+
     // device: the backend; the system's device router when empty.
     explicit TComPortN(std::unique_ptr<TComDevice> device = {});
     ~TComPortN();

@@ -12,6 +12,8 @@
 // The schemes of the two kinds of network port.
 inline constexpr const char* kRfc2217Scheme = "rfc2217://";
 inline constexpr const char* kTcpScheme = "tcp://";
+// The step a network device fails with (EINVAL) when its path is malformed.
+inline constexpr char kPortAddressStep[] = "port address";
 
 struct TNetAddress {
     std::string Host;   // without the brackets of an IPv6 address

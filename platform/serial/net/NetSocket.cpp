@@ -97,7 +97,7 @@ TSysResult Lookup(const TNetAddress& address, Clock::time_point deadline, TAddrL
                 break;
             if (MillisecondsLeft(deadline) == 0) {
                 lookup->Abandoned = true;
-                return SysFailure("getaddrinfo", ETIMEDOUT);
+                return SysFailure(TNetSocket::kLookupStep, ETIMEDOUT);
             }
         }
         if (OpenWaitPoll(lookup->Signal, POLLIN, MillisecondsLeft(deadline)) < 0 && errno != EINTR)
@@ -106,7 +106,7 @@ TSysResult Lookup(const TNetAddress& address, Clock::time_point deadline, TAddrL
     if (lookup->Error != 0) {
         if (lookup->Error == EAI_SYSTEM)
             errno = lookup->Errno;
-        return SysFailure("getaddrinfo", LookupErrno(lookup->Error));
+        return SysFailure(TNetSocket::kLookupStep, LookupErrno(lookup->Error));
     }
     list.reset(lookup->List);
     return {};
@@ -119,7 +119,7 @@ TSysResult ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd)
     if (!r.Ok())
         return r;
     fd = static_cast<int>(r.Value);
-    r = SysCall("connect", ::connect(fd, ai.ai_addr, ai.ai_addrlen));
+    r = SysCall(TNetSocket::kConnectStep, ::connect(fd, ai.ai_addr, ai.ai_addrlen));
     if (!r.Ok() && r.Error != EINPROGRESS)
         return r;
     if (!r.Ok()) {
@@ -130,7 +130,7 @@ TSysResult ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd)
             if (!polled.Ok())
                 return polled;
             if (polled.Value == 0)
-                return SysFailure("connect", ETIMEDOUT);
+                return SysFailure(TNetSocket::kConnectStep, ETIMEDOUT);
             break;
         }
         int error = 0;
@@ -139,7 +139,7 @@ TSysResult ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd)
         if (!r.Ok())
             return r;
         if (error != 0)
-            return SysFailure("connect", error);
+            return SysFailure(TNetSocket::kConnectStep, error);
     }
     // Typed bytes go out at once, not gathered for a fuller segment.
     const int one = 1;
@@ -158,7 +158,7 @@ TSysResult TNetSocket::Connect(const TNetAddress& address, std::chrono::millisec
     TSysResult r = Lookup(address, deadline, list);
     if (!r.Ok())
         return r;
-    r = SysFailure("connect", ENXIO);
+    r = SysFailure(kConnectStep, ENXIO);
     for (const addrinfo* ai = list.get(); ai; ai = ai->ai_next) {
         int fd = -1;
         r = ConnectOne(*ai, deadline, fd);

@@ -23,6 +23,10 @@
 
 class TNetSocket {
 public:
+    // The steps Connect names (see above).
+    static constexpr char kLookupStep[] = "getaddrinfo";
+    static constexpr char kConnectStep[] = "connect";
+
     TNetSocket() = default;
     ~TNetSocket();
     TNetSocket(const TNetSocket&) = delete;

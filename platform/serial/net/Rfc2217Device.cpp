@@ -23,11 +23,11 @@ constexpr std::uint8_t kModemMask =
 const char* SettingName(std::uint8_t command)
 {
     switch (command) {
-    case ComPort::SetBaudRate: return "SET-BAUDRATE";
-    case ComPort::SetDataSize: return "SET-DATASIZE";
-    case ComPort::SetParity: return "SET-PARITY";
-    case ComPort::SetStopSize: return "SET-STOPSIZE";
-    default: return "SET-CONTROL";
+    case ComPort::SetBaudRate: return TRfc2217Device::kSetBaudRateStep;
+    case ComPort::SetDataSize: return TRfc2217Device::kSetDataSizeStep;
+    case ComPort::SetParity: return TRfc2217Device::kSetParityStep;
+    case ComPort::SetStopSize: return TRfc2217Device::kSetStopSizeStep;
+    default: return TRfc2217Device::kSetControlStep;
     }
 }
 
@@ -64,7 +64,7 @@ TSysResult TRfc2217Device::Open(const std::string& path)
     Close();
     const auto address = ParseNetPath(path, kRfc2217Scheme);
     if (!address)
-        return SysFailure("port address", EINVAL);
+        return SysFailure(kPortAddressStep, EINVAL);
     TSysResult r = socket_.Connect(*address, kConnectTimeout);
     if (!r.Ok())
         return Fail(r);
@@ -106,7 +106,7 @@ TSysResult TRfc2217Device::OpenPollSet()
 
 TSysResult TRfc2217Device::Negotiate()
 {
-    const char* call = "RFC 2217 negotiation";
+    const char* call = kNegotiationStep;
     std::vector<std::uint8_t> start;
     {
         std::lock_guard lock(rxMutex_);
@@ -359,7 +359,7 @@ TSysResult TRfc2217Device::Apply(const TRawLine& line)
 {
     const auto wanted = Rfc2217LineFrom(line);
     if (!wanted)
-        return SysFailure("SET-BAUDRATE", EINVAL);
+        return SysFailure(kSetBaudRateStep, EINVAL);
     const std::array<std::uint32_t, 6> values = {0, wanted->BaudRate, wanted->DataSize, wanted->Parity,
                                                  wanted->StopSize, ComPort::ControlNoFlow};
     std::array<unsigned, 6> before{};
@@ -380,7 +380,7 @@ TSysResult TRfc2217Device::Apply(const TRawLine& line)
                 return false;
         return true;
     };
-    r = WaitFor(answered, Clock::now() + kAnswerTimeout, "SET-BAUDRATE");
+    r = WaitFor(answered, Clock::now() + kAnswerTimeout, kSetBaudRateStep);
     std::lock_guard lock(rxMutex_);
     for (std::uint8_t c = ComPort::SetBaudRate; c <= ComPort::SetControl; ++c) {
         if (answers_[c].Count == before[c])
@@ -436,14 +436,14 @@ TSysResult TRfc2217Device::SetOutput(TOutputLine line, bool on)
     else
         value = on ? ComPort::ControlRtsOn : ComPort::ControlRtsOff;
     const TSysResult r = SendControl(ComPortCommand(ComPort::SetControl, {value}));
-    return r.Ok() ? TSysResult{} : SysFailure("SET-CONTROL", r.Error);
+    return r.Ok() ? TSysResult{} : SysFailure(kSetControlStep, r.Error);
 }
 
 TSysResult TRfc2217Device::SetBreak(bool on)
 {
     const std::uint8_t value = on ? ComPort::ControlBreakOn : ComPort::ControlBreakOff;
     const TSysResult r = SendControl(ComPortCommand(ComPort::SetControl, {value}));
-    return r.Ok() ? TSysResult{} : SysFailure("SET-CONTROL", r.Error);
+    return r.Ok() ? TSysResult{} : SysFailure(kSetControlStep, r.Error);
 }
 
 TSysResult TRfc2217Device::ReadInputs(TModemInputs& inputs)

@@ -49,6 +49,13 @@ class TRfc2217Device final : public TComDevice {
 public:
     static constexpr auto kConnectTimeout = std::chrono::seconds(4);
     static constexpr auto kAnswerTimeout = std::chrono::seconds(2);
+    // The failing steps named above (DeviceKind.h).
+    static constexpr char kNegotiationStep[] = "RFC 2217 negotiation";
+    static constexpr char kSetBaudRateStep[] = "SET-BAUDRATE";
+    static constexpr char kSetDataSizeStep[] = "SET-DATASIZE";
+    static constexpr char kSetParityStep[] = "SET-PARITY";
+    static constexpr char kSetStopSizeStep[] = "SET-STOPSIZE";
+    static constexpr char kSetControlStep[] = "SET-CONTROL";
 
     TRfc2217Device() = default;
     ~TRfc2217Device() override;

@@ -13,7 +13,7 @@ TSysResult TTcpDevice::Open(const std::string& path)
     Close();
     const auto address = ParseNetPath(path, kTcpScheme);
     if (!address)
-        return SysFailure("port address", EINVAL);
+        return SysFailure(kPortAddressStep, EINVAL);
     return socket_.Connect(*address, connectTimeout_);
 }
 

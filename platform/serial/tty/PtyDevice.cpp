@@ -19,7 +19,7 @@ TSysResult TPtyDevice::Open(const std::string& path)
 {
     Close();
     if (path != kPath)
-        return SysFailure("pty", EINVAL);
+        return SysFailure(kPathStep, EINVAL);
     TSysResult r = SysCall("posix_openpt", ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!r.Ok())
         return r;

@@ -12,6 +12,8 @@
 class TPtyDevice final : public TComDevice {
 public:
     static constexpr char kPath[] = "pty";
+    // Failing step (DeviceKind.h): EINVAL, Open was given another path.
+    static constexpr char kPathStep[] = "pty";
 
     ~TPtyDevice() override;
 

@@ -72,7 +72,7 @@ TSysResult TTermiosDevice::Open(const std::string& path)
     const std::string device = ResolvedDevice(path);
     struct stat st {};
     if (::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && IsConsoleDevice(st.st_rdev, consoles))
-        return SysFailure("system console", EBUSY);
+        return SysFailure(kConsoleStep, EBUSY);
     TSysResult r = lock_.Acquire(lockFolder_, device);
     if (!r.Ok()) {
         holder_.Pid = lock_.Holder();
@@ -84,7 +84,7 @@ TSysResult TTermiosDevice::Open(const std::string& path)
         return Fail(r);
     fd_ = static_cast<int>(r.Value);
     if (OpensConsole(fd_, consoles))
-        return Fail(SysFailure("system console", EBUSY));
+        return Fail(SysFailure(kConsoleStep, EBUSY));
     struct termios probe {};
     r = SysCall("tcgetattr", ::tcgetattr(fd_, &probe));
     if (!r.Ok())
@@ -132,7 +132,7 @@ TSysResult TTermiosDevice::Apply(const TRawLine& line)
     if (!r.Ok())
         return r;
     if (!LineReadBackMatches(want, got, framing_))
-        return SysFailure("read-back of the line settings", EINVAL);
+        return SysFailure(kReadBackStep, EINVAL);
     return r;
 }
 

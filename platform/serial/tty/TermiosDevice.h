@@ -22,6 +22,11 @@ class TTermiosDevice final : public TComDevice {
 public:
     using TConsoleList = std::function<TDeviceNumbers()>;
 
+    // Failing steps (DeviceKind.h): EBUSY, the path is the system console;
+    // EINVAL, the device kept other line settings than it was given.
+    static constexpr char kConsoleStep[] = "system console";
+    static constexpr char kReadBackStep[] = "read-back of the line settings";
+
     explicit TTermiosDevice(std::string lockFolder = TUucpLock::DefaultFolder(),
                             TConsoleList consoles = [] { return SystemConsoleDevices(); });
     ~TTermiosDevice() override;

@@ -75,7 +75,7 @@ TSysResult TNullModemLink::Attach(TNullModemDevice* device, const std::string& p
     std::lock_guard lock(mutex_);
     for (const auto& end : ends_) {
         if (end->Partner == partner)
-            return SysFailure("null-modem", EBUSY);
+            return SysFailure(TNullModemDevice::kLinkStep, EBUSY);
     }
     auto end = std::make_unique<TEnd>();
     end->Device = device;
@@ -220,7 +220,7 @@ TSysResult TNullModemDevice::Open(const std::string& path)
         return SysFailure("eventfd", EMFILE);
     const std::string partner = path.substr(std::min(path.size(), sizeof kPrefix - 1));
     if (path.rfind(kPrefix, 0) != 0 || partner.empty())
-        return SysFailure("null-modem", EINVAL);
+        return SysFailure(kLinkStep, EINVAL);
     return TNullModemLink::Instance().Attach(this, partner);
 }
 

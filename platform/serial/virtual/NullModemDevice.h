@@ -22,6 +22,9 @@ class TNullModemLink;
 class TNullModemDevice final : public TComDevice {
 public:
     static constexpr char kPrefix[] = "null-modem:";
+    // Failing step (DeviceKind.h): EINVAL, the path names no partner; EBUSY,
+    // an open end names the same partner.
+    static constexpr char kLinkStep[] = "null-modem";
 
     TNullModemDevice();
     ~TNullModemDevice() override;
