@@ -1,13 +1,17 @@
 #include "serial/OpenFailureMessage.h"
 
+#include "platform/serial/ComPortN.h"
+#include "platform/serial/DeviceKinds.h"
+
 #include <cctype>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
-// The step the termios device reports when it refuses the console.
-constexpr std::string_view kConsoleCall = "system console";
+// The port component's own step: its sentence is the same whatever the kind.
+constexpr TFailureText kComponentFailures[] = {
+    {TComPortN::kLineSettingsStep, EINVAL, "the device refused the line settings"},
+};
 
 std::string HolderText(const TDeviceHolder& holder)
 {
@@ -26,63 +30,14 @@ std::string LowerFirst(std::string text)
     return text;
 }
 
-// The steps of a network port (rfc2217:// or tcp://), whose errors mean
-// something particular there; empty for other steps.
-std::string NetworkReason(std::string_view call, int error)
-{
-    if (call == "port address")
-        return "malformed network address; expected host:port, or [address]:port for IPv6";
-    if (call == "getaddrinfo") {
-        if (error == ENXIO)
-            return "host name not known";
-        if (error == EAGAIN)
-            return "the name service does not answer; try again later";
-        if (error == ETIMEDOUT)
-            return "the host name lookup timed out";
-        return {};
-    }
-    if (call == "connect") {
-        if (error == ECONNREFUSED)
-            return "connection refused: no server listens on that port";
-        if (error == ETIMEDOUT)
-            return "the host does not answer";
-        if (error == EHOSTUNREACH || error == ENETUNREACH)
-            return "the host cannot be reached";
-        return {};
-    }
-    if (call == "RFC 2217 negotiation") {
-        if (error == EPROTO)
-            return "the server refused the RFC 2217 options (is it a raw TCP port?)";
-        if (error == ETIMEDOUT)
-            return "the server stopped answering during the RFC 2217 negotiation";
-        if (error == ECONNRESET)
-            return "the server closed the connection (is its serial device there?)";
-        return {};
-    }
-    if (call.substr(0, 4) == "SET-") {
-        if (error == EINVAL)
-            return "the server refused the line settings";
-        if (error == ETIMEDOUT)
-            return "the server did not answer the line settings";
-    }
-    return {};
-}
-
 }
 
 std::string OpenFailureReason(const TSysResult& failure, const TDeviceHolder& holder)
 {
-    const std::string_view call = failure.Call ? failure.Call : "";
-    if (call == kConsoleCall)
-        return "this is the system console and is never opened";
-    if (call == "line settings" || call == "read-back of the line settings")
-        return "the device refused the line settings";
-    if (call == "null-modem" && failure.Error == EBUSY)
-        return "this null-modem end is already open in the program";
-    if (call == "null-modem" && failure.Error == EINVAL)
-        return "name the port at the other end, as in null-modem:COM8";
-    if (std::string network = NetworkReason(call, failure.Error); !network.empty())
-        return network;
+    if (const char* reason = DeviceFailureReason(failure))
+        return reason;
+    if (const TFailureText* text = FindFailureText(kComponentFailures, failure))
+        return text->Reason;
     switch (failure.Error) {
     case EACCES:
     case EPERM:

@@ -3,6 +3,8 @@
 // sentence the window shows ("COM3 (/dev/ttyUSB0): permission denied; add
 // your user to the dialout group") and the line the channel port module
 // writes to stderr, which adds the failing step and the system's own text.
+// The reason is the one the port's kind gives the failing step
+// (DeviceKinds.h), else the errno's.
 //
 // Threads: pure functions, any thread.
 #include "platform/serial/ComDevice.h"

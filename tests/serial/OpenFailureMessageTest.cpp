@@ -1,5 +1,7 @@
 #include "serial/OpenFailureMessage.h"
 
+#include "platform/serial/DeviceKinds.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,20 @@ TEST(OpenFailureMessage, NetworkPortsGetReasonsOfTheirOwn)
     EXPECT_EQ(OpenFailureMessage("COM3", "tcp://[::1]:70000", {-1, EINVAL, "port address"}, {}),
               "Zandrel: cannot open COM3 (tcp://[::1]:70000): malformed network address; expected host:port, or "
               "[address]:port for IPv6 [port address: Invalid argument]");
+}
+
+// Every failure a device kind words reaches the window as the kind's own
+// sentence, never as the sentence of its errno alone.
+TEST(OpenFailureMessage, EveryFailureADeviceKindWordsGivesThatKindsSentence)
+{
+    for (const TDeviceKind* kind : DeviceKinds()) {
+        for (const TFailureText& text : kind->Failures) {
+            const std::string generic = OpenFailureReason(SysFailure("open", text.Error), {});
+            const std::string reason = OpenFailureReason(SysFailure(text.Step, text.Error), {});
+            EXPECT_EQ(reason, text.Reason) << kind->Name << ": " << text.Step;
+            EXPECT_NE(reason, generic) << kind->Name << ": " << text.Step;
+        }
+    }
 }
 
 }
