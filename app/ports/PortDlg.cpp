@@ -2,6 +2,7 @@
 
 #include "platform/ports/PortCatalog.h"
 #include "platform/ports/PortWatcher.h"
+#include "platform/serial/DeviceKinds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,7 +120,10 @@ void TPortDlg::RefreshDevices()
         device->clear();
         for (const TPortEntry& entry : found_)
             device->addItem(Q(entry.PreferredName()));
-        device->addItem(QStringLiteral("pty"));
+        for (const TDeviceKind* kind : DeviceKinds()) {
+            if (kind->ListedAs)
+                device->addItem(QLatin1String(kind->ListedAs));
+        }
         device->setCurrentIndex(-1);
         device->setEditText(kept);
     }

@@ -1,11 +1,11 @@
 #include "app/ports/PortMap.h"
 
 #include "kit/Korvanemisc.h"
-#include "platform/serial/net/NetAddress.h"
+#include "platform/serial/DeviceKinds.h"
+#include "platform/serial/virtual/NullModemDevice.h"
 
 #include <climits>
 #include <cstdlib>
-#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -26,25 +26,6 @@ QString Joined(const std::vector<std::string>& parts)
             shown << QString::fromStdString(part);
     }
     return shown.join(QStringLiteral(", "));
-}
-
-// The note of an "rfc2217://" or "tcp://" entry; empty for other entries.
-QString DescribeNetworkPort(const QString& text)
-{
-    const std::string path = text.toStdString();
-    for (const char* scheme : {kRfc2217Scheme, kTcpScheme}) {
-        if (!text.startsWith(QLatin1String(scheme)))
-            continue;
-        const auto address = ParseNetPath(path, scheme);
-        if (!address)
-            return QStringLiteral("malformed network address; expected %1host:port").arg(QLatin1String(scheme));
-        const QString where = QStringLiteral("%1, port %2").arg(QString::fromStdString(address->Host),
-                                                               QString::fromStdString(address->Port));
-        if (std::string_view(scheme) == kTcpScheme)
-            return QStringLiteral("raw TCP stream to ") + where;
-        return QStringLiteral("serial port of the RFC 2217 server at ") + where;
-    }
-    return QString();
 }
 
 }
@@ -85,15 +66,12 @@ void SavePortMap(TIniEditor& ini, const TPortMap& map)
 QString DescribePortDevice(const QString& device, const std::vector<TPortEntry>& found)
 {
     const QString text = device.trimmed();
-    if (text.startsWith(QStringLiteral("null-modem:")))
-        return QStringLiteral("linked inside the program to ") + text.mid(11);
-    if (text == QStringLiteral("pty"))
-        return QStringLiteral("a pseudo-terminal the program makes at connect");
-    if (const QString network = DescribeNetworkPort(text); !network.isEmpty())
-        return network;
+    const std::string path = text.toStdString();
+    if (const TDeviceKind& kind = DeviceKindOf(path); kind.MappingNote)
+        return QString::fromStdString(kind.MappingNote(path));
     if (!text.startsWith(QLatin1Char('/')))
         return QString();
-    const std::string real = RealPath(text.toStdString());
+    const std::string real = RealPath(path);
     if (real.empty())
         return QStringLiteral("missing (not present now)");
     for (const TPortEntry& entry : found) {
@@ -112,7 +90,7 @@ QString DescribePortDevice(const QString& device, const std::vector<TPortEntry>&
 
 QString NullModemLinkNote(const TPortMap& map, int index)
 {
-    const QString prefix = QStringLiteral("null-modem:");
+    const QString prefix = QLatin1String(TNullModemDevice::kPrefix);
     const QString device = map[static_cast<std::size_t>(index)].Device.trimmed();
     if (!device.startsWith(prefix))
         return QString();

@@ -33,9 +33,10 @@ QString ReconnectKey(int index);
 TPortMap LoadPortMap(TIniEditor& ini);
 void SavePortMap(TIniEditor& ini, const TPortMap& map);
 
-// What a device text stands for, in a few words for the dialog: the found
-// device's kernel name, driver and maker; "missing" for a device path that
-// is not there now; the system console; a virtual port.
+// What a device text stands for, in a few words for the dialog: the note of
+// its kind (DeviceKinds.h) for a virtual or network port; for a device path,
+// the found device's kernel name, driver and maker, "missing" when it is not
+// there now, or the system console.
 QString DescribePortDevice(const QString& device, const std::vector<TPortEntry>& found);
 
 // For a row "null-modem:COMk" whose row k does not name it back (COM1 to COM8
