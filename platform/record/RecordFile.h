@@ -15,7 +15,7 @@
 // thread, which runs the event loop for the report); the writer thread
 // touches only the queue, the format and the file.
 #include "platform/record/RecordFormat.h"
-#include "platform/serial/SysCall.h"
+#include "platform/system/SysCall.h"
 
 #include <condition_variable>
 #include <cstddef>

@@ -14,7 +14,7 @@
 // without modem lines (a pseudo-terminal), which is not a fault.
 #include "platform/serial/ComTypes.h"
 #include "platform/serial/RawLine.h"
-#include "platform/serial/SysCall.h"
+#include "platform/system/SysCall.h"
 
 #include <cstddef>
 #include <cstdint>

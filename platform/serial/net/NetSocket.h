@@ -15,7 +15,7 @@
 // name service; ETIMEDOUT: the lookup took too long), "connect"
 // (ECONNREFUSED, EHOSTUNREACH, ENETUNREACH, ETIMEDOUT...).
 #include "platform/serial/net/NetAddress.h"
-#include "platform/serial/SysCall.h"
+#include "platform/system/SysCall.h"
 
 #include <chrono>
 #include <cstddef>

@@ -4,7 +4,7 @@
 //
 // Threads: any thread; the calls act on the descriptor at once.
 #include "platform/serial/RawLine.h"
-#include "platform/serial/SysCall.h"
+#include "platform/system/SysCall.h"
 
 // Applies line at once (TCSETS2): flags, VMIN/VTIME and the speed in both
 // directions. Control characters other than VMIN/VTIME keep their values.

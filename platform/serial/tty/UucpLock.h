@@ -15,7 +15,7 @@
 // Errors: Acquire gives EBUSY when a live process holds the lock (Holder()
 // then names it) or the name holds something that is no lock file (the
 // result's Call says what), or the errno of creating the file.
-#include "platform/serial/SysCall.h"
+#include "platform/system/SysCall.h"
 
 #include <string>
 #include <sys/types.h>
