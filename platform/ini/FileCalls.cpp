@@ -5,59 +5,35 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-SysResult Check(long value, const char* call)
+TSysResult SysOpen(const std::string& path, int flags, mode_t mode)
 {
-    SysResult result;
-    result.value = value;
-    if (value < 0)
-        result.error = FileError{call, errno};
-    return result;
+    return SysCallRetry("open", [&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
-SysResult Fail(const char* call, int code)
+TSysResult SysFstat(int fd, struct stat* info)
 {
-    errno = code;
-    return Check(-1, call);
+    return SysCall("fstat", ::fstat(fd, info));
 }
 
-SysResult SysOpen(const std::string& path, int flags, mode_t mode)
+TSysResult SysRead(int fd, char* buffer, std::size_t size)
 {
-    long fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return Check(fd, "open");
+    return SysCallRetry("read", [&] { return ::read(fd, buffer, size); });
 }
 
-SysResult SysFstat(int fd, struct stat* info)
-{
-    return Check(::fstat(fd, info), "fstat");
-}
-
-SysResult SysRead(int fd, char* buffer, std::size_t size)
-{
-    long got;
-    do {
-        got = ::read(fd, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return Check(got, "read");
-}
-
-SysResult SysWriteAll(int fd, std::string_view content, off_t offset)
+TSysResult SysWriteAll(int fd, std::string_view content, off_t offset)
 {
     while (!content.empty()) {
-        long put;
-        do {
-            put = offset < 0 ? ::write(fd, content.data(), content.size())
-                             : ::pwrite(fd, content.data(), content.size(), offset);
-        } while (put < 0 && errno == EINTR);
-        if (put < 0)
-            return Check(put, "write");
-        content.remove_prefix(static_cast<std::size_t>(put));
+        const TSysResult put = SysCallRetry("write", [&] {
+            return offset < 0 ? ::write(fd, content.data(), content.size())
+                              : ::pwrite(fd, content.data(), content.size(), offset);
+        });
+        if (!put.Ok())
+            return put;
+        content.remove_prefix(static_cast<std::size_t>(put.Value));
         if (offset >= 0)
-            offset += put;
+            offset += put.Value;
     }
-    return SysResult{};
+    return TSysResult{};
 }
 
 FileDescriptor::~FileDescriptor()
@@ -66,11 +42,11 @@ FileDescriptor::~FileDescriptor()
         static_cast<void>(::close(fd_));
 }
 
-SysResult FileDescriptor::Close()
+TSysResult FileDescriptor::Close()
 {
     const int fd = fd_;
     fd_ = -1;
-    return Check(::close(fd), "close");
+    return SysCall("close", ::close(fd));
 }
 
 std::string FolderOf(const std::string& path)

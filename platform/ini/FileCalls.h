@@ -1,10 +1,12 @@
 #pragma once
 // One-line wrappers of the system calls the INI file adapter makes: each
-// returns the call's result and, on failure, the call's name with errno, and
-// retries on EINTR. Internal to platform/ini.
+// returns the call's result (TSysResult) and, on failure, the call's name with
+// errno; those that a signal can interrupt retry on EINTR. Internal to
+// platform/ini.
 //
 // Threads: any.
 #include "platform/ini/FileError.h"
+#include "platform/system/SysCall.h"
 
 #include <optional>
 #include <string>
@@ -12,21 +14,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-struct SysResult {
-    long value = 0;
-    FileError error;
-    explicit operator bool() const { return value >= 0; }
-};
+// The failure a result names, as the file operation's error.
+inline FileError FileErrorOf(const TSysResult& result) { return {result.Call, result.Error}; }
 
-SysResult Check(long value, const char* call);
-// A failure of our own check, with the code given.
-SysResult Fail(const char* call, int code);
-
-SysResult SysOpen(const std::string& path, int flags, mode_t mode = 0);
-SysResult SysFstat(int fd, struct stat* info);
-SysResult SysRead(int fd, char* buffer, std::size_t size);
+TSysResult SysOpen(const std::string& path, int flags, mode_t mode = 0);
+TSysResult SysFstat(int fd, struct stat* info);
+TSysResult SysRead(int fd, char* buffer, std::size_t size);
 // Writes all of content at offset (or at the file position for -1).
-SysResult SysWriteAll(int fd, std::string_view content, off_t offset = -1);
+TSysResult SysWriteAll(int fd, std::string_view content, off_t offset = -1);
 
 // Closes on every path; a failing close of a descriptor that was only read
 // loses nothing, so callers that wrote check Close themselves.
@@ -37,7 +32,7 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor();
     int Get() const { return fd_; }
-    SysResult Close();
+    TSysResult Close();
 
 private:
     int fd_;

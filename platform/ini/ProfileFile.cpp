@@ -28,16 +28,16 @@ bool MustRewriteInPlace(const struct stat& existing)
 // Gives the temporary file the old file's owner and group (root may give any;
 // an owner may choose one of its groups) and then its permission bits, as
 // changing the owner clears set-id bits.
-SysResult TakeOverIdentity(int fd, const struct stat& existing)
+TSysResult TakeOverIdentity(int fd, const struct stat& existing)
 {
     struct stat fresh {};
-    SysResult step = SysFstat(fd, &fresh);
-    if (step && (fresh.st_uid != existing.st_uid || fresh.st_gid != existing.st_gid)) {
+    TSysResult step = SysFstat(fd, &fresh);
+    if (step.Ok() && (fresh.st_uid != existing.st_uid || fresh.st_gid != existing.st_gid)) {
         const uid_t owner = IsRoot() ? existing.st_uid : static_cast<uid_t>(-1);
-        step = Check(::fchown(fd, owner, existing.st_gid), "fchown");
+        step = SysCall("fchown", ::fchown(fd, owner, existing.st_gid));
     }
-    if (step)
-        step = Check(::fchmod(fd, existing.st_mode & 07777), "fchmod");
+    if (step.Ok())
+        step = SysCall("fchmod", ::fchmod(fd, existing.st_mode & 07777));
     return step;
 }
 
@@ -45,34 +45,34 @@ enum class TemporaryStage { NotCreated, Failed, Written };
 
 // Writes content into a new temporary file beside target and syncs it.
 TemporaryStage WriteTemporary(const std::string& target, std::string_view content, const struct stat* existing,
-                              std::string* temporary, SysResult* step)
+                              std::string* temporary, TSysResult* step)
 {
-    SysResult opened;
+    TSysResult opened;
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
         *temporary = ProfileTemporaryPath(target, attempt);
         opened = SysOpen(*temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (opened || opened.error.code != EEXIST)
+        if (opened.Ok() || opened.Error != EEXIST)
             break;
     }
-    if (!opened) {
+    if (!opened.Ok()) {
         *step = opened;
         return TemporaryStage::NotCreated;
     }
-    FileDescriptor file(static_cast<int>(opened.value));
-    *step = SysResult{};
+    FileDescriptor file(static_cast<int>(opened.Value));
+    *step = TSysResult{};
     // An identity the caller may not give is no failure of the write: the
     // file is then rewritten in place, which keeps it.
-    if (existing != nullptr && !TakeOverIdentity(file.Get(), *existing)) {
+    if (existing != nullptr && !TakeOverIdentity(file.Get(), *existing).Ok()) {
         static_cast<void>(::unlink(temporary->c_str()));
         return TemporaryStage::NotCreated;
     }
     *step = SysWriteAll(file.Get(), content);
-    if (*step)
-        *step = Check(::fsync(file.Get()), "fsync");
-    const SysResult closed = file.Close();
-    if (*step && !closed)
+    if (step->Ok())
+        *step = SysCall("fsync", ::fsync(file.Get()));
+    const TSysResult closed = file.Close();
+    if (step->Ok() && !closed.Ok())
         *step = closed;
-    if (!*step) {
+    if (!step->Ok()) {
         static_cast<void>(::unlink(temporary->c_str()));
         return TemporaryStage::Failed;
     }
@@ -81,40 +81,40 @@ TemporaryStage WriteTemporary(const std::string& target, std::string_view conten
 
 // Claims the room the new content needs before anything is overwritten. A
 // file system that cannot reserve space goes on without.
-SysResult ReserveSpace(int fd, std::size_t size, const struct stat& existing)
+TSysResult ReserveSpace(int fd, std::size_t size, const struct stat& existing)
 {
     if (static_cast<off_t>(size) <= existing.st_size)
-        return SysResult{};
+        return TSysResult{};
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
-        return SysResult{};
+        return TSysResult{};
     if (errno == EOPNOTSUPP || errno == ENOSYS)
-        return SysResult{};
-    return Check(-1, "fallocate");
+        return TSysResult{};
+    return SysCall("fallocate", -1);
 }
 
 std::optional<FileError> RewriteInPlace(const std::string& target, std::string_view content)
 {
-    const SysResult opened = SysOpen(target, O_WRONLY | O_NONBLOCK);
-    if (!opened)
-        return opened.error;
-    FileDescriptor file(static_cast<int>(opened.value));
+    const TSysResult opened = SysOpen(target, O_WRONLY | O_NONBLOCK);
+    if (!opened.Ok())
+        return FileErrorOf(opened);
+    FileDescriptor file(static_cast<int>(opened.Value));
     struct stat existing {};
-    SysResult step = SysFstat(file.Get(), &existing);
-    if (step && !S_ISREG(existing.st_mode))
-        step = Fail(kFileTypeCheck, EINVAL);
-    if (step)
+    TSysResult step = SysFstat(file.Get(), &existing);
+    if (step.Ok() && !S_ISREG(existing.st_mode))
+        step = SysFailure(kFileTypeCheck, EINVAL);
+    if (step.Ok())
         step = ReserveSpace(file.Get(), content.size(), existing);
-    if (step)
+    if (step.Ok())
         step = SysWriteAll(file.Get(), content, 0);
-    if (step)
-        step = Check(::ftruncate(file.Get(), static_cast<off_t>(content.size())), "ftruncate");
-    if (step)
-        step = Check(::fsync(file.Get()), "fsync");
-    const SysResult closed = file.Close();
-    if (step && !closed)
+    if (step.Ok())
+        step = SysCall("ftruncate", ::ftruncate(file.Get(), static_cast<off_t>(content.size())));
+    if (step.Ok())
+        step = SysCall("fsync", ::fsync(file.Get()));
+    const TSysResult closed = file.Close();
+    if (step.Ok() && !closed.Ok())
         step = closed;
-    if (!step)
-        return step.error;
+    if (!step.Ok())
+        return FileErrorOf(step);
     return std::nullopt;
 }
 
@@ -123,10 +123,10 @@ std::optional<FileError> RewriteInPlace(const std::string& target, std::string_v
 // write.
 void SyncFolder(const std::string& folder)
 {
-    const SysResult opened = SysOpen(folder, O_RDONLY | O_DIRECTORY);
-    if (!opened)
+    const TSysResult opened = SysOpen(folder, O_RDONLY | O_DIRECTORY);
+    if (!opened.Ok())
         return;
-    FileDescriptor dir(static_cast<int>(opened.value));
+    FileDescriptor dir(static_cast<int>(opened.Value));
     static_cast<void>(::fsync(dir.Get()));
 }
 
@@ -137,32 +137,32 @@ std::optional<std::string> ReadProfileFile(const std::string& path, FileError* e
     FileError ignored;
     FileError& failure = error != nullptr ? *error : ignored;
     // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
-    const SysResult opened = SysOpen(path, O_RDONLY | O_NONBLOCK);
-    if (!opened) {
-        failure = opened.error;
+    const TSysResult opened = SysOpen(path, O_RDONLY | O_NONBLOCK);
+    if (!opened.Ok()) {
+        failure = FileErrorOf(opened);
         return std::nullopt;
     }
-    FileDescriptor file(static_cast<int>(opened.value));
+    FileDescriptor file(static_cast<int>(opened.Value));
     struct stat info {};
-    SysResult step = SysFstat(file.Get(), &info);
-    if (step && !S_ISREG(info.st_mode))
-        step = Fail(kFileTypeCheck, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    if (step && static_cast<unsigned long long>(info.st_size) > kMaxProfileFileSize)
-        step = Fail("fstat", EFBIG);
+    TSysResult step = SysFstat(file.Get(), &info);
+    if (step.Ok() && !S_ISREG(info.st_mode))
+        step = SysFailure(kFileTypeCheck, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    if (step.Ok() && static_cast<unsigned long long>(info.st_size) > kMaxProfileFileSize)
+        step = SysFailure("fstat", EFBIG);
     std::string content;
-    if (step)
+    if (step.Ok())
         content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
-    while (step) {
+    while (step.Ok()) {
         step = SysRead(file.Get(), buffer, sizeof buffer);
-        if (!step || step.value == 0)
+        if (!step.Ok() || step.Value == 0)
             break;
-        content.append(buffer, static_cast<std::size_t>(step.value));
+        content.append(buffer, static_cast<std::size_t>(step.Value));
         if (content.size() > kMaxProfileFileSize)
-            step = Fail("read", EFBIG);
+            step = SysFailure("read", EFBIG);
     }
-    if (!step) {
-        failure = step.error;
+    if (!step.Ok()) {
+        failure = FileErrorOf(step);
         return std::nullopt;
     }
     return content;
@@ -188,13 +188,13 @@ std::optional<FileError> ReplaceProfileFile(const std::string& path, std::string
     if (exists && MustRewriteInPlace(existing))
         return RewriteInPlace(target, content);
     std::string temporary;
-    SysResult step;
+    TSysResult step;
     switch (WriteTemporary(target, content, exists ? &existing : nullptr, &temporary, &step)) {
     case TemporaryStage::NotCreated:
         if (exists)
             return RewriteInPlace(target, content);
-        return step.error;
-    case TemporaryStage::Failed: return step.error;
+        return FileErrorOf(step);
+    case TemporaryStage::Failed: return FileErrorOf(step);
     case TemporaryStage::Written: break;
     }
     const ProfileCommitHook hook = commitHook.load();
@@ -202,10 +202,10 @@ std::optional<FileError> ReplaceProfileFile(const std::string& path, std::string
         static_cast<void>(::unlink(temporary.c_str()));
         return FileError{"commit", ECANCELED};
     }
-    step = Check(::rename(temporary.c_str(), target.c_str()), "rename");
-    if (!step) {
+    step = SysCall("rename", ::rename(temporary.c_str(), target.c_str()));
+    if (!step.Ok()) {
         static_cast<void>(::unlink(temporary.c_str()));
-        return step.error;
+        return FileErrorOf(step);
     }
     SyncFolder(FolderOf(target));
     return std::nullopt;

@@ -60,12 +60,12 @@ std::size_t RemoveStaleProfileTemporaries(const std::string& path)
     const std::optional<std::string> target = ResolveLinkTarget(path, &ignored);
     if (!target)
         return 0;
-    const SysResult opened = SysOpen(FolderOf(*target), O_RDONLY | O_DIRECTORY);
-    if (!opened)
+    const TSysResult opened = SysOpen(FolderOf(*target), O_RDONLY | O_DIRECTORY);
+    if (!opened.Ok())
         return 0;
-    DIR* folder = ::fdopendir(static_cast<int>(opened.value));
+    DIR* folder = ::fdopendir(static_cast<int>(opened.Value));
     if (folder == nullptr) {
-        static_cast<void>(::close(static_cast<int>(opened.value)));
+        static_cast<void>(::close(static_cast<int>(opened.Value)));
         return 0;
     }
     const std::string prefix = TemporaryPrefix(*target);
