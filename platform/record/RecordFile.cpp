@@ -147,9 +147,8 @@ bool TRecordFile::WriteBlocks(const std::vector<std::uint8_t>& buffer, const std
 {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const TSysResult r = SysCall("write", ::write(fd_, buffer.data() + done, buffer.size() - done));
-        if (r.Error == EINTR)
-            continue;
+        const TSysResult r =
+            SysCallRetry("write", [&] { return ::write(fd_, buffer.data() + done, buffer.size() - done); });
         if (!r.Ok()) {
             // Cut back to the last block that went out whole; on a device
             // that cannot be truncated (/dev/full) there is nothing to keep.

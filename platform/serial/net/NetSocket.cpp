@@ -123,16 +123,12 @@ TSysResult ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd)
     if (!r.Ok() && r.Error != EINPROGRESS)
         return r;
     if (!r.Ok()) {
-        for (;;) {
-            const TSysResult polled = SysCall("poll", OpenWaitPoll(fd, POLLOUT, MillisecondsLeft(deadline)));
-            if (!polled.Ok() && polled.Error == EINTR)
-                continue;
-            if (!polled.Ok())
-                return polled;
-            if (polled.Value == 0)
-                return SysFailure(TNetSocket::kConnectStep, ETIMEDOUT);
-            break;
-        }
+        const TSysResult polled =
+            SysCallRetry("poll", [&] { return OpenWaitPoll(fd, POLLOUT, MillisecondsLeft(deadline)); });
+        if (!polled.Ok())
+            return polled;
+        if (polled.Value == 0)
+            return SysFailure(TNetSocket::kConnectStep, ETIMEDOUT);
         int error = 0;
         socklen_t size = sizeof error;
         r = SysCall("getsockopt(SO_ERROR)", ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size));
