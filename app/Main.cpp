@@ -25,6 +25,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/ports/UdevPortCatalog.h"
 #include "platform/ports/UdevPortWatcher.h"
+#include "platform/system/ErrorLine.h"
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
 
@@ -85,7 +86,7 @@ bool BeyondLatin1(const QStringList& texts)
 
 void PrintLine(const QString& text)
 {
-    std::fprintf(stderr, "zandrel: %s\n", text.toLocal8Bit().constData());
+    PrintErrorLine(text.toLocal8Bit().constData());
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TProgramOptions ParseProgramOptions(const QStringList& arguments)
             continue;
         }
         result.Action = TStartAction::Refuse;
-        result.Error = QStringLiteral("zandrel: unknown option '%1' (see zandrel --help)").arg(argument);
+        result.Error = QStringLiteral("unknown option '%1' (see zandrel --help)").arg(argument);
         return result;
     }
     return result;

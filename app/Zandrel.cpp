@@ -7,6 +7,7 @@
 #include "kit/Korvane.h"
 #include "platform/serial/EventLoopWait.h"
 #include "platform/serial/OpenWait.h"
+#include "platform/system/ErrorLine.h"
 #include "kit/Korvanemisc.h"
 #include "platform/gui/TerminationSignals.h"
 
@@ -43,7 +44,7 @@ std::optional<int> HandleProgramOptions(int argc, char** argv)
         std::fputs(VersionText().toLocal8Bit().constData(), stdout);
         return EXIT_SUCCESS;
     case TStartAction::Refuse:
-        std::fprintf(stderr, "%s\n", options.Error.toLocal8Bit().constData());
+        PrintErrorLine(options.Error.toLocal8Bit().constData());
         return 2;
     }
     return std::nullopt;
@@ -63,7 +64,7 @@ int RunZandrel(int argc, char** argv)
     try {
         KitStartup();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "zandrel: %s\n", error.what());
+        PrintErrorLine(error.what());
         return EXIT_FAILURE;
     }
     // The application's name is its title. A display name would be appended

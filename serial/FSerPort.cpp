@@ -3,6 +3,7 @@
 #include "kit/Tasten.h"
 #include "platform/gui/Colors.h"
 #include "platform/serial/EComPort.h"
+#include "platform/system/ErrorLine.h"
 #include "serial/ChannelRecorder.h"
 #include "serial/ChannelSink.h"
 #include "serial/OpenFailureMessage.h"
@@ -12,7 +13,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <cstdio>
+#include <string>
 
 TSerForm* SerForm = nullptr;
 
@@ -169,13 +170,13 @@ bool TSerForm::OpenPort(int channel)
         const std::string line = OpenFailureMessage(PortName(channel), port->DevicePath(),
                                                     port->LastOpenFailure(),
                                                     port->OpenFailureHolder());
-        std::fprintf(stderr, "%s\n", line.c_str());
+        PrintErrorLine(line);
         return false;
     } catch (const std::exception& error) {
         // Not the port's own failure (the event thread could not start, memory
         // ran out): the open failed all the same, and the port is closed.
         reason = PortName(channel) + ": " + error.what();
-        std::fprintf(stderr, "%s: %s\n", PortName(channel).c_str(), error.what());
+        PrintErrorLine(PortName(channel) + ": " + error.what());
         ClosePort(channel);
         return false;
     }
@@ -285,7 +286,7 @@ void TSerForm::SendFailed(int channel, const std::exception& error)
         sink_->SendFailed(channel, error);
         return;
     }
-    std::fprintf(stderr, "Zandrel: channel %d: %s\n", channel, error.what());
+    PrintErrorLine("channel " + std::to_string(channel) + ": " + error.what());
 }
 
 void TSerForm::SendBreak(int channel)

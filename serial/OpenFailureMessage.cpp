@@ -70,7 +70,7 @@ std::string OpenFailureSentence(const std::string& portName, const std::string& 
 std::string OpenFailureMessage(const std::string& portName, const std::string& devicePath,
                                const TSysResult& failure, const TDeviceHolder& holder)
 {
-    std::string text = "Zandrel: cannot open " + OpenFailureSentence(portName, devicePath, failure, holder);
+    std::string text = "cannot open " + OpenFailureSentence(portName, devicePath, failure, holder);
     text += " [";
     if (failure.Call && *failure.Call)
         text += std::string(failure.Call) + ": ";

@@ -20,6 +20,6 @@ std::string OpenFailureReason(const TSysResult& failure, const TDeviceHolder& ho
 std::string OpenFailureSentence(const std::string& portName, const std::string& devicePath,
                                 const TSysResult& failure, const TDeviceHolder& holder);
 
-// "Zandrel: cannot open " + the sentence + " [step: system text]".
+// "cannot open " + the sentence + " [step: system text]" (PrintErrorLine adds the prefix).
 std::string OpenFailureMessage(const std::string& portName, const std::string& devicePath,
                                const TSysResult& failure, const TDeviceHolder& holder);

@@ -51,6 +51,8 @@ TEST(ProgramOptions, UnknownOptionIsNamedInOneLine)
     ASSERT_EQ(options.Action, TStartAction::Refuse);
     EXPECT_TRUE(options.Error.contains(QStringLiteral("'--colour'")));
     EXPECT_FALSE(options.Error.contains(QLatin1Char('\n')));
+    // The program's prefix is added where the line is written, once.
+    EXPECT_FALSE(options.Error.startsWith(QStringLiteral("zandrel")));
 }
 
 TEST(ProgramOptions, HelpNamesTheSessionFileAndVersionTheNumber)

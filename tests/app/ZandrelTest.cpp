@@ -1,7 +1,8 @@
 // The program itself, run as a child process beside a private INI file on
 // the offscreen platform: ended by SIGTERM or SIGHUP it saves the session as
 // a window close does and exits; a command-line name that names nothing is
-// explained on standard error; temporaries of a killed run are cleared.
+// explained on standard error; temporaries of a killed run are cleared; an
+// unknown option is refused in one line.
 #include "tests/support/DeadProcess.h"
 
 #include <QDir>
@@ -122,5 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"SIGHUP", {"lab.ses"}, SIGHUP, "lab", "12", false},
                       EndCase{"a dot names nothing", {"."}, SIGTERM, "noname", "6", true},
                       EndCase{"a folder names nothing", {"dir/"}, SIGHUP, "noname", "6", true}));
+
+TEST(ProgramStart, AnUnknownOptionIsOnePrefixedLineAndExitCodeTwo)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(ZANDREL_PROGRAM), {QStringLiteral("--bogus")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 2);
+    EXPECT_EQ(run.readAllStandardError().toStdString(), "zandrel: unknown option '--bogus' (see zandrel --help)\n");
+    EXPECT_TRUE(run.readAllStandardOutput().isEmpty());
+}
 
 } // namespace

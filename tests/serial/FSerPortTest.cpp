@@ -331,7 +331,7 @@ TEST_F(SerFormSim, FailedOpenReturnsFalseAndNamesTheReason)
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(form->OpenPort(2));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("COM2 (/dev/sim-COM2)"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("zandrel: cannot open COM2 (/dev/sim-COM2): ", 0), 0u) << err;
     EXPECT_NE(err.find("dialout"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_FALSE(form->ComPort2.Connected());
@@ -390,6 +390,18 @@ TEST_F(SerFormSim, WaitingBytesEndWithOneReport)
     }
     // On a closed port SendByte itself raises, as before.
     EXPECT_THROW(form->SendByte(1, 0x41), EComPort);
+}
+
+TEST_F(SerFormSim, WithoutASinkAFailedSendIsOneLineOnStandardError)
+{
+    form->SetSink(nullptr);
+    ASSERT_TRUE(form->OpenPort(1));
+    sim[1]->SetAcceptWrites(false);
+    form->SendByte(1, 0x41);
+    ::testing::internal::CaptureStderr();
+    form->ClosePort(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "zandrel: channel 1: WriteFile function failed (win error code: " + std::to_string(EBADF) + ")\n");
 }
 
 TEST_F(SerFormSim, DestroyingTheFormWithBytesWaitingIsQuiet)
