@@ -153,14 +153,3 @@ private:
     TIniEditor& ini_;
     bool finished_ = false;
 };
-
-// The text conversions of the typed operations, shared with their tests.
-// WriteReal's text: 15 significant digits, fixed point for decimal exponents
-// -3 to 15 (value = 0.d1d2... x 10^e), else scientific with "E".
-QString FormatIniReal(long double value);
-// ReadReal's syntax: blanks, sign, digits with "." and fraction, exponent,
-// blanks, nothing else. False when the text is no number.
-bool ParseIniReal(const QString& text, long double* value);
-// ReadInt's second way: leading blanks, then a signed decimal or hexadecimal
-// digits after "$", "x", "X", "0x" or "0X"; the value must fit into 32 bits.
-bool ParseIniInt(const QString& text, qint32* value);
