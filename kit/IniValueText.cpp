@@ -42,6 +42,41 @@ int HexDigit(char c)
 
 } // namespace
 
+QString FormatIniBool(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool ParseIniBool(const QString& text)
+{
+    if (text == QLatin1String("1"))
+        return true;
+    // Only a to z are folded, so no other letter can turn into "TRUE" or "YES".
+    QString upper = text;
+    for (QChar& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return upper == QLatin1String("TRUE") || upper == QLatin1String("YES");
+}
+
+QString FormatIniInt(qint32 value)
+{
+    return QString::number(value);
+}
+
+bool ParseIniRealAsInt(const QString& text, qint32* value)
+{
+    long double real = 0;
+    if (!ParseIniReal(text, &real))
+        return false;
+    const long double truncated = std::trunc(real);
+    if (truncated < std::numeric_limits<qint32>::min() || truncated > std::numeric_limits<qint32>::max())
+        return false;
+    *value = static_cast<qint32>(truncated);
+    return true;
+}
+
 QString FormatIniReal(long double value)
 {
     if (std::isnan(value))

@@ -9,8 +9,6 @@
 
 #include <QFile>
 
-#include <cmath>
-#include <limits>
 #include <string>
 
 namespace {
@@ -157,7 +155,7 @@ std::size_t TIniEditor::RemoveStaleTemporaries()
 
 void TIniEditor::WriteBool(const QString& Section, const QString& Key, bool Value)
 {
-    WriteStr(Section, Key, Value ? QStringLiteral("True") : QStringLiteral("False"));
+    WriteStr(Section, Key, FormatIniBool(Value));
 }
 
 void TIniEditor::WriteChar(const QString& Section, const QString& Key, QChar Value)
@@ -167,7 +165,7 @@ void TIniEditor::WriteChar(const QString& Section, const QString& Key, QChar Val
 
 void TIniEditor::WriteInt(const QString& Section, const QString& Key, qint32 Value)
 {
-    WriteStr(Section, Key, QString::number(Value));
+    WriteStr(Section, Key, FormatIniInt(Value));
 }
 
 void TIniEditor::WriteReal(const QString& Section, const QString& Key, long double Value)
@@ -193,16 +191,7 @@ void TIniEditor::WriteStr(const QString& Section, const QString& Key, const QStr
 
 bool TIniEditor::ReadBool(const QString& Section, const QString& Key, bool Default)
 {
-    const QString text = ReadStr(Section, Key, Default ? QStringLiteral("True") : QStringLiteral("False"));
-    if (text == QLatin1String("1"))
-        return true;
-    // Only a to z are folded, so no other letter can turn into "TRUE" or "YES".
-    QString upper = text;
-    for (QChar& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return upper == QLatin1String("TRUE") || upper == QLatin1String("YES");
+    return ParseIniBool(ReadStr(Section, Key, FormatIniBool(Default)));
 }
 
 QChar TIniEditor::ReadChar(const QString& Section, const QString& Key, QChar Default)
@@ -213,15 +202,11 @@ QChar TIniEditor::ReadChar(const QString& Section, const QString& Key, QChar Def
 
 qint32 TIniEditor::ReadInt(const QString& Section, const QString& Key, qint32 Default)
 {
-    long double real = 0;
-    if (ParseIniReal(ReadStr(Section, Key, QString::number(Default)), &real)) {
-        const long double truncated = std::trunc(real);
-        if (truncated >= std::numeric_limits<qint32>::min() && truncated <= std::numeric_limits<qint32>::max())
-            return static_cast<qint32>(truncated);
-    }
-    qint32 integer = 0;
-    if (ParseIniInt(ReadStr(Section, Key, QStringLiteral("x")), &integer))
-        return integer;
+    qint32 value = 0;
+    if (ParseIniRealAsInt(ReadStr(Section, Key, FormatIniInt(Default)), &value))
+        return value;
+    if (ParseIniInt(ReadStr(Section, Key, QStringLiteral("x")), &value))
+        return value;
     return Default;
 }
 

@@ -3,7 +3,7 @@
 // private-profile file functions. Outside an update every operation goes
 // straight to the file (nothing is cached, no opening or flushing); booleans
 // are stored as "True" / "False", integers in decimal, reals with 15
-// significant digits and "." as decimal separator.
+// significant digits and "." as decimal separator (IniValueText.h).
 //
 // Updates: between BeginUpdate and EndUpdate every operation works on one
 // copy of the file, read and parsed once by BeginUpdate, and EndUpdate writes
