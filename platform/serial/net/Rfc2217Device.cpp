@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kRawBytes = 64 * 1024;
 // Data Apply may keep for the reader before it stops reading.
 constexpr std::size_t kPendingLimit = 1024 * 1024;
-constexpr std::size_t kWriteChunk = 32 * 1024;
 constexpr int kPollSliceMs = 10;
 
 constexpr std::uint8_t kModemMask =
@@ -54,7 +50,7 @@ TRfc2217Device::~TRfc2217Device() { Close(); }
 
 TSysResult TRfc2217Device::Fail(TSysResult r)
 {
-    socket_.Close();
+    transport_.Close();
     Reset();
     return r;
 }
@@ -65,42 +61,18 @@ TSysResult TRfc2217Device::Open(const std::string& path)
     const auto address = ParseNetPath(path, kRfc2217Scheme);
     if (!address)
         return SysFailure(kPortAddressStep, EINVAL);
-    TSysResult r = socket_.Connect(*address, kConnectTimeout);
+    TSysResult r = transport_.Open(*address, kConnectTimeout);
     if (!r.Ok())
         return Fail(r);
-    r = OpenPollSet();
-    if (!r.Ok())
-        return Fail(r);
+    raw_.resize(kRawBytes);
     r = Negotiate();
     if (!r.Ok())
         return Fail(r);
     std::vector<std::uint8_t> masks = ComPortCommand(ComPort::SetModemStateMask, {kModemMask});
     Append(masks, ComPortCommand(ComPort::SetLineStateMask, {ComPort::LineBreak}));
-    r = SendControl(masks);
+    r = transport_.SendControl(masks);
     if (!r.Ok())
         return Fail(r);
-    return {};
-}
-
-TSysResult TRfc2217Device::OpenPollSet()
-{
-    raw_.resize(kRawBytes);
-    TSysResult r = SysCall("epoll_create1", ::epoll_create1(EPOLL_CLOEXEC));
-    if (!r.Ok())
-        return r;
-    epoll_ = static_cast<int>(r.Value);
-    r = SysCall("eventfd", ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (!r.Ok())
-        return r;
-    pendingEvent_ = static_cast<int>(r.Value);
-    for (int fd : {socket_.Handle(), pendingEvent_}) {
-        struct epoll_event e {};
-        e.events = EPOLLIN;
-        e.data.fd = fd;
-        r = SysCall("epoll_ctl", ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e));
-        if (!r.Ok())
-            return r;
-    }
     return {};
 }
 
@@ -112,7 +84,7 @@ TSysResult TRfc2217Device::Negotiate()
         std::lock_guard lock(rxMutex_);
         start = options_.Start();
     }
-    TSysResult r = SendControl(start);
+    TSysResult r = transport_.SendControl(start);
     if (!r.Ok())
         return r;
     r = WaitFor([this] { return options_.Status() != TTelnetOptions::TStatus::Pending; },
@@ -129,18 +101,13 @@ void TRfc2217Device::Close()
 {
     // What was sent last (the component drops DTR and RTS before it
     // closes) still reaches a server that listens.
-    socket_.Close();
+    transport_.Close();
     Reset();
 }
 
 void TRfc2217Device::Reset()
 {
-    for (int* fd : {&epoll_, &pendingEvent_}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
-    std::scoped_lock lock(rxMutex_, txMutex_);
+    std::lock_guard lock(rxMutex_);
     decoder_ = {};
     options_ = {};
     pending_.clear();
@@ -149,29 +116,6 @@ void TRfc2217Device::Reset()
     purgeSilent_ = false;
     modem_ = 0;
     hungUp_ = false;
-    txPending_.clear();
-}
-
-TSysResult TRfc2217Device::SendControl(const std::vector<std::uint8_t>& bytes)
-{
-    std::lock_guard lock(txMutex_);
-    txPending_.insert(txPending_.end(), bytes.begin(), bytes.end());
-    return FlushLocked();
-}
-
-TSysResult TRfc2217Device::FlushLocked()
-{
-    while (!txPending_.empty()) {
-        const TSysResult r = socket_.Send(txPending_.data(), txPending_.size());
-        if (r.Error == EINTR)
-            continue;
-        if (r.Error == EAGAIN)
-            return {};
-        if (!r.Ok())
-            return r;
-        txPending_.erase(txPending_.begin(), txPending_.begin() + r.Value);
-    }
-    return {};
 }
 
 TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::time_point deadline,
@@ -179,8 +123,7 @@ TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::tim
 {
     for (;;) {
         {
-            std::lock_guard lock(txMutex_);
-            const TSysResult r = FlushLocked();
+            const TSysResult r = transport_.Flush();
             if (!r.Ok())
                 return SysFailure(call, r.Error == EPIPE ? ECONNRESET : r.Error);
         }
@@ -194,7 +137,7 @@ TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::tim
         const int left = MillisecondsLeft(deadline);
         if (left == 0)
             return SysFailure(call, ETIMEDOUT);
-        const TSysResult polled = socket_.WaitReadable(std::min(left, kPollSliceMs));
+        const TSysResult polled = transport_.WaitReadable(std::min(left, kPollSliceMs));
         if (polled.Ok() && polled.Value > 0 && !Pump()) {
             // The event thread took it, or pending_ is full: let it read.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -212,7 +155,7 @@ bool TRfc2217Device::PumpLocked()
 {
     if (hungUp_ || pending_.size() >= kPendingLimit)
         return false;
-    const TSysResult r = socket_.Receive(raw_.data(), raw_.size());
+    const TSysResult r = transport_.Receive(raw_.data(), raw_.size());
     if (r.Error == EAGAIN || r.Error == EINTR)
         return false;
     if (!r.Ok() || r.Value == 0) {
@@ -225,7 +168,7 @@ bool TRfc2217Device::PumpLocked()
     const std::size_t written = DecodeLocked(raw_.data(), count, pending_.data() + at);
     pending_.resize(at + written);
     if (!pending_.empty())
-        SignalPending(true);
+        transport_.SignalPending(true);
     return true;
 }
 
@@ -239,8 +182,8 @@ std::size_t TRfc2217Device::DecodeLocked(const std::uint8_t* raw, std::size_t co
     for (const TTelnetCommand& command : commands_)
         HandleLocked(command, reply);
     if (!reply.empty()) {
-        // The order rxMutex_ then txMutex_ is the only one taken.
-        [[maybe_unused]] const TSysResult sent = SendControl(reply);
+        // The order rxMutex_ then the transport's send lock is the only one taken.
+        [[maybe_unused]] const TSysResult sent = transport_.SendControl(reply);
     }
     return written;
 }
@@ -282,16 +225,6 @@ void TRfc2217Device::HandleLocked(const TTelnetCommand& command, std::vector<std
     answers_[setting].Value = v;
 }
 
-void TRfc2217Device::SignalPending(bool on)
-{
-    std::uint64_t value = 1;
-    if (on) {
-        [[maybe_unused]] const TSysResult r = SysCall("write(eventfd)", ::write(pendingEvent_, &value, sizeof value));
-    } else {
-        [[maybe_unused]] const TSysResult r = SysCall("read(eventfd)", ::read(pendingEvent_, &value, sizeof value));
-    }
-}
-
 TSysResult TRfc2217Device::Read(std::uint8_t* buffer, std::size_t count)
 {
     std::lock_guard lock(rxMutex_);
@@ -303,14 +236,14 @@ TSysResult TRfc2217Device::Read(std::uint8_t* buffer, std::size_t count)
         std::memcpy(buffer, pending_.data(), n);
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
         if (pending_.empty())
-            SignalPending(false);
+            transport_.SignalPending(false);
         return {static_cast<long>(n), 0, "read"};
     }
     if (hungUp_)
         return {0, 0, "recv"};
     if (count <= TTelnetDecoder::kCarry)
         return SysFailure("recv", EAGAIN);   // what was read held commands only
-    const TSysResult r = socket_.Receive(raw_.data(), std::min(raw_.size(), count - TTelnetDecoder::kCarry));
+    const TSysResult r = transport_.Receive(raw_.data(), std::min(raw_.size(), count - TTelnetDecoder::kCarry));
     if (!r.Ok())
         return r;
     if (r.Value == 0) {
@@ -325,34 +258,7 @@ TSysResult TRfc2217Device::Read(std::uint8_t* buffer, std::size_t count)
 
 TSysResult TRfc2217Device::Write(const std::uint8_t* buffer, std::size_t count)
 {
-    std::lock_guard lock(txMutex_);
-    TSysResult r = FlushLocked();
-    if (!r.Ok())
-        return r;
-    if (!txPending_.empty())
-        return SysFailure("send", EAGAIN);
-    const std::size_t take = std::min(count, kWriteChunk);
-    txEncoded_.clear();
-    for (std::size_t i = 0; i < take; ++i) {
-        txEncoded_.push_back(buffer[i]);
-        if (buffer[i] == Telnet::Iac)
-            txEncoded_.push_back(Telnet::Iac);
-    }
-    r = socket_.Send(txEncoded_.data(), txEncoded_.size());
-    if (!r.Ok())
-        return r;
-    // Count the source bytes the sent prefix holds; an IAC pair cut in two
-    // counts as sent, its second half queued.
-    const std::size_t sent = static_cast<std::size_t>(r.Value);
-    std::size_t at = 0;
-    std::size_t done = 0;
-    while (done < take && at < sent) {
-        at += buffer[done] == Telnet::Iac ? 2 : 1;
-        ++done;
-    }
-    if (at > sent)
-        txPending_.push_back(Telnet::Iac);
-    return {static_cast<long>(done), 0, "send"};
+    return transport_.SendData(buffer, count);
 }
 
 TSysResult TRfc2217Device::Apply(const TRawLine& line)
@@ -371,7 +277,7 @@ TSysResult TRfc2217Device::Apply(const TRawLine& line)
     std::vector<std::uint8_t> commands = ComPortCommand(ComPort::SetBaudRate, BigEndian(wanted->BaudRate));
     for (std::uint8_t c = ComPort::SetDataSize; c <= ComPort::SetControl; ++c)
         Append(commands, ComPortCommand(c, {static_cast<std::uint8_t>(values[c])}));
-    TSysResult r = SendControl(commands);
+    TSysResult r = transport_.SendControl(commands);
     if (!r.Ok())
         return r;
     const auto answered = [&] {
@@ -398,7 +304,7 @@ TSysResult TRfc2217Device::Purge()
         std::lock_guard lock(rxMutex_);
         before = purgeAnswers_;
     }
-    const TSysResult sent = SendControl(ComPortCommand(ComPort::PurgeData, {ComPort::PurgeBoth}));
+    const TSysResult sent = transport_.SendControl(ComPortCommand(ComPort::PurgeData, {ComPort::PurgeBoth}));
     // The server answers once it has flushed the device: the data read
     // before the answer is from before the purge, what follows it is new.
     // A server that left one unanswered is not waited for again.
@@ -410,16 +316,16 @@ TSysResult TRfc2217Device::Purge()
     std::lock_guard lock(rxMutex_);
     if (!pending_.empty()) {
         pending_.clear();
-        SignalPending(false);
+        transport_.SignalPending(false);
     }
     if (answered)
         return {};
     // A server that stays silent: what is queued now is dropped, as a
     // terminal's input queue would be; commands in it still count.
-    std::size_t left = socket_.IsOpen() && !hungUp_ ? socket_.Queued() : 0;
+    std::size_t left = transport_.IsOpen() && !hungUp_ ? transport_.Queued() : 0;
     std::vector<std::uint8_t> sink(raw_.size() + TTelnetDecoder::kCarry);
     while (left > 0) {
-        const TSysResult r = socket_.Receive(raw_.data(), std::min(left, raw_.size()));
+        const TSysResult r = transport_.Receive(raw_.data(), std::min(left, raw_.size()));
         if (!r.Ok() || r.Value == 0)
             break;
         left -= static_cast<std::size_t>(r.Value);
@@ -435,14 +341,14 @@ TSysResult TRfc2217Device::SetOutput(TOutputLine line, bool on)
         value = on ? ComPort::ControlDtrOn : ComPort::ControlDtrOff;
     else
         value = on ? ComPort::ControlRtsOn : ComPort::ControlRtsOff;
-    const TSysResult r = SendControl(ComPortCommand(ComPort::SetControl, {value}));
+    const TSysResult r = transport_.SendControl(ComPortCommand(ComPort::SetControl, {value}));
     return r.Ok() ? TSysResult{} : SysFailure(kSetControlStep, r.Error);
 }
 
 TSysResult TRfc2217Device::SetBreak(bool on)
 {
     const std::uint8_t value = on ? ComPort::ControlBreakOn : ComPort::ControlBreakOff;
-    const TSysResult r = SendControl(ComPortCommand(ComPort::SetControl, {value}));
+    const TSysResult r = transport_.SendControl(ComPortCommand(ComPort::SetControl, {value}));
     return r.Ok() ? TSysResult{} : SysFailure(kSetControlStep, r.Error);
 }
 

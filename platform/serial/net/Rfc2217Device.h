@@ -20,11 +20,14 @@
 // gives EAGAIN when what it read held commands only. ReadInputs gives the
 // CTS and DSR states last notified.
 //
+// The connection, the poll handle and the send queue are the transport's
+// (TTelnetTransport); this class holds the protocol: the negotiation, the
+// Com Port requests and their answers, and the modem states reported.
+//
 // Threads: as TComDevice. Apply also runs while the event thread reads: the
 // answers it waits for are read by whichever of the two threads gets to the
 // socket first; data that Apply reads meanwhile is kept for Read, and the
-// poll handle (an epoll set of the socket and an eventfd) turns readable
-// for it.
+// transport's poll handle turns readable for it.
 //
 // Errors: the failing step as the call's name, with an errno: "port address"
 // EINVAL (malformed path); "getaddrinfo" and "connect" as TNetSocket;
@@ -35,9 +38,9 @@
 // value, ETIMEDOUT when it did not answer. A connection that the server
 // closes or resets reads as a hang-up (0), and ReadInputs then gives EIO.
 #include "platform/serial/ComDevice.h"
-#include "platform/serial/net/NetSocket.h"
 #include "platform/serial/net/TelnetCodec.h"
 #include "platform/serial/net/TelnetOptions.h"
+#include "platform/serial/net/TelnetTransport.h"
 
 #include <array>
 #include <chrono>
@@ -66,10 +69,10 @@ public:
     TSysResult Purge() override;
     TSysResult SetOutput(TOutputLine line, bool on) override;
     TSysResult ReadInputs(TModemInputs& inputs) override;
-    int PollHandle() const override { return epoll_; }
+    int PollHandle() const override { return transport_.PollHandle(); }
     TSysResult Read(std::uint8_t* buffer, std::size_t count) override;
     TSysResult Write(const std::uint8_t* buffer, std::size_t count) override;
-    TSysResult WaitWritable(int timeoutMs) override { return socket_.WaitWritable(timeoutMs); }
+    TSysResult WaitWritable(int timeoutMs) override { return transport_.WaitWritable(timeoutMs); }
     TReadForm ReadForm() const override { return TReadForm::Marked; }
     TSysResult SetBreak(bool on) override;
 
@@ -81,11 +84,7 @@ private:
     };
 
     TSysResult Fail(TSysResult r);
-    TSysResult OpenPollSet();
     TSysResult Negotiate();
-    // Queues bytes for the server and sends what the socket takes now.
-    TSysResult SendControl(const std::vector<std::uint8_t>& bytes);
-    TSysResult FlushLocked();   // txMutex_ held
     // Reads from the socket on the caller's thread until done() holds (with
     // rxMutex_ held) or the deadline passes.
     TSysResult WaitFor(const std::function<bool()>& done, Clock::time_point deadline, const char* call);
@@ -96,13 +95,13 @@ private:
     // rxMutex_ held: decodes count raw bytes into out, handles the commands.
     std::size_t DecodeLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out);
     void HandleLocked(const TTelnetCommand& command, std::vector<std::uint8_t>& reply);
-    void SignalPending(bool on);
     void Reset();
 
-    TNetSocket socket_;
-    int epoll_ = -1;
-    int pendingEvent_ = -1;
+    TTelnetTransport transport_;
 
+    // Guards the receive side (the decoder, what the server has told, the
+    // data kept for Read); taken before the transport's send lock, never
+    // after it.
     std::mutex rxMutex_;
     TTelnetDecoder decoder_;
     TTelnetOptions options_;
@@ -114,8 +113,4 @@ private:
     bool purgeSilent_ = false;   // a PURGE-DATA went unanswered
     std::uint8_t modem_ = 0;
     bool hungUp_ = false;
-
-    std::mutex txMutex_;
-    std::vector<std::uint8_t> txPending_;
-    std::vector<std::uint8_t> txEncoded_;
 };

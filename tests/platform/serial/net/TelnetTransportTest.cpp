@@ -1,0 +1,148 @@
+// TTelnetTransport against a plain loopback listener: control bytes go out
+// before data, data goes out with IAC doubled, the poll handle turns readable
+// for the server's bytes and for data kept aside, and a failed open leaves
+// nothing open.
+#include "platform/serial/net/TelnetTransport.h"
+
+#include "tests/support/RefusedPort.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr int kWaitMs = 5000;
+
+// A listening socket on 127.0.0.1 and the one connection it accepts.
+class TListener {
+public:
+    TListener()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (listen_ >= 0 && ::bind(listen_, reinterpret_cast<sockaddr*>(&a), size) == 0 && ::listen(listen_, 1) == 0
+            && ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~TListener()
+    {
+        for (int fd : {peer_, listen_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    TListener(const TListener&) = delete;
+    TListener& operator=(const TListener&) = delete;
+
+    TNetAddress Address() const { return {"127.0.0.1", std::to_string(port_)}; }
+    bool Accept()
+    {
+        peer_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        return peer_ >= 0;
+    }
+    bool Send(const Bytes& bytes)
+    {
+        return ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Reads until count bytes have come or the wait is over.
+    Bytes Read(std::size_t count)
+    {
+        Bytes got;
+        while (got.size() < count) {
+            struct pollfd p {peer_, POLLIN, 0};
+            if (::poll(&p, 1, kWaitMs) <= 0)
+                break;
+            std::uint8_t buffer[256];
+            const ssize_t n = ::recv(peer_, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            got.insert(got.end(), buffer, buffer + n);
+        }
+        return got;
+    }
+
+private:
+    int listen_ = -1;
+    int peer_ = -1;
+    int port_ = 0;
+};
+
+bool Readable(int fd, int timeoutMs)
+{
+    struct pollfd p {fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1;
+}
+
+class TelnetTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const TSysResult r = transport_.Open(listener_.Address(), std::chrono::seconds(4));
+        ASSERT_TRUE(r.Ok()) << r.Call << ": " << r.Error;
+        ASSERT_TRUE(listener_.Accept());
+    }
+
+    TListener listener_;
+    TTelnetTransport transport_;
+};
+
+TEST_F(TelnetTransportTest, ControlBytesGoFirstAndDataHasIacDoubled)
+{
+    ASSERT_TRUE(transport_.SendControl({255, 251, 44}).Ok());
+    const Bytes data = {'a', 255, 'b', 255, 255, 0};
+    const TSysResult sent = transport_.SendData(data.data(), data.size());
+    ASSERT_TRUE(sent.Ok());
+    EXPECT_EQ(sent.Value, static_cast<long>(data.size()));
+    EXPECT_EQ(listener_.Read(12), (Bytes{255, 251, 44, 'a', 255, 255, 'b', 255, 255, 255, 255, 0}));
+}
+
+TEST_F(TelnetTransportTest, ThePollHandleIsReadableForTheServersBytesAndForDataKeptAside)
+{
+    ASSERT_GE(transport_.PollHandle(), 0);
+    EXPECT_FALSE(Readable(transport_.PollHandle(), 0));
+
+    transport_.SignalPending(true);
+    EXPECT_TRUE(Readable(transport_.PollHandle(), 0));
+    transport_.SignalPending(false);
+    EXPECT_FALSE(Readable(transport_.PollHandle(), 0));
+
+    ASSERT_TRUE(listener_.Send({1, 2, 3}));
+    EXPECT_TRUE(Readable(transport_.PollHandle(), kWaitMs));
+    std::uint8_t buffer[8];
+    const TSysResult r = transport_.Receive(buffer, sizeof buffer);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(Bytes(buffer, buffer + r.Value), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(Readable(transport_.PollHandle(), 0));
+}
+
+TEST_F(TelnetTransportTest, CloseLetsGoOfEverything)
+{
+    transport_.Close();
+    EXPECT_FALSE(transport_.IsOpen());
+    EXPECT_EQ(transport_.PollHandle(), -1);
+    EXPECT_EQ(listener_.Read(1), Bytes{});   // the server sees the end of the stream
+}
+
+TEST(TelnetTransport, AFailedOpenLeavesNothingOpen)
+{
+    const TRefusedPort refused;
+    ASSERT_NE(refused.Port(), 0);
+    TTelnetTransport transport;
+    const TSysResult r = transport.Open({"127.0.0.1", std::to_string(refused.Port())}, std::chrono::seconds(4));
+    EXPECT_EQ(r.Error, ECONNREFUSED);
+    EXPECT_STREQ(r.Call, "connect");
+    EXPECT_FALSE(transport.IsOpen());
+    EXPECT_EQ(transport.PollHandle(), -1);
+}
+
+} // namespace
