@@ -1,5 +1,6 @@
 #include "platform/serial/LineMapping.h"
 
+#include <algorithm>
 #include <termios.h>
 
 namespace {
@@ -10,7 +11,7 @@ constexpr std::uint32_t kCheckedIFlag = IGNBRK | BRKINT | IGNPAR | PARMRK | INPC
                                         | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY;
 constexpr std::uint32_t kCheckedLFlag = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
 
-std::optional<std::uint32_t> SizeBits(TDataBits bits)
+constexpr std::optional<std::uint32_t> SizeBits(TDataBits bits)
 {
     switch (bits) {
     case dbFive: return CS5;
@@ -21,7 +22,7 @@ std::optional<std::uint32_t> SizeBits(TDataBits bits)
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> ParityBits(TParityBits parity)
+constexpr std::optional<std::uint32_t> ParityBits(TParityBits parity)
 {
     switch (parity) {
     case prNone: return 0u;
@@ -35,7 +36,7 @@ std::optional<std::uint32_t> ParityBits(TParityBits parity)
 
 // 1.5 stop bits exist only with 5 data bits (CSTOPB there means 1.5), and
 // 2 stop bits only with 6 to 8.
-std::optional<std::uint32_t> StopBits(TStopBits stop, TDataBits data)
+constexpr std::optional<std::uint32_t> StopBits(TStopBits stop, TDataBits data)
 {
     switch (stop) {
     case sbOneStopBit: return 0u;
@@ -50,6 +51,15 @@ std::optional<std::uint32_t> StopBits(TStopBits stop, TDataBits data)
     }
     return std::nullopt;
 }
+
+// Every row of the line-setting table has its termios meaning above: a row
+// added without its case does not compile.
+static_assert(std::ranges::all_of(kParityRows, [](const TParityRow& row) { return ParityBits(row.Value).has_value(); }));
+static_assert(std::ranges::all_of(kDataBitsRows, [](const TDataBitsRow& row) { return SizeBits(row.Value).has_value(); }));
+static_assert(std::ranges::all_of(kStopBitsRows, [](const TStopBitsRow& stop) {
+    return std::ranges::any_of(kDataBitsRows,
+                               [&](const TDataBitsRow& data) { return StopBits(stop.Value, data.Value).has_value(); });
+}));
 
 }
 
