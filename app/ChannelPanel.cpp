@@ -51,13 +51,7 @@ constexpr LabelPlace kLabels[9] = {
 };
 
 const char* const kPortItems[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
-const char* const kBaudItems[] = {"110Bd",   "300Bd",   "600Bd",   "1200Bd",  "2400Bd",
-                                  "4800Bd",  "9600Bd",  "14400Bd", "19200Bd", "38400Bd",
-                                  "56000Nd", "57600Bd", "115200Bd", "256000Bd"};
-const char* const kDataBitsItems[] = {"5 Bits", "6 Bits", "7 Bits", "8 Bits"};
-const char* const kHandshakeItems[] = {"none", "RTS/CTS", "XON/XOFF"};
-const char* const kParityItems[] = {"none", "odd", "even", "mark", "space"};
-const char* const kStopBitItems[] = {"1 Bit", "1.5 Bits", "2 Bits"};
+// The line-setting captions (kBaudItems, kParityItems, ...) are in LineSettingTables.h.
 
 constexpr int kComboItemHeight = 15;
 constexpr char kPortHint[] = "select the desired\rComPort (1..8)|select the desired ComPort (1..8)";
