@@ -1,6 +1,8 @@
 #include "platform/serial/LineMapping.h"
+#include "platform/serial/LineSettingTable.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <termios.h>
 
 namespace {
@@ -42,10 +44,15 @@ INSTANTIATE_TEST_SUITE_P(AllRates, BaudMapping,
 TEST(LineMapping, RefusesCustomAndOutOfRangeValues)
 {
     EXPECT_FALSE(MapLineSettings(Settings(brCustom, prNone, dbEight, sbOneStopBit)));
-    EXPECT_FALSE(MapLineSettings(Settings(static_cast<TBaudRate>(16), prNone, dbEight, sbOneStopBit)));
-    EXPECT_FALSE(MapLineSettings(Settings(br9600, static_cast<TParityBits>(5), dbEight, sbOneStopBit)));
-    EXPECT_FALSE(MapLineSettings(Settings(br9600, prNone, static_cast<TDataBits>(4), sbOneStopBit)));
-    EXPECT_FALSE(MapLineSettings(Settings(br9600, prNone, dbEight, static_cast<TStopBits>(3))));
+    // The first value past each enumeration, whose rows make it.
+    const auto baud = static_cast<TBaudRate>(std::size(kBaudRateRows));
+    const auto parity = static_cast<TParityBits>(std::size(kParityRows));
+    const auto data = static_cast<TDataBits>(std::size(kDataBitsRows));
+    const auto stop = static_cast<TStopBits>(std::size(kStopBitsRows));
+    EXPECT_FALSE(MapLineSettings(Settings(baud, prNone, dbEight, sbOneStopBit)));
+    EXPECT_FALSE(MapLineSettings(Settings(br9600, parity, dbEight, sbOneStopBit)));
+    EXPECT_FALSE(MapLineSettings(Settings(br9600, prNone, data, sbOneStopBit)));
+    EXPECT_FALSE(MapLineSettings(Settings(br9600, prNone, dbEight, stop)));
 }
 
 struct ParityCase {

@@ -4,6 +4,7 @@
 // and breaks, data of every byte value however it is split, loss and close.
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/EComPort.h"
+#include "platform/serial/LineSettingTable.h"
 #include "platform/serial/net/Rfc2217Device.h"
 #include "platform/serial/net/TelnetCodec.h"
 #include "tests/support/RefusedPort.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <ranges>
 #include <thread>
 #include <unistd.h>
 
@@ -221,9 +223,11 @@ TEST(Rfc2217Port, EverySettingChangeReachesTheServerAndARefusalRaises)
     TServer server("127.0.0.1", behaviour);
     TPortRig rig;
     ASSERT_TRUE(rig.Open(server.Url()).Ok());
-    for (int b = br110; b <= br256000; ++b) {
-        rig.port.SetBaudRate(static_cast<TBaudRate>(b));
-        EXPECT_EQ(server.Last(ComPort::SetBaudRate), Be32(BaudRateValue(static_cast<TBaudRate>(b)))) << b;
+    for (const TBaudRateRow& rate : kBaudRateRows) {
+        if (rate.BitsPerSecond == 0)
+            continue;
+        rig.port.SetBaudRate(rate.Value);
+        EXPECT_EQ(server.Last(ComPort::SetBaudRate), Be32(rate.BitsPerSecond)) << int(rate.Value);
     }
     const std::pair<TParityBits, std::uint8_t> parities[] = {
         {prOdd, 2}, {prEven, 3}, {prMark, 4}, {prSpace, 5}, {prNone, 1}};
@@ -232,9 +236,9 @@ TEST(Rfc2217Port, EverySettingChangeReachesTheServerAndARefusalRaises)
         EXPECT_EQ(server.Last(ComPort::SetParity), Bytes{wire}) << int(parity);
     }
     rig.port.SetStopBits(sbOneStopBit);
-    for (int d = dbEight; d >= dbFive; --d) {
-        rig.port.SetDataBits(static_cast<TDataBits>(d));
-        EXPECT_EQ(server.Last(ComPort::SetDataSize), Bytes{std::uint8_t(5 + d)}) << d;
+    for (const TDataBitsRow& data : std::views::reverse(kDataBitsRows)) {
+        rig.port.SetDataBits(data.Value);
+        EXPECT_EQ(server.Last(ComPort::SetDataSize), Bytes{std::uint8_t(5 + data.Value)}) << int(data.Value);
     }
     rig.port.SetStopBits(sbOne5StopBits);
     EXPECT_EQ(server.Last(ComPort::SetStopSize), Bytes{3});
