@@ -157,20 +157,20 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent)
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setGeometry(channel_ == 1 ? 0 : 453, 0, 450, 611);
-    buildSettingsPanel();
-    buildDisplays();
-    connectHandlers();
-    bindTransmitField();
+    BuildSettingsPanel();
+    BuildDisplays();
+    ConnectHandlers();
+    BindTransmitField();
 }
 
 ChannelPanel::~ChannelPanel() = default;
 
-QString ChannelPanel::name(const char* base) const
+QString ChannelPanel::Name(const char* base) const
 {
     return QString::fromLatin1(base) + QString::number(channel_);
 }
 
-void ChannelPanel::buildSettingsPanel()
+void ChannelPanel::BuildSettingsPanel()
 {
     const ChannelOffsets& offsets = kOffsets[channel_ - 1];
     auto* panel = new QFrame(this);
@@ -189,41 +189,41 @@ void ChannelPanel::buildSettingsPanel()
         controls_.Labels[static_cast<std::size_t>(i)] = label;
     }
 
-    controls_.PortCombo = MakeCombo(panel, name("PortCombo"), kPortItems, {6, 20, 59, 23}, kPortHint);
+    controls_.PortCombo = MakeCombo(panel, Name("PortCombo"), kPortItems, {6, 20, 59, 23}, kPortHint);
     controls_.BaudCombo =
-        MakeCombo(panel, name("BaudCombo"), kBaudItems, {106, 20, 71, 23}, "select the\rbaudrate|select the baudrate");
-    controls_.DataBitsCombo = MakeCombo(panel, name("DataBitsCombo"), kDataBitsItems, {188, 20, 61, 23},
+        MakeCombo(panel, Name("BaudCombo"), kBaudItems, {106, 20, 71, 23}, "select the\rbaudrate|select the baudrate");
+    controls_.DataBitsCombo = MakeCombo(panel, Name("DataBitsCombo"), kDataBitsItems, {188, 20, 61, 23},
                                         "select the\rbyte length|select the byte length");
-    controls_.HskCombo = MakeCombo(panel, name("HskCombo"), kHandshakeItems, {260, 20, 141, 23},
+    controls_.HskCombo = MakeCombo(panel, Name("HskCombo"), kHandshakeItems, {260, 20, 141, 23},
                                    "select the\rhandshake mode|select the handshake mode");
     controls_.HskCombo->setEnabled(false);
-    controls_.ParityCombo = MakeCombo(panel, name("ParityCombo"), kParityItems, {106, 64, 71, 23},
+    controls_.ParityCombo = MakeCombo(panel, Name("ParityCombo"), kParityItems, {106, 64, 71, 23},
                                       "select the\rparity type|select the parity type");
-    controls_.StopBitCombo = MakeCombo(panel, name("StopBitCombo"), kStopBitItems, {188, 64, 61, 23},
+    controls_.StopBitCombo = MakeCombo(panel, Name("StopBitCombo"), kStopBitItems, {188, 64, 61, 23},
                                        "select the\rstopp bit count|select the stopp bit count");
 
-    controls_.ComPortBtn = MakeLatch(panel, name("ComPortBtn"), "connect", ConnectorPicture(), 1, {6, 64, 83, 24},
+    controls_.ComPortBtn = MakeLatch(panel, Name("ComPortBtn"), "connect", ConnectorPicture(), 1, {6, 64, 83, 24},
                                      "connect/disconnect\rthe selected ComPort|connect/disconnect the selected ComPort");
-    controls_.RTSbtn = MakeLatch(panel, name("RTSbtn"), "RTS", LineSwitchStrip(), kLampFrames, {260, 64, 51, 23},
+    controls_.RTSbtn = MakeLatch(panel, Name("RTSbtn"), "RTS", LineSwitchStrip(), kLampFrames, {260, 64, 51, 23},
                                  "switch the\rRTS line|switch the RTS line");
-    controls_.DTRbtn = MakeLatch(panel, name("DTRbtn"), "DTR", LineSwitchStrip(), kLampFrames,
+    controls_.DTRbtn = MakeLatch(panel, Name("DTRbtn"), "DTR", LineSwitchStrip(), kLampFrames,
                                  {offsets.dtrLeft, 64, 51, 23}, "switch the\rDTR line|switch the DTR line");
 
-    controls_.LEDcon = MakeLed(panel, name("LEDcon"), {66, 19, 25, 25}, "", 11, bvLowered, clLime, 300, nullptr);
-    controls_.CTSLED = MakeLed(panel, name("CTSLED"), {408, 4, 33, 40}, "CTS", 8, bvRaised, clLime, 300,
+    controls_.LEDcon = MakeLed(panel, Name("LEDcon"), {66, 19, 25, 25}, "", 11, bvLowered, clLime, 300, nullptr);
+    controls_.CTSLED = MakeLed(panel, Name("CTSLED"), {408, 4, 33, 40}, "CTS", 8, bvRaised, clLime, 300,
                                "state of the\rCTS line|state of the CTS line");
-    controls_.DSRLED = MakeLed(panel, name("DSRLED"), {408, 48, 33, 40}, "DSR", 8, bvRaised, clLime, 300,
+    controls_.DSRLED = MakeLed(panel, Name("DSRLED"), {408, 48, 33, 40}, "DSR", 8, bvRaised, clLime, 300,
                                "state of the\rDSR line|state of the DSR line");
-    controls_.BrkLed = MakeLed(panel, name("BrkLed"), {376, 48, 33, 40}, "BRK", 8, bvRaised, clRed, 500,
+    controls_.BrkLed = MakeLed(panel, Name("BrkLed"), {376, 48, 33, 40}, "BRK", 8, bvRaised, clRed, 500,
                                "break\rreceived|a break was received");
 }
 
-void ChannelPanel::buildDisplays()
+void ChannelPanel::BuildDisplays()
 {
     const ChannelOffsets& offsets = kOffsets[channel_ - 1];
 
     controls_.OutPutList = new LineDisplay(this);
-    ConfigureDisplay(controls_.OutPutList, name("OutPutList"), {1, 95, 448, 298}, "incoming bytes|incoming bytes");
+    ConfigureDisplay(controls_.OutPutList, Name("OutPutList"), {1, 95, 448, 298}, "incoming bytes|incoming bytes");
     controls_.OutPutList->SetReadOnly(true);
     QPalette receiveColors = controls_.OutPutList->palette();
     receiveColors.setColor(QPalette::Base, ToQColor(clGray));
@@ -231,17 +231,17 @@ void ChannelPanel::buildDisplays()
     controls_.OutPutList->setPalette(receiveColors);
     controls_.OutPutList->viewport()->setCursor(Qt::ArrowCursor);
 
-    controls_.ClearInpBtn = MakeClearButton(this, name("ClearInpBtn"), "clear Rx", ArrowDirection::Up,
+    controls_.ClearInpBtn = MakeClearButton(this, Name("ClearInpBtn"), "clear Rx", ArrowDirection::Up,
                                             {12, 395, 60, 20}, "clear the above\rreceiver field|clear the above receiver field");
     controls_.ClearOutputBtn =
-        MakeClearButton(this, name("ClearOutputBtn"), "clear Tx", ArrowDirection::Down, {80, 395, 60, 20},
+        MakeClearButton(this, Name("ClearOutputBtn"), "clear Tx", ArrowDirection::Down, {80, 395, 60, 20},
                         "clear the below\rtransmitter field|clear the below transmitter field");
 
-    controls_.ASCIIcheck = MakeRadio(this, name("ASCIIcheck"), "ASCII", {150, 398, 52, 17},
+    controls_.ASCIIcheck = MakeRadio(this, Name("ASCIIcheck"), "ASCII", {150, 398, 52, 17},
                                      "switch display\rmode to ASCII|switch display mode to ASCII");
-    controls_.HEXcheck = MakeRadio(this, name("HEXcheck"), "HEX", {202, 398, 52, 17},
+    controls_.HEXcheck = MakeRadio(this, Name("HEXcheck"), "HEX", {202, 398, 52, 17},
                                    "switch display\rmode to HEX|switch display mode to HEX");
-    controls_.BothCheck = MakeRadio(this, name("BothCheck"), "both", {250, 398, 52, 17},
+    controls_.BothCheck = MakeRadio(this, Name("BothCheck"), "both", {250, 398, 52, 17},
                                     "switch display\rmode to ASCII+HEX|switch display mode to ASCII+HEX");
     controls_.ModeGroup = new QButtonGroup(this);
     controls_.ModeGroup->setExclusive(true);
@@ -251,13 +251,13 @@ void ChannelPanel::buildDisplays()
     controls_.ASCIIcheck->setChecked(true);
 
     controls_.PrnBtn = new LatchButton(QStringLiteral("Print"), PrinterPicture(), 1, LatchButton::Latching::No, this);
-    controls_.PrnBtn->setObjectName(name("PrnBtn"));
+    controls_.PrnBtn->setObjectName(Name("PrnBtn"));
     controls_.PrnBtn->setAutoFillBackground(false);
     controls_.PrnBtn->setGeometry(offsets.printLeft, 395, 70, 20);
     SetHint(controls_.PrnBtn, QStringLiteral("print the above\rreceiver content|print the above receiver content"));
 
     controls_.InputList = new LineDisplay(this);
-    ConfigureDisplay(controls_.InputList, name("InputList"), {1, 417, 448, 193},
+    ConfigureDisplay(controls_.InputList, Name("InputList"), {1, 417, 448, 193},
                      "use Ctrl + 0..9 or A..F\rfor Hex input|use Ctrl + 0..9 or A..F for Hex input");
     controls_.InputList->SetReadOnly(false);
     QPalette transmitColors = controls_.InputList->palette();
@@ -285,36 +285,36 @@ void ChannelPanel::buildDisplays()
 
 void ChannelPanel::ASCIIcheckClick()
 {
-    setMode(0);
+    SetMode(0);
 }
 
 void ChannelPanel::HEXcheckClick()
 {
-    setMode(1);
+    SetMode(1);
 }
 
 void ChannelPanel::BothCheckClick()
 {
-    setMode(2);
+    SetMode(2);
 }
 
-void ChannelPanel::setMode(std::uint8_t mode)
+void ChannelPanel::SetMode(std::uint8_t mode)
 {
     data_->SetMode(mode);
     data_->Redraw();
-    focusTransmitField();
+    FocusTransmitField();
 }
 
 void ChannelPanel::ClearInpBtnClick()
 {
     data_->ClearRx();
-    focusTransmitField();
+    FocusTransmitField();
 }
 
 void ChannelPanel::ClearOutputBtnClick()
 {
     data_->ClearTx();
-    focusTransmitField();
+    FocusTransmitField();
 }
 
 void ChannelPanel::SelectMode(std::uint8_t mode)
@@ -331,13 +331,13 @@ void ChannelPanel::SelectMode(std::uint8_t mode)
     data_->SetMode(mode);
 }
 
-void ChannelPanel::focusTransmitField()
+void ChannelPanel::FocusTransmitField()
 {
     if (controls_.InputList->isEnabled())
         controls_.InputList->setFocus();
 }
 
-void ChannelPanel::connectHandlers()
+void ChannelPanel::ConnectHandlers()
 {
     // A line setter may raise on an open port that refuses the value; the
     // buttons' module calls catch the port's own errors, not every failure.
@@ -355,7 +355,7 @@ void ChannelPanel::connectHandlers()
     connect(controls_.DTRbtn, &QToolButton::clicked, this, ReportingErrors([this] { DTRbtnClick(); }));
 }
 
-void ChannelPanel::bindTransmitField()
+void ChannelPanel::BindTransmitField()
 {
     transmit_ = std::make_unique<TransmitInput>(
         [this](std::uint8_t b) { data_->RenderTxByte(b); }, [this](std::uint8_t b) { data_->RecordTx(b); },
@@ -414,7 +414,7 @@ void ChannelPanel::RefreshPortHint()
                                      + QStringLiteral("; ") + line);
 }
 
-void ChannelPanel::writeStatus(const QString& text)
+void ChannelPanel::WriteStatus(const QString& text)
 {
     if (statusWriter_)
         statusWriter_(text);
@@ -469,14 +469,14 @@ void ChannelPanel::HskComboChange()
 void ChannelPanel::ComPortBtnClick()
 {
     if (controls_.ComPortBtn->isChecked())
-        connectPort();
+        ConnectPort();
     else
         Disconnect();
 }
 
-void ChannelPanel::connectPort()
+void ChannelPanel::ConnectPort()
 {
-    emit connectionChanging();
+    emit ConnectionChanging();
     if (controls_.PortCombo->currentIndex() < 0) {
         SystemBeep();
         return;
@@ -499,7 +499,7 @@ void ChannelPanel::connectPort()
                                    + QString::fromStdString(farEnd)
                              : QString());
     connected_ = true;
-    writeStatus(QStringLiteral("connected"));
+    WriteStatus(QStringLiteral("connected"));
     data_->ClearDisplays();
     controls_.LEDcon->SetChecked(true);
     controls_.LEDcon->SetLedCol(clLime);
@@ -513,7 +513,7 @@ void ChannelPanel::connectPort()
 
 void ChannelPanel::Disconnect()
 {
-    emit connectionChanging();
+    emit ConnectionChanging();
     connected_ = false;
     if (SerForm)
         SerForm->ClosePort(channel_);
@@ -527,7 +527,7 @@ void ChannelPanel::Disconnect()
     controls_.LEDcon->SetLedCol(clRed);
     controls_.PortCombo->setEnabled(true);
     controls_.InputList->setEnabled(false);
-    writeStatus(QStringLiteral("disconnected"));
+    WriteStatus(QStringLiteral("disconnected"));
     controls_.BrkLed->SetChecked(false);
 }
 
@@ -541,7 +541,7 @@ void ChannelPanel::DeviceLost()
 void ChannelPanel::Reconnect()
 {
     controls_.ComPortBtn->setChecked(true);
-    connectPort();
+    ConnectPort();
 }
 
 void ChannelPanel::SendFailed(const std::exception& error)

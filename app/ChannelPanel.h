@@ -148,18 +148,18 @@ public:
 
 signals:
     // A connect or disconnect sequence begins.
-    void connectionChanging();
+    void ConnectionChanging();
 
 private:
-    void buildSettingsPanel();
-    void buildDisplays();
-    void setMode(std::uint8_t mode);
-    void focusTransmitField();
-    void connectHandlers();
-    void bindTransmitField();
-    void connectPort();
-    void writeStatus(const QString& text);
-    QString name(const char* base) const;
+    void BuildSettingsPanel();
+    void BuildDisplays();
+    void SetMode(std::uint8_t mode);
+    void FocusTransmitField();
+    void ConnectHandlers();
+    void BindTransmitField();
+    void ConnectPort();
+    void WriteStatus(const QString& text);
+    QString Name(const char* base) const;
 
     int channel_;
     ChannelControls controls_;

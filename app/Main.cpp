@@ -106,7 +106,7 @@ TTermMain::TTermMain(QWidget* parent)
     face.setColor(QPalette::Button, ToQColor(clBtnFace));
     setPalette(face);
 
-    buildMenu();
+    BuildMenu();
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
@@ -115,8 +115,8 @@ TTermMain::TTermMain(QWidget* parent)
     channels_[0] = new ChannelPanel(1, client);
     channels_[1] = new ChannelPanel(2, client);
 
-    buildStatusBar();
-    buildPrinting();
+    BuildStatusBar();
+    BuildPrinting();
 
     ApplicationEvents = new TApplicationEvents(this);
     ApplicationEvents->SetOnShowHint([this](const QString& hintStr, QWidget*) { ApplicationEventsShowHint(hintStr); });
@@ -170,7 +170,7 @@ void TTermMain::AttachPorts(TSerForm& serForm)
     });
 }
 
-void TTermMain::buildPrinting()
+void TTermMain::BuildPrinting()
 {
     // Text placed at the printer's own resolution, not the screen's.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -186,7 +186,7 @@ void TTermMain::SetPrintDialogStep(std::function<bool()> step)
     printDialogStep_ = std::move(step);
 }
 
-void TTermMain::printChannel(int channel)
+void TTermMain::PrintChannel(int channel)
 {
     const auto askPrinter = [this] { return printDialogStep_ ? printDialogStep_() : ExecPrintDialog(*PrintDialog); };
     // A mode change still laying out its lines finishes first: all of them print.
@@ -194,10 +194,10 @@ void TTermMain::printChannel(int channel)
     PrintReceivedDisplay(Channel(channel).Controls().OutPutList->Lines(), *printer_, askPrinter);
 }
 
-void TTermMain::PrnBtn1Click() { printChannel(1); }
-void TTermMain::PrnBtn2Click() { printChannel(2); }
+void TTermMain::PrnBtn1Click() { PrintChannel(1); }
+void TTermMain::PrnBtn2Click() { PrintChannel(2); }
 
-void TTermMain::buildMenu()
+void TTermMain::BuildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
@@ -223,12 +223,12 @@ void TTermMain::buildMenu()
 
     connect(openSessionItem, &QAction::triggered, this, ReportingErrors([this] { OpenItemClick(); }));
     connect(newSession1, &QAction::triggered, this, ReportingErrors([this] { newSession1Click(); }));
-    connect(portsItem, &QAction::triggered, this, ReportingErrors([this] { portsItemClick(); }));
+    connect(portsItem, &QAction::triggered, this, ReportingErrors([this] { PortsItemClick(); }));
     connect(showHintsItem, &QAction::triggered, this, ReportingErrors([this] { showHintsItemClick(); }));
     connect(AboutItem, &QAction::triggered, this, ReportingErrors([this] { AboutItemClick(); }));
 }
 
-void TTermMain::buildStatusBar()
+void TTermMain::BuildStatusBar()
 {
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
@@ -267,9 +267,9 @@ void TTermMain::buildStatusBar()
     // where tooltips then wait until the notice is cleared, and panel 2.
     channels_[0]->SetNoticeWriter([this](const QString& text) {
         channel1Notice_ = !text.isEmpty();
-        setNotice(0, text);
+        SetNotice(0, text);
     });
-    channels_[1]->SetNoticeWriter([this](const QString& text) { setNotice(2, text); });
+    channels_[1]->SetNoticeWriter([this](const QString& text) { SetNotice(2, text); });
 }
 
 ChannelPanel& TTermMain::Channel(int channel)
@@ -313,7 +313,7 @@ void TTermMain::SetStatusText(int panel, const QString& text)
     statusPanels_[index]->setText(StatusDisplayText(text));
 }
 
-void TTermMain::setNotice(int panel, const QString& text)
+void TTermMain::SetNotice(int panel, const QString& text)
 {
     SetStatusText(panel, text);
     QLabel* label = statusPanels_[static_cast<std::size_t>(panel)];
@@ -449,7 +449,7 @@ void TTermMain::SetPortSystem(std::unique_ptr<TPortCatalog> catalog, std::unique
     portWatcher_ = std::move(watcher);
 }
 
-void TTermMain::portsItemClick()
+void TTermMain::PortsItemClick()
 {
     if (!RunPortDlg(this, *portCatalog_, portWatcher_.get(), *IniEditor_))
         return;

@@ -134,7 +134,7 @@ public:
     void newSession1Click();
     // "Ports...": the port dialog; after OK the port boxes' hints follow the
     // new table.
-    void portsItemClick();
+    void PortsItemClick();
     void PrnBtn1Click();
     void PrnBtn2Click();
 
@@ -162,13 +162,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildMenu();
-    void buildStatusBar();
-    void buildPrinting();
-    void printChannel(int channel);
+    void BuildMenu();
+    void BuildStatusBar();
+    void BuildPrinting();
+    void PrintChannel(int channel);
     // A channel's notice in a wide panel: the text kept whole, the panel
     // showing what fits.
-    void setNotice(int panel, const QString& text);
+    void SetNotice(int panel, const QString& text);
     void ReportSaveFailure(const TIniWriteError& failure);
 
     ChannelPanel* channels_[2] = {nullptr, nullptr};

@@ -27,7 +27,7 @@ TPortReconnect::TPortReconnect(ChannelPanel& channel1, ChannelPanel& channel2, T
     , ini_(ini)
 {
     for (int i = 0; i < 2; ++i)
-        connect(channels_[static_cast<std::size_t>(i)], &ChannelPanel::connectionChanging, this,
+        connect(channels_[static_cast<std::size_t>(i)], &ChannelPanel::ConnectionChanging, this,
                 [this, i] { EndWait(i); });
 }
 
