@@ -1,66 +1,27 @@
 #pragma once
 // One channel half of the main window (Panel3 for channel 1, Panel5 for
-// channel 2): the settings panel with its labels, combo boxes, latching
-// buttons and LEDs, the receive display, the clear and print buttons, the
-// display-mode radio buttons and the transmit field. The controls carry their
-// names with the channel's suffix ("PortCombo1", "Label10"...). The channel's
-// display mode and buffers live here as well, with the handlers of the mode
-// buttons and the clear buttons, of the line-setting combos, the connect, RTS
-// and DTR buttons, and the transmit field's key handling; the port is driven
-// through the channel port module (SerForm) and the connection state written
-// through the status writer the window gives.
+// channel 2) and what its controls do. The controls themselves, with their
+// names, places and looks, are made by ChannelControls::Build. The channel's
+// display mode and buffers live here, with the handlers of the mode buttons
+// and the clear buttons, of the line-setting combos, the connect, RTS and DTR
+// buttons, and the transmit field's key handling; the port is driven through
+// the channel port module (SerForm) and the connection state written through
+// the status writer the window gives.
 //
 // Threads: UI thread only. Errors: the combo handlers and the transmit
 // field's sends can raise EComPort; where Qt runs a handler (a user's choice,
 // a click, a key) an error is shown once and goes no further. A send that
 // fails once the window is closing is dropped without a word.
+#include "app/ChannelControls.h"
 #include "app/display/ChannelData.h"
 
 #include <QFrame>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-class LatchButton;
-class LineDisplay;
-class QButtonGroup;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
-class TLedCheck;
 class TransmitInput;
-
-// The controls of one channel half; the widgets belong to the half.
-struct ChannelControls {
-    QFrame* SettingsPanel = nullptr;           // Panel1 / Panel2
-    std::array<QLabel*, 9> Labels{};           // Label1..Label9 / Label10..Label18
-    QComboBox* PortCombo = nullptr;
-    QComboBox* BaudCombo = nullptr;
-    QComboBox* DataBitsCombo = nullptr;
-    QComboBox* HskCombo = nullptr;
-    QComboBox* ParityCombo = nullptr;
-    QComboBox* StopBitCombo = nullptr;
-    LatchButton* ComPortBtn = nullptr;
-    LatchButton* RTSbtn = nullptr;
-    LatchButton* DTRbtn = nullptr;
-    TLedCheck* LEDcon = nullptr;
-    TLedCheck* CTSLED = nullptr;
-    TLedCheck* DSRLED = nullptr;
-    TLedCheck* BrkLed = nullptr;
-    LineDisplay* OutPutList = nullptr;         // receive display
-    LineDisplay* InputList = nullptr;          // transmit field
-    QPushButton* ClearInpBtn = nullptr;
-    QPushButton* ClearOutputBtn = nullptr;
-    QRadioButton* ASCIIcheck = nullptr;
-    QRadioButton* HEXcheck = nullptr;
-    QRadioButton* BothCheck = nullptr;
-    QButtonGroup* ModeGroup = nullptr;         // the three radio buttons
-    QToolButton* PrnBtn = nullptr;
-};
 
 class ChannelPanel : public QFrame {
     Q_OBJECT
@@ -151,15 +112,12 @@ signals:
     void ConnectionChanging();
 
 private:
-    void BuildSettingsPanel();
-    void BuildDisplays();
     void SetMode(std::uint8_t mode);
     void FocusTransmitField();
     void ConnectHandlers();
     void BindTransmitField();
     void ConnectPort();
     void WriteStatus(const QString& text);
-    QString Name(const char* base) const;
 
     int channel_;
     ChannelControls controls_;
