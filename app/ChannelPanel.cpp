@@ -123,22 +123,12 @@ void ChannelPanel::ConnectHandlers()
 
 void ChannelPanel::BindTransmitField()
 {
-    transmit_ = std::make_unique<TransmitInput>(
-        [this](std::uint8_t b) { data_->RenderTxByte(b); }, [this](std::uint8_t b) { data_->RecordTx(b); },
-        [this](std::uint8_t b) {
-            if (!SerForm)
-                return;
-            try {
-                SerForm->SendByte(channel_, b);
-            } catch (const std::exception&) {
-                if (!windowClosing_)
-                    throw;
-            }
-        },
-        [this] {
-            if (SerForm)
-                SerForm->SendBreak(channel_);
-        });
+    const auto type = [this](std::span<const std::uint8_t> bytes) { SendAsTyped(bytes); };
+    const auto sendBreak = [this] {
+        if (SerForm)
+            SerForm->SendBreak(channel_);
+    };
+    transmit_ = std::make_unique<TransmitInput>(type, sendBreak);
     // The key-down is left unaccepted, so the field's own handling goes on;
     // the characters are always consumed. A failed send ends the key's
     // handling with the error shown.
@@ -148,6 +138,26 @@ void ChannelPanel::BindTransmitField()
             event.accept();
             RunReportingErrors([&] { TransmitKeyPress(*transmit_, event); });
         });
+}
+
+void ChannelPanel::SendAsTyped(std::span<const std::uint8_t> bytes)
+{
+    // All are drawn and recorded before any is sent, so that a failed send
+    // leaves the field showing every byte it was given.
+    for (std::uint8_t b : bytes)
+        data_->RenderTxByte(b);
+    for (std::uint8_t b : bytes)
+        data_->RecordTx(b);
+    if (!SerForm)
+        return;
+    for (std::uint8_t b : bytes) {
+        try {
+            SerForm->SendByte(channel_, b);
+        } catch (const std::exception&) {
+            if (!windowClosing_)
+                throw;
+        }
+    }
 }
 
 void ChannelPanel::SetStatusWriter(std::function<void(const QString&)> writer)

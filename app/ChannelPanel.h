@@ -4,9 +4,10 @@
 // names, places and looks, are made by ChannelControls::Build. The channel's
 // display mode and buffers live here, with the handlers of the mode buttons
 // and the clear buttons, of the line-setting combos, the connect, RTS and DTR
-// buttons, and the transmit field's key handling; the port is driven through
-// the channel port module (SerForm) and the connection state written through
-// the status writer the window gives.
+// buttons, and the transmit field's key handling, which sends what is typed
+// through SendAsTyped; the port is driven through the channel port module
+// (SerForm) and the connection state written through the status writer the
+// window gives.
 //
 // Threads: UI thread only. Errors: the combo handlers and the transmit
 // field's sends can raise EComPort; where Qt runs a handler (a user's choice,
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class TransmitInput;
 
@@ -87,9 +89,22 @@ public:
     // user had pressed it (a device that came back).
     void Reconnect();
 
-    // The transmit field's key handling: bytes are drawn, recorded and sent
-    // through the channel port module (SendByte raises EComPort on a closed
-    // port; bytes the port cannot take yet wait in the module, in order).
+    // Sends bytes as typed keys do: each is drawn in the transmit field (in
+    // the channel's display mode) and recorded in the transmitted-data
+    // buffer, then they are sent in order through the channel port module
+    // (SendByte), behind the bytes already waiting there. Never waits: what
+    // the port cannot take yet waits in the module's transmit queue. The
+    // bytes are raw: no key meaning is applied (a CR is one byte; Enter's
+    // CR LF is the key handling's). Works whether or not the field is
+    // enabled. Errors: on a closed port EComPort is raised at the first byte;
+    // every byte stays drawn and recorded and the rest are not sent. A write
+    // that fails later, while bytes wait, reaches SendFailed. While the window
+    // closes a failure is dropped without a word. Without a channel port
+    // module the bytes are only drawn and recorded.
+    void SendAsTyped(std::span<const std::uint8_t> bytes);
+
+    // The transmit field's key handling: the bytes of each key go to
+    // SendAsTyped.
     TransmitInput& Transmit() { return *transmit_; }
 
     // Where the channel's connection state is written (a status panel).

@@ -34,10 +34,8 @@ bool IsHexLetter(unsigned char c)
 
 } // namespace
 
-TransmitInput::TransmitInput(ByteAction draw, ByteAction record, ByteAction send, BreakAction sendBreak)
-    : draw_(std::move(draw))
-    , record_(std::move(record))
-    , send_(std::move(send))
+TransmitInput::TransmitInput(TypeAction type, BreakAction sendBreak)
+    : type_(std::move(type))
     , sendBreak_(std::move(sendBreak))
 {
 }
@@ -78,12 +76,8 @@ void TransmitInput::KeyPress(char& ch, CharacterLevel level)
         return;
     }
     if (code == kCarriageReturn) {
-        draw_(kCarriageReturn);
-        draw_(kLineFeed);
-        record_(kCarriageReturn);
-        record_(kLineFeed);
-        send_(kCarriageReturn);
-        send_(kLineFeed);
+        constexpr std::uint8_t kEnter[] = {kCarriageReturn, kLineFeed};
+        type_(kEnter);
         return;
     }
     if (code < 32) {
@@ -99,9 +93,7 @@ void TransmitInput::KeyPress(char& ch, CharacterLevel level)
 
 void TransmitInput::Accept(std::uint8_t b)
 {
-    draw_(b);
-    record_(b);
-    send_(b);
+    type_({&b, 1});
 }
 
 void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event, ScanCodes scanCodes)

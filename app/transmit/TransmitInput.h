@@ -2,36 +2,37 @@
 // TransmitInput: the key handling of one channel's transmit field. Every
 // accepted character, and every byte completed as two hexadecimal digits typed
 // with Ctrl held ("0" to "9" and "A" to "F" of the main keyboard, not the
-// keypad), is drawn, recorded and sent at once, in that order, through the
-// three actions given at construction. Enter draws and records CR LF and sends
-// both bytes, so that what went out is what the field shows. A character of
-// the keyboard layout's AltGr level is a typed character like any other, even
-// though the key-down reported Ctrl+Alt. Rejected characters and abandoned
-// hex entries sound the system beep. The Pause/Break key (with any modifiers)
-// runs the break action and nothing else: the field shows nothing for it and
-// a pending hex digit stays pending.
+// keypad), is typed at once: handed to the type action given at construction,
+// which draws, records and sends it (ChannelPanel::SendAsTyped). Enter types
+// CR LF as one unit of two bytes, so that what went out is what the field
+// shows. A character of the keyboard layout's AltGr level is a typed
+// character like any other, even though the key-down reported Ctrl+Alt.
+// Rejected characters and abandoned hex entries sound the system beep. The
+// Pause/Break key (with any modifiers) runs the break action and nothing
+// else: nothing is typed for it and a pending hex digit stays pending.
 //
 // State: the shift state of the last key-down and the pending hex digit. Both
 // change before any action runs, so an action that throws never leaves a
 // completed entry pending. After a completed entry the shift state is that
-// key's again, for its own character event. The send action never waits: a
-// byte the port cannot take yet waits behind the earlier ones.
+// key's again, for its own character event.
 //
 // Threads: UI thread only. Errors: exceptions of the actions (a failed send)
-// are not caught; the bytes drawn and recorded before stay so.
+// are not caught.
 #include "app/transmit/KeyTranslation.h"
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class QKeyEvent;
 
 class TransmitInput {
 public:
-    using ByteAction = std::function<void(std::uint8_t)>;
+    // The bytes of one key, in order: one byte, or CR LF for Enter.
+    using TypeAction = std::function<void(std::span<const std::uint8_t> bytes)>;
     using BreakAction = std::function<void()>;
 
-    TransmitInput(ByteAction draw, ByteAction record, ByteAction send, BreakAction sendBreak = {});
+    explicit TransmitInput(TypeAction type, BreakAction sendBreak = {});
 
     // A key went down: shift is stored; Ctrl alone with a hex-digit key takes
     // the digit, or completes the byte with the pending one; Pause sends a
@@ -48,9 +49,7 @@ public:
 private:
     void Accept(std::uint8_t b);
 
-    ByteAction draw_;
-    ByteAction record_;
-    ByteAction send_;
+    TypeAction type_;
     BreakAction sendBreak_;
     TShiftState lastShift_;
     bool hexPending_ = false;

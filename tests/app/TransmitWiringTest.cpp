@@ -1,10 +1,13 @@
-// The transmit fields driven through the real widgets with key events: what
-// reaches the device, what the field shows, what the transmitted-data buffer
-// holds, and when the beep sounds.
+// The transmit fields driven through the real widgets with key events, and
+// bytes handed to a channel's SendAsTyped: what reaches the device, what the
+// field shows, what the transmitted-data buffer holds, and when the beep
+// sounds.
 #include "tests/app/ChannelRig.h"
 #include "tests/app/ChannelText.h"
 
+#include "app/controls/EventBoundary.h"
 #include "platform/display/LineDisplay.h"
+#include "platform/serial/EComPort.h"
 #include "serial/PortTable.h"
 #include "tests/support/PtyPair.h"
 
@@ -16,7 +19,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -46,6 +51,21 @@ void Press(LineDisplay* field, const Key& key)
         QTest::keyClick(field, key.ascii, key.modifiers);
     else
         QTest::keyClick(field, key.key, key.modifiers);
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Types b as two hex digits with Ctrl held, the key entry that gives any byte.
+void TypeAsHexEntry(LineDisplay* field, std::uint8_t b)
+{
+    static constexpr Qt::Key kDigitKeys[16] = {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                                               Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_A, Qt::Key_B,
+                                               Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F};
+    QTest::keyClick(field, kDigitKeys[b >> 4], Qt::ControlModifier);
+    QTest::keyClick(field, kDigitKeys[b & 0x0F], Qt::ControlModifier);
 }
 
 const KeyCase kKeyCases[] = {
@@ -154,9 +174,132 @@ TEST(TransmitWiring, PauseSendsABreakOnItsChannelAndTheFieldShowsNothing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.Sim(2).BreakOn(); }, 5000));
 }
 
+// ------------------------------------------------ bytes sent as typed keys
+
+struct TypedBytesCase {
+    const char* name;
+    std::uint8_t mode;
+    std::string bytes;
+    std::string field; // the transmit field's text afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const TypedBytesCase& c) { return out << c.name; }
+
+using namespace std::string_literals;
+
+const TypedBytesCase kTypedBytesCases[] = {
+    {"TextInAscii", 0, "hi!", "hi!"},
+    {"TextInHex", 1, "hi!", "68 69 21 "},
+    {"ControlBytesAndTheUpperHalfInHex", 1, "\x00\x1b\x7f\x80\xff"s, "00 1B 7F 80 FF "},
+    {"ACarriageReturnIsOneByte", 1, "\r", "0D "},
+    {"CrLfBreaksTheLineInAscii", 0, "ab\r\ncd", "ab\ncd"},
+    {"TextInBoth", 2, "hi", "68 69 \nh  i  "},
+    {"Nothing", 0, "", ""},
+};
+
+// What came of giving a channel bytes, in a rig of its own (a rig's module
+// is the process's one while it lives, so rigs cannot run side by side).
+struct Outcome {
+    std::string sent;               // at the device
+    std::string transmitted;        // the transmitted-data buffer
+    std::string field;              // the transmit field's text
+    int beeps = 0;
+    std::vector<QString> errors;
+    bool otherChannelUntouched = false;
+};
+
+// Connects the channel in the display mode, lets the module close the port
+// under the still enabled field when asked, then runs give.
+Outcome Give(int channel, std::uint8_t mode, bool portClosedUnderField,
+             const std::function<void(ChannelRig&, LineDisplay* field)>& give)
+{
+    ChannelRig rig;
+    rig.ShowAndPaint();
+    rig.Channel(channel).SelectMode(mode);
+    rig.Connect(channel);
+    EXPECT_TRUE(rig.Port(channel).Connected());
+    if (portClosedUnderField)
+        rig.ports->ClosePort(channel);
+    EXPECT_TRUE(rig.Controls(channel).InputList->isEnabled());
+    rig.beeps = 0;
+    give(rig, rig.Controls(channel).InputList);
+    const auto sent = rig.Sim(channel).Sent();
+    const int other = channel == 1 ? 2 : 1;
+    return {std::string(sent.begin(), sent.end()),
+            Bytes(rig.Channel(channel).Data().Transmitted()),
+            Text(rig.Controls(channel).InputList->Lines()),
+            rig.beeps,
+            rig.errors,
+            rig.Channel(other).Data().Transmitted().Empty() && rig.Sim(other).Sent().empty()};
+}
+
+class SendAsTypedTest : public ::testing::TestWithParam<TypedBytesCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SendAsTypedTest, ::testing::ValuesIn(kTypedBytesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every byte can be typed as a Ctrl hex entry: a channel given the bytes
+// through SendAsTyped ends as one whose user typed them so.
+TEST_P(SendAsTypedTest, BytesAreDrawnRecordedAndSentAsTheirTypedKeysWouldBe)
+{
+    const TypedBytesCase& c = GetParam();
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        const Outcome typed = Give(channel, c.mode, false, [&](ChannelRig&, LineDisplay* field) {
+            for (char b : c.bytes)
+                TypeAsHexEntry(field, static_cast<std::uint8_t>(b));
+        });
+        const Outcome given = Give(channel, c.mode, false, [&](ChannelRig& rig, LineDisplay*) {
+            rig.Channel(channel).SendAsTyped(AsBytes(c.bytes));
+        });
+        EXPECT_EQ(given.sent, c.bytes);
+        EXPECT_EQ(given.transmitted, c.bytes);
+        EXPECT_EQ(given.field, c.field);
+        EXPECT_EQ(given.sent, typed.sent);
+        EXPECT_EQ(given.transmitted, typed.transmitted);
+        EXPECT_EQ(given.field, typed.field);
+        EXPECT_EQ(given.beeps, 0);
+        EXPECT_EQ(typed.beeps, 0);
+        EXPECT_TRUE(given.errors.empty());
+        EXPECT_TRUE(given.otherChannelUntouched);
+    }
+}
+
+// A port closed under an enabled field (the module closed it): the bytes are
+// drawn and recorded, nothing goes out, and the error is the one a typed key
+// shows, once, when the call runs where a handler would.
+TEST(SendAsTyped, OnAClosedPortFailsAsATypedEnterDoes)
+{
+    const Outcome typed = Give(1, 1, true, [](ChannelRig&, LineDisplay* field) {
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    const Outcome given = Give(1, 1, true, [](ChannelRig& rig, LineDisplay*) {
+        EXPECT_THROW(rig.Channel(1).SendAsTyped(AsBytes("\r\n")), EComPort);
+        EXPECT_EQ(Bytes(rig.Channel(1).Data().Transmitted()), "\r\n");
+        EXPECT_EQ(Text(rig.Controls(1).InputList->Lines()), "0D 0A ");
+        rig.Channel(1).ClearOutputBtnClick();
+        RunReportingErrors([&] { rig.Channel(1).SendAsTyped(AsBytes("\r\n")); });
+    });
+    const std::vector<QString> writeFailed{
+        QStringLiteral("WriteFile function failed (win error code: %1)").arg(EBADF)};
+    EXPECT_EQ(typed.errors, writeFailed);
+    EXPECT_EQ(given.errors, writeFailed);
+    EXPECT_EQ(typed.transmitted, "\r\n");
+    EXPECT_EQ(given.transmitted, "\r\n");
+    EXPECT_EQ(typed.field, "0D 0A ");
+    EXPECT_EQ(given.field, typed.field);
+    EXPECT_TRUE(typed.sent.empty());
+    EXPECT_TRUE(given.sent.empty());
+    EXPECT_EQ(given.beeps, typed.beeps);
+}
+
 // ------------------------------------------- what happens while a send waits
 
-class SendWaitTest : public ::testing::Test {
+// How bytes reach the channel: typed into its field, or handed to SendAsTyped
+// where a handler would call it.
+enum class Entry { Keys, SendAsTyped };
+
+class SendWaitTest : public ::testing::TestWithParam<Entry> {
 protected:
     void SetUp() override
     {
@@ -167,20 +310,30 @@ protected:
         rig.Sim(1).SetAcceptWrites(false);
     }
 
-    // Types x, whose send then waits, and runs `during` from the event loop
-    // while it waits.
-    void TypeWhile(std::function<void()> during) { PressWhile({Qt::Key_X, 'x'}, std::move(during)); }
-
-    struct TypedKey {
-        Qt::Key key;
-        char ascii;
-    };
-    void PressWhile(TypedKey key, std::function<void()> during)
+    // Gives the channel text by the test's entry; typed, "\r\n" is Enter.
+    void Give(std::string_view text)
     {
-        if (key.ascii == 0)
-            QTest::keyClick(field(), key.key);
-        else
-            QTest::keyClick(field(), key.ascii);
+        if (GetParam() == Entry::SendAsTyped) {
+            RunReportingErrors([&] { rig.Channel(1).SendAsTyped(AsBytes(text)); });
+            return;
+        }
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.substr(i, 2) == "\r\n") {
+                QTest::keyClick(field(), Qt::Key_Return);
+                ++i;
+                continue;
+            }
+            QTest::keyClick(field(), text[i]);
+        }
+    }
+
+    // Gives x, whose send then waits, and runs `during` from the event loop
+    // while it waits.
+    void TypeWhile(std::function<void()> during) { GiveWhile("x", std::move(during)); }
+
+    void GiveWhile(std::string_view text, std::function<void()> during)
+    {
+        Give(text);
         ASSERT_GT(rig.ports->SendWaiting(1), 0u) << "the send does not wait";
         bool ran = false;
         QTimer::singleShot(0, rig.window.get(), [&] {
@@ -197,7 +350,10 @@ protected:
     ChannelRig rig;
 };
 
-TEST_F(SendWaitTest, ADisconnectDuringTheWaitFailsTheNextWriteAndShowsTheErrorOnce)
+INSTANTIATE_TEST_SUITE_P(Entries, SendWaitTest, ::testing::Values(Entry::Keys, Entry::SendAsTyped),
+                         [](const auto& info) { return info.param == Entry::Keys ? "Keys" : "SendAsTyped"; });
+
+TEST_P(SendWaitTest, ADisconnectDuringTheWaitFailsTheNextWriteAndShowsTheErrorOnce)
 {
     TypeWhile([this] { rig.Controls(1).ComPortBtn->click(); });
     EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
@@ -212,7 +368,7 @@ TEST_F(SendWaitTest, ADisconnectDuringTheWaitFailsTheNextWriteAndShowsTheErrorOn
 
 // Once the window is closing the unsent byte no longer matters: no error box
 // appears after the window has gone.
-TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitClosesThePortsAndEndsTheSendQuietly)
+TEST_P(SendWaitTest, ClosingTheWindowDuringTheWaitClosesThePortsAndEndsTheSendQuietly)
 {
     rig.Connect(2);
     TypeWhile([this] { rig.window->close(); });
@@ -224,15 +380,15 @@ TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitClosesThePortsAndEndsTheSendQu
     EXPECT_EQ(transmitted(), "x");
 }
 
-TEST_F(SendWaitTest, ClosingTheWindowDuringTheWaitForCarriageReturnSendsNeitherByteQuietly)
+TEST_P(SendWaitTest, ClosingTheWindowDuringTheWaitForCarriageReturnSendsNeitherByteQuietly)
 {
-    PressWhile({Qt::Key_Return, 0}, [this] { rig.window->close(); });
+    GiveWhile("\r\n", [this] { rig.window->close(); });
     EXPECT_TRUE(rig.errors.empty());
     EXPECT_TRUE(rig.Sim(1).Sent().empty());
     EXPECT_EQ(transmitted(), "\r\n");
 }
 
-TEST_F(SendWaitTest, AWindowShownAgainAfterAClosedWaitReportsAFailedSendOnceMore)
+TEST_P(SendWaitTest, AWindowShownAgainAfterAClosedWaitReportsAFailedSendOnceMore)
 {
     TypeWhile([this] { rig.window->close(); });
     ASSERT_TRUE(rig.errors.empty());
@@ -245,7 +401,7 @@ TEST_F(SendWaitTest, AWindowShownAgainAfterAClosedWaitReportsAFailedSendOnceMore
     EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
 }
 
-TEST_F(SendWaitTest, ApplyingASessionDuringTheWaitResetsTheChannelAndEndsTheSend)
+TEST_P(SendWaitTest, ApplyingASessionDuringTheWaitResetsTheChannelAndEndsTheSend)
 {
     TypeWhile([this] { rig.window->ApplySession(); });
     EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
@@ -255,7 +411,7 @@ TEST_F(SendWaitTest, ApplyingASessionDuringTheWaitResetsTheChannelAndEndsTheSend
     EXPECT_EQ(Text(field()->Lines()), "");
 }
 
-TEST_F(SendWaitTest, ADeviceThatVanishesDuringTheWaitFailsTheSendOnceAndDisconnectsWithABeep)
+TEST_P(SendWaitTest, ADeviceThatVanishesDuringTheWaitFailsTheSendOnceAndDisconnectsWithABeep)
 {
     TypeWhile([this] { rig.Sim(1).HangUp(); });
     EXPECT_TRUE(QTest::qWaitFor([this] { return !rig.Controls(1).ComPortBtn->isChecked(); }, 5000));
@@ -268,7 +424,7 @@ TEST_F(SendWaitTest, ADeviceThatVanishesDuringTheWaitFailsTheSendOnceAndDisconne
 }
 
 // Bytes leave in the order they were typed and drawn.
-TEST_F(SendWaitTest, AKeyTypedDuringTheWaitGoesOutAfterTheWaitingByte)
+TEST_P(SendWaitTest, AKeyTypedDuringTheWaitGoesOutAfterTheWaitingByte)
 {
     TypeWhile([this] {
         QTest::keyClick(field(), 'y');
@@ -282,6 +438,25 @@ TEST_F(SendWaitTest, AKeyTypedDuringTheWaitGoesOutAfterTheWaitingByte)
     EXPECT_EQ(Text(field()->Lines()), "xy");
     EXPECT_TRUE(rig.errors.empty());
     EXPECT_TRUE(rig.Port(1).Connected());
+}
+
+// Bytes handed to SendAsTyped queue behind the waiting ones, and a key typed
+// after them behind them in turn.
+TEST_P(SendWaitTest, BytesSentAsTypedDuringTheWaitGoOutInTurnWithTypedKeys)
+{
+    TypeWhile([this] {
+        rig.Channel(1).SendAsTyped(AsBytes("yz"));
+        EXPECT_EQ(rig.ports->SendWaiting(1), 3u);
+        QTest::keyClick(field(), 'w');
+        EXPECT_EQ(rig.ports->SendWaiting(1), 4u);
+        rig.Sim(1).SetAcceptWrites(true);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rig.ports->SendWaiting(1) == 0; }, 5000));
+    const auto sent = rig.Sim(1).Sent();
+    EXPECT_EQ(std::string(sent.begin(), sent.end()), "xyzw");
+    EXPECT_EQ(transmitted(), "xyzw");
+    EXPECT_EQ(Text(field()->Lines()), "xyzw");
+    EXPECT_TRUE(rig.errors.empty());
 }
 
 // ------------------------------------- a real line whose reader has stopped
@@ -349,18 +524,36 @@ protected:
     std::unique_ptr<TSerForm> ports = std::make_unique<TSerForm>();
 };
 
-TEST_F(StalledLineTest, BytesLeaveInTheOrderTheyWereTyped)
+// A stretch of bytes typed or handed to SendAsTyped.
+struct Stretch {
+    Entry entry;
+    char c;
+    int count;
+};
+
+TEST_F(StalledLineTest, BytesLeaveInTheOrderTheyWereGiven)
 {
-    Type('a', 30000);
-    Type('b', 30);
-    Type('c', 30);
-    ASSERT_GT(ports->SendWaiting(1), 0u) << "the line never filled up";
-    const std::string typed = std::string(30000, 'a') + std::string(30, 'b') + std::string(30, 'c');
-    const std::string wire = Drain(typed.size());
-    ASSERT_EQ(wire.size(), typed.size()) << ports->SendWaiting(1) << " bytes still waiting";
-    const auto differ = std::mismatch(wire.begin(), wire.end(), typed.begin());
-    EXPECT_TRUE(differ.first == wire.end()) << "first difference at byte " << differ.first - wire.begin();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ports->SendWaiting(1) == 0; }, 5000));
+    const std::vector<Stretch> plans[] = {
+        {{Entry::Keys, 'a', 30000}, {Entry::Keys, 'b', 30}, {Entry::Keys, 'c', 30}},
+        {{Entry::SendAsTyped, 'd', 30000}, {Entry::Keys, 'e', 30}, {Entry::SendAsTyped, 'f', 30}},
+    };
+    for (const std::vector<Stretch>& plan : plans) {
+        std::string given;
+        for (const Stretch& stretch : plan) {
+            const std::string bytes(static_cast<std::size_t>(stretch.count), stretch.c);
+            if (stretch.entry == Entry::Keys)
+                Type(stretch.c, stretch.count);
+            else
+                window->Channel(1).SendAsTyped(AsBytes(bytes));
+            given += bytes;
+        }
+        ASSERT_GT(ports->SendWaiting(1), 0u) << "the line never filled up";
+        const std::string wire = Drain(given.size());
+        ASSERT_EQ(wire.size(), given.size()) << ports->SendWaiting(1) << " bytes still waiting";
+        const auto differ = std::mismatch(wire.begin(), wire.end(), given.begin());
+        EXPECT_TRUE(differ.first == wire.end()) << "first difference at byte " << differ.first - wire.begin();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ports->SendWaiting(1) == 0; }, 5000));
+    }
     EXPECT_TRUE(errors.empty());
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -18,11 +19,16 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-std::string Entry(const char* action, std::uint8_t b)
+// "type 41", "type 0D 0A": the bytes of one call of the type action.
+std::string Typed(std::span<const std::uint8_t> bytes)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%s %02X", action, b);
-    return text;
+    std::string entry = "type";
+    for (std::uint8_t b : bytes) {
+        char text[4];
+        std::snprintf(text, sizeof text, " %02X", b);
+        entry += text;
+    }
+    return entry;
 }
 
 // Records every action and beep of one TransmitInput in call order.
@@ -36,16 +42,14 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    TransmitInput input{[this](std::uint8_t b) { log.push_back(Entry("draw", b)); },
-                        [this](std::uint8_t b) { log.push_back(Entry("record", b)); },
-                        [this](std::uint8_t b) {
-                            log.push_back(Entry("send", b));
-                            if (onSend)
-                                onSend(b);
+    TransmitInput input{[this](std::span<const std::uint8_t> bytes) {
+                            log.push_back(Typed(bytes));
+                            if (onType)
+                                onType();
                         },
                         [this] { log.push_back("break"); }};
     Log log;
-    std::function<void(std::uint8_t)> onSend;
+    std::function<void()> onType;
 
 private:
     std::function<void()> previousBeep_;
@@ -53,7 +57,7 @@ private:
 
 Log Accepted(std::uint8_t b)
 {
-    return {Entry("draw", b), Entry("record", b), Entry("send", b)};
+    return {Typed({&b, 1})};
 }
 
 Log Concat(std::initializer_list<Log> parts)
@@ -65,7 +69,7 @@ Log Concat(std::initializer_list<Log> parts)
 }
 
 const Log kBeep = {"beep"};
-const Log kEnter = {"draw 0D", "draw 0A", "record 0D", "record 0A", "send 0D", "send 0A"};
+const Log kEnter = {"type 0D 0A"};
 
 // One handler call: a key-down (virtual key and shift state) or a character.
 struct Step {
@@ -169,7 +173,7 @@ const HandlerCase kHandlerCases[] = {
     {"Tab beeps", {Down(VK_TAB), Press(9)}, kBeep, false},
     {"Escape beeps", {Down(VK_ESCAPE), Press(27)}, kBeep, false},
     {"other control characters beep", {Press(0), Press(10), Press(26), Press(31)}, Concat({kBeep, kBeep, kBeep, kBeep}), false},
-    {"Enter draws, records and sends CR LF", {Down(VK_RETURN), Press(13)}, kEnter, false},
+    {"Enter types CR LF as one unit", {Down(VK_RETURN), Press(13)}, kEnter, false},
     {"pending digit survives Enter, Backspace and Ctrl+G",
      {Down('4', kCtrl), Down(VK_RETURN), Press(13), Down(VK_BACK), Press(8), Down('G', kCtrl), Press(7),
       Down('1', kCtrl)},
@@ -196,7 +200,7 @@ const HandlerCase kHandlerCases[] = {
 
 class TransmitInputHandlerTest : public ::testing::TestWithParam<HandlerCase> {};
 
-TEST_P(TransmitInputHandlerTest, DrawsRecordsSendsAndBeeps)
+TEST_P(TransmitInputHandlerTest, TypesAndBeeps)
 {
     const HandlerCase& c = GetParam();
     Recorder recorder;
@@ -220,10 +224,10 @@ TEST(TransmitInputTest, KeepsLastShiftStateAndPendingDigit)
     EXPECT_TRUE(recorder.input.HexPending());
 }
 
-TEST(TransmitInputTest, FailedSendLeavesByteDrawnAndRecordedAndNothingPending)
+TEST(TransmitInputTest, FailedTypeLeavesNothingPending)
 {
     Recorder recorder;
-    recorder.onSend = [](std::uint8_t) { throw std::runtime_error("port gone"); };
+    recorder.onType = [] { throw std::runtime_error("port gone"); };
     recorder.input.KeyDown('4', kCtrl);
     EXPECT_THROW(recorder.input.KeyDown('1', kCtrl), std::runtime_error);
     EXPECT_EQ(recorder.log, Accepted(0x41));
@@ -237,17 +241,22 @@ TEST(TransmitInputTest, FailedSendLeavesByteDrawnAndRecordedAndNothingPending)
     EXPECT_EQ(recorder.log, Accepted('x')) << "no beep: nothing was pending";
 }
 
-TEST(TransmitInputTest, FailedSendOfEnterStopsAfterCarriageReturn)
+TEST(TransmitInputTest, FailedTypeOfEnterLeavesAPendingDigitPending)
 {
     Recorder recorder;
-    recorder.onSend = [](std::uint8_t) { throw std::runtime_error("port gone"); };
+    recorder.onType = [] { throw std::runtime_error("port gone"); };
+    recorder.input.KeyDown('4', kCtrl);
+    recorder.input.KeyDown(VK_RETURN, {});
     char ch = '\r';
     EXPECT_THROW(recorder.input.KeyPress(ch), std::runtime_error);
-    EXPECT_EQ(recorder.log, (Log{"draw 0D", "draw 0A", "record 0D", "record 0A", "send 0D"}));
+    EXPECT_EQ(ch, 0);
+    EXPECT_EQ(recorder.log, kEnter);
+    EXPECT_TRUE(recorder.input.HexPending());
+    EXPECT_EQ(recorder.input.PendingHexDigit(), '4');
 }
 
-// The send action runs the event loop while the port is busy, so further keys
-// are handled inside it; they must see the state the waiting key left.
+// Keys handled from inside the type action (a nested event loop) must see the
+// state the key being typed left.
 struct NestedCase {
     const char* name;
     std::vector<Step> steps;
@@ -255,7 +264,7 @@ struct NestedCase {
     Log log;
 };
 
-TEST(TransmitInputTest, KeysHandledWhileSendWaitsSeeTheStateLeftBefore)
+TEST(TransmitInputTest, KeysHandledDuringATypeSeeTheStateLeftBefore)
 {
     const NestedCase cases[] = {
         {"completed entry",
@@ -278,7 +287,7 @@ TEST(TransmitInputTest, KeysHandledWhileSendWaitsSeeTheStateLeftBefore)
     for (const NestedCase& c : cases) {
         Recorder recorder;
         bool nested = false;
-        recorder.onSend = [&](std::uint8_t) {
+        recorder.onType = [&] {
             if (!std::exchange(nested, true))
                 RunSteps(recorder.input, c.duringFirstSend);
         };
