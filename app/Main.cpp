@@ -13,10 +13,10 @@
 #include "app/PortReconnect.h"
 #include "app/display/PrintReceived.h"
 #include "app/ProgramOptions.h"
+#include "app/StatusPanels.h"
 #include "app/recording/Recording.h"
 #include "app/recording/RecordingMenu.h"
 #include "app/SessionStore.h"
-#include "app/controls/StatusFit.h"
 #include "app/controls/WindowPlacement.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
@@ -33,14 +33,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStatusBar>
 #include <QThread>
 #include <QToolButton>
 
@@ -56,26 +53,13 @@ namespace {
 constexpr QLatin1StringView kTitle("Norvik Dual Terminal");
 
 constexpr int kChannelHeight = 611;
-constexpr int kStatusBarHeight = 25;
-constexpr int kStatusWidths[3] = {370, 80, 370}; // the last panel takes the rest
-constexpr int kStatusPanelGap = 2;
 // The window's size constraints; the fixed client size lies within them.
 constexpr QSize kMinimumSize(366, 336);
 constexpr QSize kMaximumSize(1000, 1000);
 
 static_assert(TTermMain::kClientWidth >= kMinimumSize.width() && TTermMain::kClientWidth <= kMaximumSize.width());
 static_assert(TTermMain::kClientHeight >= kMinimumSize.height() && TTermMain::kClientHeight <= kMaximumSize.height());
-static_assert(kChannelHeight + kStatusBarHeight == TTermMain::kClientHeight);
-
-QString StatusDisplayText(const QString& text)
-{
-    // One line in the status bar: a carriage return shows as a blank.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return shown;
-}
+static_assert(kChannelHeight + StatusPanels::kHeight == TTermMain::kClientHeight);
 
 bool BeyondLatin1(const QStringList& texts)
 {
@@ -230,46 +214,13 @@ void TTermMain::BuildMenu()
 
 void TTermMain::BuildStatusBar()
 {
-    statusBar_ = new QStatusBar(this);
-    statusBar_->setObjectName(QStringLiteral("StatusBar"));
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setFixedHeight(kStatusBarHeight);
-    // The panels sit in one row of their own, two pixels apart, so that the
-    // status bar's wider item spacing leaves room for the last panel.
-    auto* row = new QWidget(statusBar_);
-    row->setObjectName(QStringLiteral("StatusPanels"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kStatusPanelGap);
-    const Qt::Alignment alignments[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter};
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(row);
-        label->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setAlignment(alignments[i] | Qt::AlignVCenter);
-        label->setTextFormat(Qt::PlainText);
-        label->setIndent(2);
-        if (i < 3)
-            label->setFixedWidth(kStatusWidths[i]);
-        else
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        layout->addWidget(label, i < 3 ? 0 : 1);
-        statusPanels_[static_cast<std::size_t>(i)] = label;
-    }
-    statusBar_->addWidget(row, 1);
+    statusBar_ = new StatusPanels(this);
     setStatusBar(statusBar_);
-    SetStatusText(1, QStringLiteral("disconnected"));
-    SetStatusText(3, QStringLiteral("disconnected"));
-    // Channel 1 reports in panel 1, channel 2 in panel 3.
-    channels_[0]->SetStatusWriter([this](const QString& text) { SetStatusText(1, text); });
-    channels_[1]->SetStatusWriter([this](const QString& text) { SetStatusText(3, text); });
-    // A channel's notices go to the wide panel beside its state: panel 0,
-    // where tooltips then wait until the notice is cleared, and panel 2.
-    channels_[0]->SetNoticeWriter([this](const QString& text) {
-        channel1Notice_ = !text.isEmpty();
-        SetNotice(0, text);
-    });
-    channels_[1]->SetNoticeWriter([this](const QString& text) { SetNotice(2, text); });
+    for (ChannelPanel* channel : channels_) {
+        const int number = channel->Channel();
+        channel->SetStatusWriter([this, number](const QString& text) { statusBar_->SetChannelState(number, text); });
+        channel->SetNoticeWriter([this, number](const QString& text) { statusBar_->SetChannelNotice(number, text); });
+    }
 }
 
 ChannelPanel& TTermMain::Channel(int channel)
@@ -295,37 +246,24 @@ void TTermMain::SetShowHints(bool on)
     showHints_ = on;
 }
 
+QStatusBar* TTermMain::StatusBar() const
+{
+    return statusBar_;
+}
+
 QString TTermMain::StatusText(int panel) const
 {
-    if (panel < 0 || panel > 3)
-        return {};
-    return statusTexts_[static_cast<std::size_t>(panel)];
+    return statusBar_->Text(panel);
 }
 
 void TTermMain::SetStatusText(int panel, const QString& text)
 {
-    if (panel < 0 || panel > 3)
-        return;
-    const auto index = static_cast<std::size_t>(panel);
-    if (statusTexts_[index] == text)
-        return;
-    statusTexts_[index] = text;
-    statusPanels_[index]->setText(StatusDisplayText(text));
-}
-
-void TTermMain::SetNotice(int panel, const QString& text)
-{
-    SetStatusText(panel, text);
-    QLabel* label = statusPanels_[static_cast<std::size_t>(panel)];
-    const int room = kStatusWidths[panel] - 2 * label->frameWidth() - 2 * label->indent() - 2;
-    label->setText(FitToWidth(StatusDisplayText(text), label->fontMetrics(), room));
+    statusBar_->SetText(panel, text);
 }
 
 QLabel* TTermMain::StatusPanel(int panel) const
 {
-    if (panel < 0 || panel > 3)
-        return nullptr;
-    return statusPanels_[static_cast<std::size_t>(panel)];
+    return statusBar_->Panel(panel);
 }
 
 void TTermMain::AppendReceived(int channel, std::uint8_t b)
@@ -437,9 +375,7 @@ void TTermMain::AboutItemClick()
 
 void TTermMain::ApplicationEventsShowHint(const QString& hintStr)
 {
-    if (channel1Notice_)
-        return;
-    SetStatusText(0, hintStr);
+    statusBar_->MirrorHint(hintStr);
 }
 
 void TTermMain::SetPortSystem(std::unique_ptr<TPortCatalog> catalog, std::unique_ptr<TPortWatcher> watcher)

@@ -1,7 +1,8 @@
 #pragma once
 // TTermMain: the program's only top-level window. Two channel halves side by
-// side (channel 1 left, channel 2 right), the main menu, a status bar of four
-// panels and the application-wide tooltip hook that mirrors each tooltip in
+// side (channel 1 left, channel 2 right), the main menu, the status bar of
+// four panels (StatusPanels), where the channels write their states and
+// notices, and the application-wide tooltip hook that mirrors each tooltip in
 // status panel 0. The first paint takes the session name from the command
 // line and applies the session once; closing the window closes both ports
 // and saves the session.
@@ -24,7 +25,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +36,7 @@ class QMenu;
 class QPrintDialog;
 class QPrinter;
 class QStatusBar;
+class StatusPanels;
 class TApplicationEvents;
 class TIniEditor;
 class TPortCatalog;
@@ -71,8 +72,8 @@ public:
     bool ShowHints() const { return showHints_; }
     void SetShowHints(bool on);
 
-    // Status panels 0..3: the text as set (panel 0 keeps carriage returns of
-    // the tooltip it mirrors) and the label that shows it.
+    // Status panels 0..3 (StatusPanels): the text as set (panel 0 keeps
+    // carriage returns of the tooltip it mirrors) and the label that shows it.
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
     QLabel* StatusPanel(int panel) const;
@@ -81,7 +82,7 @@ public:
     // program, or in the user's configuration folder).
     TIniEditor& IniEditor() { return *IniEditor_; }
 
-    QStatusBar* StatusBar() const { return statusBar_; }
+    QStatusBar* StatusBar() const;
     QMenu* File1 = nullptr;
     QAction* openSessionItem = nullptr;
     QAction* newSession1 = nullptr;
@@ -166,16 +167,10 @@ private:
     void BuildStatusBar();
     void BuildPrinting();
     void PrintChannel(int channel);
-    // A channel's notice in a wide panel: the text kept whole, the panel
-    // showing what fits.
-    void SetNotice(int panel, const QString& text);
     void ReportSaveFailure(const TIniWriteError& failure);
 
     ChannelPanel* channels_[2] = {nullptr, nullptr};
-    QStatusBar* statusBar_ = nullptr;
-    std::array<QLabel*, 4> statusPanels_{};
-    std::array<QString, 4> statusTexts_{};
-    bool channel1Notice_ = false;   // panel 0 holds channel 1's notice, not a tooltip
+    StatusPanels* statusBar_ = nullptr;
     std::unique_ptr<TPortCatalog> portCatalog_;
     std::unique_ptr<TPortWatcher> portWatcher_;
     TPortReconnect* reconnect_ = nullptr;
