@@ -32,7 +32,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
@@ -110,13 +109,7 @@ TTermMain::TTermMain(QWidget* parent)
     IniEditor_ = new TIniEditor(this);
     IniEditor_->setObjectName(QStringLiteral("IniEditor"));
     programIni_ = ProgramIni();
-    if (programIni_.PerUser) {
-        IniEditor_->SetFileName(QFile::decodeName(QByteArray::fromStdString(programIni_.Path)));
-        IniEditor_->SetFileLocation(PathInFileName);
-    } else {
-        IniEditor_->SetFileName(QStringLiteral("Zandrel.ini"));
-        IniEditor_->SetFileLocation(ApplicationPath);
-    }
+    PointAtProgramIni(*IniEditor_, programIni_);
     reconnect_ = new TPortReconnect(*channels_[0], *channels_[1], *IniEditor_, this);
     SetPortSystem(std::make_unique<TUdevPortCatalog>(), std::make_unique<TUdevPortWatcher>());
 
@@ -423,8 +416,7 @@ void TTermMain::ApplySession()
 
 void TTermMain::SaveSession()
 {
-    if (QFile::encodeName(IniEditor_->IniFilePath()).toStdString() == programIni_.Path)
-        CreateIniFolder(programIni_);
+    PrepareProgramIniSave(*IniEditor_, programIni_);
     if (const std::optional<TIniWriteError> failure = SessionStore::Save(*this))
         ReportSaveFailure(*failure);
 }

@@ -1,6 +1,9 @@
 #include "serial/ProgramIni.h"
 
+#include "kit/Korvanemisc.h"
 #include "platform/gui/ExecutablePath.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <cstdlib>
@@ -63,4 +66,21 @@ void CreateIniFolder(const TProgramIni& ini)
         if (at == std::string::npos)
             return;
     }
+}
+
+void PointAtProgramIni(TIniEditor& editor, const TProgramIni& ini)
+{
+    if (ini.PerUser) {
+        editor.SetFileName(QFile::decodeName(QByteArray::fromStdString(ini.Path)));
+        editor.SetFileLocation(PathInFileName);
+        return;
+    }
+    editor.SetFileName(QString::fromLatin1(kFileName));
+    editor.SetFileLocation(ApplicationPath);
+}
+
+void PrepareProgramIniSave(const TIniEditor& editor, const TProgramIni& ini)
+{
+    if (QFile::encodeName(editor.IniFilePath()).toStdString() == ini.Path)
+        CreateIniFolder(ini);
 }

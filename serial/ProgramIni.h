@@ -4,11 +4,16 @@
 // holds the file or the user may write there (a portable copy, a build
 // folder); otherwise $XDG_CONFIG_HOME/zandrel/Zandrel.ini, which is
 // ~/.config/zandrel/Zandrel.ini when the variable is unset or not absolute.
-// The per-user folder is created by the first save that needs it.
+// The per-user folder is created by the first save that needs it. The
+// window's INI component is pointed at the file chosen here.
 //
-// Threads: any thread. Needs no application object.
+// Threads: the choice, any thread, with no application object; the
+// functions taking the INI component, the UI thread (the component's rule).
+// Errors: none reported; a folder that cannot be made shows in the save.
 #include <functional>
 #include <string>
+
+class TIniEditor;
 
 struct TIniPlaces {
     std::string ExecutableFolder;   // ends with "/"
@@ -34,3 +39,13 @@ std::string ProgramIniPath();
 // the file. Does nothing when the folder exists, or for a file beside the
 // program; a failure shows in the save.
 void CreateIniFolder(const TProgramIni& ini);
+
+// Points the INI component at the file: the one beside the program as
+// "Zandrel.ini" in the application's folder (ApplicationPath), the per-user
+// one by its full path (PathInFileName).
+void PointAtProgramIni(TIniEditor& editor, const TProgramIni& ini);
+
+// Before a save: while the INI component still points at the program's INI
+// file, the per-user file's folder is made (CreateIniFolder); a component
+// pointed elsewhere is left alone.
+void PrepareProgramIniSave(const TIniEditor& editor, const TProgramIni& ini);

@@ -1,5 +1,10 @@
 #include "serial/ProgramIni.h"
 
+#include "kit/Korvanemisc.h"
+#include "platform/gui/ExecutablePath.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -72,5 +77,61 @@ TEST(ProgramIni, CreateIniFolderMakesTheMissingFoldersOfThePerUserFileOnly)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_NE(::stat(ini.Path.c_str(), &st), 0) << "only the folder is made";
     CreateIniFolder(ini);   // again: nothing to do
+    std::filesystem::remove_all(root);
+}
+
+// The INI component follows the choice: the file beside the program by its
+// name in the application's folder, the per-user file by its full path.
+TEST(ProgramIni, PointsTheIniComponentAtTheChosenFile)
+{
+    struct Case {
+        const char* title;
+        TProgramIni ini;
+        QString fileName;
+        TFileLocation location;
+        QString path;
+    };
+    const QString beside = QFile::decodeName(QByteArray::fromStdString(ExecutableFolder())) + "Zandrel.ini";
+    const Case cases[] = {
+        {"beside the program", {ExecutableFolder() + "Zandrel.ini", false}, QStringLiteral("Zandrel.ini"),
+         ApplicationPath, beside},
+        {"per user", {"/home/lab/.config/zandrel/Zandrel.ini", true},
+         QStringLiteral("/home/lab/.config/zandrel/Zandrel.ini"), PathInFileName,
+         QStringLiteral("/home/lab/.config/zandrel/Zandrel.ini")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TIniEditor editor;
+        // A component that pointed elsewhere before.
+        editor.SetFileName(QStringLiteral("/elsewhere/other.ini"));
+        editor.SetFileLocation(WindowsPath);
+        PointAtProgramIni(editor, c.ini);
+        EXPECT_EQ(editor.FileName(), c.fileName);
+        EXPECT_EQ(editor.FileLocation(), c.location);
+        EXPECT_EQ(editor.IniFilePath(), c.path);
+        EXPECT_EQ(QFile::encodeName(editor.IniFilePath()).toStdString(), c.ini.Path);
+    }
+}
+
+TEST(ProgramIni, ASaveMakesThePerUserFolderOnlyWhileTheComponentPointsThere)
+{
+    char pattern[] = "/tmp/zandrel-ini-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const TProgramIni ini{root + "/home/.config/zandrel/Zandrel.ini", true};
+    const std::string folder = root + "/home/.config/zandrel";
+    struct stat st {};
+
+    TIniEditor editor;
+    editor.SetFileName(QFile::decodeName(QByteArray::fromStdString(root + "/test.ini")));
+    editor.SetFileLocation(PathInFileName);
+    PrepareProgramIniSave(editor, ini);
+    EXPECT_NE(::stat(folder.c_str(), &st), 0) << "the component points elsewhere";
+
+    PointAtProgramIni(editor, ini);
+    PrepareProgramIniSave(editor, ini);
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_NE(::stat(ini.Path.c_str(), &st), 0) << "only the folder is made";
     std::filesystem::remove_all(root);
 }
