@@ -1,9 +1,11 @@
 #include "tests/support/SimulatedDevice.h"
 
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,6 +88,7 @@ TSysResult TSimulatedDevice::ReadCounters(TLineCounters& counters)
     if (wireEnd_ < 0)
         return SysFailure("ioctl(TIOCGICOUNT)", EIO);
     counters = counters_;
+    ++counterReads_;
     return {};
 }
 
@@ -174,6 +177,26 @@ bool TSimulatedDevice::IsOpen() const
     return open_;
 }
 
+int TSimulatedDevice::InputReads() const
+{
+    std::lock_guard lock(mutex_);
+    return inputReads_;
+}
+
+int TSimulatedDevice::CounterReads() const
+{
+    std::lock_guard lock(mutex_);
+    return counterReads_;
+}
+
+std::size_t TSimulatedDevice::UnreadBytes() const
+{
+    int unread = 0;
+    if (::ioctl(portEnd_, FIONREAD, &unread) != 0)
+        return SIZE_MAX;   // cannot tell: never "all read"
+    return static_cast<std::size_t>(unread);
+}
+
 TSysResult TSimulatedDevice::Open(const std::string& path)
 {
     std::lock_guard lock(mutex_);
@@ -228,6 +251,7 @@ TSysResult TSimulatedDevice::ReadInputs(TModemInputs& inputs)
     if (wireEnd_ < 0)
         return SysFailure("ioctl(TIOCMGET)", EIO);
     inputs = inputs_;
+    ++inputReads_;
     return {};
 }
 

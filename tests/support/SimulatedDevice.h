@@ -45,6 +45,13 @@ public:
     TRawLine Applied() const;
     std::string OpenedPath() const;
     bool IsOpen() const;
+    // How often the port read the input lines and the change counts (its
+    // event thread samples both about every 20 ms, in one turn of its loop:
+    // two more input reads than seen before are a whole turn since), and how
+    // many received bytes wait on the wire, not read by the port yet.
+    int InputReads() const;
+    int CounterReads() const;
+    std::size_t UnreadBytes() const;
 
     // TComDevice.
     TSysResult Open(const std::string& path) override;
@@ -76,6 +83,8 @@ private:
     TModemInputs inputs_;
     bool hasCounters_ = false;
     TLineCounters counters_;
+    int inputReads_ = 0;
+    int counterReads_ = 0;
     bool dtr_ = false;
     bool rts_ = false;
     bool breakOn_ = false;
