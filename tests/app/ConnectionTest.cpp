@@ -13,6 +13,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/Waits.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -513,7 +514,8 @@ TEST(Sink, APseudoTerminalWhosePeerClosesEndsDisconnectedAndQuiet)
     EXPECT_FALSE(ports->ComPort1.Watching());
     EXPECT_FALSE(c.InputList->isEnabled());
     EXPECT_EQ(window->StatusText(1), QStringLiteral("disconnected"));
-    QTest::qWait(50);
+    // The thread has ended: what it queued is all there is.
+    ASSERT_TRUE(RunPostedEvents());
     EXPECT_EQ(beeps, 1);
     ports.reset();
     window.reset();

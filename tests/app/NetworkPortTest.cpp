@@ -21,6 +21,7 @@
 #include "tests/support/RefusedPort.h"
 #include "tests/support/ScriptedRfc2217Server.h"
 #include "tests/support/Ser2Net.h"
+#include "tests/support/Waits.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -266,11 +267,13 @@ TEST_F(Ser2NetPorts, AServerKilledDuringAFloodDisconnectsTheChannelOnce)
     stop = true;
     rfcWriter.join();
     rawWriter.join();
-    QTest::qWait(200);
-    for (int channel : {1, 2}) {
+    for (int channel : {1, 2})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Port(channel).Watching(); }, 5000))
+            << "the event thread still runs on channel " << channel;
+    // The threads have ended: what they queued is all there is.
+    ASSERT_TRUE(RunPostedEvents());
+    for (int channel : {1, 2})
         EXPECT_FALSE(w.Controls(channel).ComPortBtn->isChecked()) << channel;
-        EXPECT_FALSE(w.Port(channel).Watching()) << "the event thread still runs on channel " << channel;
-    }
     EXPECT_EQ(w.window->StatusText(1), QStringLiteral("disconnected"));
     EXPECT_EQ(w.beeps, 2) << "one per channel";
     EXPECT_TRUE(w.errors.empty());

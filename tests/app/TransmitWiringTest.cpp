@@ -9,7 +9,9 @@
 #include "platform/display/LineDisplay.h"
 #include "platform/serial/EComPort.h"
 #include "serial/PortTable.h"
+#include "serial/TransmitQueue.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/Waits.h"
 
 #include <QFile>
 #include <QRadioButton>
@@ -564,7 +566,8 @@ TEST_F(StalledLineTest, ADisconnectWhileSendsWaitShowsOneErrorAndTakesEffectAtOn
     Controls().ComPortBtn->click();
     EXPECT_FALSE(ports->ComPort1.Connected());
     EXPECT_FALSE(Controls().InputList->isEnabled());
-    QTest::qWait(100);
+    // A retry of the transmit queue, were it left running, would be due.
+    ASSERT_TRUE(RunTimersDue(5 * TTransmitQueue::kRetryMs));
     EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("WriteFile function failed (win error code: %1)").arg(EBADF)});
     EXPECT_EQ(ports->SendWaiting(1), 0u);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/gui/MessageTimer.h"
 #include "tests/kit/KitFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QLocale>
 #include <QTest>
@@ -317,7 +318,8 @@ TEST_F(KitLifecycle, RealTimerTicksFromTheEventLoopUntilShutdown)
     EXPECT_FALSE(KitTimerRunning());
     EXPECT_EQ(FindTickTimer(id), -1); // shut-down freed the entries
     const std::size_t seen = calls.size();
-    QTest::qWait(120);
+    // Longer than two of the kit's ticks: one still running would be due.
+    ASSERT_TRUE(RunTimersDue(120));
     EXPECT_EQ(calls.size(), seen);
 }
 

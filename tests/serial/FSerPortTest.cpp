@@ -9,7 +9,9 @@
 #include "platform/serial/tty/TermiosDevice.h"
 #include "serial/ChannelRecorder.h"
 #include "serial/ChannelSink.h"
+#include "serial/TransmitQueue.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -380,7 +382,10 @@ TEST_F(SerFormSim, WaitingBytesEndWithOneReport)
             form->SendByte(1, b);
         c.End();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.sendFailures.empty(); }, kWaitMs));
-        QTest::qWait(60);
+        // Nothing more: neither from the event thread, once it has ended, nor
+        // from a retry of the transmit queue.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ComPort1.Watching(); }, kWaitMs));
+        ASSERT_TRUE(RunTimersDue(3 * TTransmitQueue::kRetryMs));
         EXPECT_EQ(sink.sendFailures,
                   std::vector<std::string>{"1: " + writeFailed + std::to_string(c.Error) + ")"});
         EXPECT_EQ(form->SendWaiting(1), 0u);
@@ -410,7 +415,8 @@ TEST_F(SerFormSim, DestroyingTheFormWithBytesWaitingIsQuiet)
     sim[2]->SetAcceptWrites(false);
     form->SendByte(2, 0x41);
     delete form.data();
-    QTest::qWait(60);
+    // A retry of the transmit queue, were it left running, would be due.
+    ASSERT_TRUE(RunTimersDue(3 * TTransmitQueue::kRetryMs));
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(sink.sendFailures.empty());
 }
@@ -419,8 +425,9 @@ TEST_F(SerFormSim, VanishedDeviceIsReportedOnce)
 {
     ASSERT_TRUE(form->OpenPort(2));
     sim[2]->HangUp();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.lost.empty(); }, kWaitMs));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.lost.empty() && !form->ComPort2.Watching(); }, kWaitMs));
+    // The thread has ended: what it queued is all there is.
+    ASSERT_TRUE(RunPostedEvents());
     EXPECT_EQ(sink.lost, (std::vector<int>{2}));
 }
 

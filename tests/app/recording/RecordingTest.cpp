@@ -9,6 +9,7 @@
 #include "platform/display/LineDisplay.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Tshark.h"
+#include "tests/support/Waits.h"
 
 #include "kit/Tasten.h"
 
@@ -202,7 +203,8 @@ TEST_F(RecordingTest, FullDiskStopsTheCaptureOnceAndTheChannelsGoOn)
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 5000));
     }
-    QTest::qWait(50);
+    // The stop ended the writer thread: what it queued is all there is.
+    ASSERT_TRUE(RunPostedEvents());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Capture stopped: " + capturePath + ": File too large");
     EXPECT_EQ(Menu().CaptureItem->text(), "Capture...");

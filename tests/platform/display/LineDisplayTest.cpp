@@ -322,8 +322,7 @@ TEST_F(LineDisplayTest, ManyChangesCoalesceIntoOneRepaint)
         Lines().ScrollCaretIntoView();
     }
     EXPECT_EQ(counter.paints, 0);
-    for (int turn = 0; turn < 200 && Lines().Dirty(); ++turn)
-        QTest::qWait(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Lines().Dirty(); }, 5000));
     QApplication::processEvents();
     EXPECT_FALSE(Lines().Dirty());
     EXPECT_EQ(counter.paints, 1);

@@ -1,6 +1,7 @@
 // Message timer: routine runs from the event loop until killed; the hook can
 // refuse timers.
 #include "platform/gui/MessageTimer.h"
+#include "tests/support/Waits.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ TEST(MessageTimer, RoutineRunsFromTheEventLoopUntilKilled)
     EXPECT_TRUE(QTest::qWaitFor([] { return g_calls >= 3; }, 5000));
     EXPECT_TRUE(KillTimer(id));
     const int seen = g_calls;
-    QTest::qWait(30);
+    // Six of its periods: the timer, still running, would be due.
+    ASSERT_TRUE(RunTimersDue(30));
     EXPECT_EQ(g_calls, seen);
     EXPECT_FALSE(KillTimer(id));
 }

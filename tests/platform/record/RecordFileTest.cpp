@@ -7,6 +7,7 @@
 #include "platform/record/PcapngFormat.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Tshark.h"
+#include "tests/support/Waits.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -83,8 +84,9 @@ protected:
         return file;
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
-    // Lets queued reports of the writer thread arrive.
-    void Settle() { QTest::qWait(50); }
+    // Lets queued reports of the writer thread arrive; call it once that
+    // thread has ended (Finish), so that they are all there is.
+    void Settle() { ASSERT_TRUE(RunPostedEvents()); }
 
     QTemporaryDir dir_;
     QObject context_;
@@ -270,8 +272,7 @@ TEST_F(RecordFileTest, FullDiskStopsWithOneReportAndLeavesAValidCaptureOfWholeBl
         gate.Open();
         ASSERT_EQ(pushed, 300u);
         // The writer thread reports the failure to this thread.
-        for (int i = 0; i < 100 && failures_.empty(); ++i)
-            QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !failures_.empty(); }, 5000));
         const TSysResult failure = file->Finish();
         EXPECT_EQ(failure.Error, EFBIG);
         EXPECT_FALSE(file->Push(Event(1, TRecordKind::Received, 0, {1})));

@@ -3,6 +3,7 @@
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/EComPort.h"
 #include "tests/support/SimulatedDevice.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -17,18 +18,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kWaitMs = 5000;
-
-// Waits without running the event loop, as a busy UI thread would.
-bool WaitBlocked(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class ComPortSim : public ::testing::Test {
 protected:
@@ -99,7 +88,8 @@ TEST_F(ComPortSim, ShortPulsesAreSeenThroughTheDriversCounts)
 {
     sim->SetHasCounters(true);
     port->Open();
-    QTest::qWait(60);   // the counts' baseline is taken
+    // The counts' baseline is taken.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim->CounterReads() > 0; }, kWaitMs));
     sim->CountChanges({2, 0, 0});
     ASSERT_TRUE(QTest::qWaitFor([&] { return Count("CTS 0") == 2; }, kWaitMs));
     sim->CountChanges({0, 2, 0});
@@ -115,7 +105,10 @@ TEST_F(ComPortSim, ShortPulsesAreSeenThroughTheDriversCounts)
     sim->CountChanges({2, 2, 0});
     sim->SetInputs({true, false});
     ASSERT_TRUE(QTest::qWaitFor([&] { return Count("CTS 1") == 1; }, kWaitMs));
-    QTest::qWait(60);
+    // A counted pulse would come out over the next samples, one change each.
+    const int sampled = sim->InputReads();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim->InputReads() >= sampled + 4; }, kWaitMs));
+    ASSERT_TRUE(RunPostedEvents());
     EXPECT_EQ(log, (std::vector<std::string>{"CTS 0", "DSR 0", "CTS 1"}));
 }
 
@@ -137,7 +130,9 @@ TEST_F(ComPortSim, BreakIsReportedOnceAndIsNotData)
     sim->Receive({0x32, 0xFF, 0x00});
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 4 && Count("Break") == 1; }, kWaitMs));
     EXPECT_EQ(received, (Bytes{0x31, 0x32, 0xFF, 0x00}));
-    QTest::qWait(50);
+    // A second break would come before a byte sent after it.
+    sim->Receive({0x33});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 5; }, kWaitMs));
     EXPECT_EQ(Count("Break"), 1u);
 }
 
@@ -171,7 +166,7 @@ TEST_F(ComPortSim, CloseServesAWaitingHandOver)
     port->Close();
     EXPECT_EQ(log, (std::vector<std::string>{"CTS 0", "DSR 0", "Rx"}));
     EXPECT_EQ(received, (Bytes{7, 0, 8}));
-    QTest::qWait(20);   // the queued hand-over, if run now, finds nothing
+    ASSERT_TRUE(RunPostedEvents());   // the queued hand-over, run now, finds nothing
     EXPECT_EQ(log.size(), 3u);
 }
 
@@ -192,8 +187,11 @@ TEST_F(ComPortSim, HandlerClosingThePortEndsTheBatch)
     sim->Receive({1, 2, 3});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !port->Connected(); }, kWaitMs));
     EXPECT_EQ(received, (Bytes{1, 2, 3}));
+    // No event thread reads the device any more; only a queued batch could
+    // still report.
+    EXPECT_FALSE(port->Watching());
     sim->ReceiveBreak();
-    QTest::qWait(50);
+    ASSERT_TRUE(RunPostedEvents());
     EXPECT_EQ(Count("Break"), 0u);
     EXPECT_NO_THROW(port->Open());   // and the port opens again
 }
@@ -203,7 +201,8 @@ TEST_F(ComPortSim, HangUpIsReportedOnceAndEndsTheThread)
     port->Open();
     sim->HangUp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Count("Lost") == 1 && !port->Watching(); }, kWaitMs));
-    QTest::qWait(50);
+    // The thread has ended: what it queued is all there is.
+    ASSERT_TRUE(RunPostedEvents());
     EXPECT_EQ(Count("Lost"), 1u);
     EXPECT_TRUE(port->Connected());
     const std::uint8_t b = 0x41;
@@ -282,7 +281,11 @@ TEST_F(ComPortSim, BreaksAndLineChangesCarryTheTimeTheEventThreadSawThem)
     const std::int64_t start = StampNow().MonotonicNs;
     sim->ReceiveBreak();
     sim->SetInputs({true, false});
-    // The UI thread is busy; the event thread stamps what it sees meanwhile.
+    // The UI thread is busy; the event thread stamps what it sees meanwhile:
+    // the break, whose batch then waits, and the line at a sample after the
+    // change (the next sample began after that one was stamped).
+    const int sampled = sim->InputReads();
+    ASSERT_TRUE(WaitBlocked([&] { return port->EventsPending() && sim->InputReads() >= sampled + 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 4; }, kWaitMs));
     for (std::size_t i = 0; i < seen.size(); i += 2) {
@@ -416,7 +419,7 @@ TEST_F(ComPortSim, DestroyingAnOpenPortWithAWaitingBatchIsSafe)
     sim->Receive({1});
     ASSERT_TRUE(WaitBlocked([&] { return port->EventsPending(); }));
     port.reset();
-    QTest::qWait(20);   // the queued hand-over died with the port
+    ASSERT_TRUE(RunPostedEvents());   // the queued hand-over died with the port
     EXPECT_EQ(received, (Bytes{1}));
 }
 

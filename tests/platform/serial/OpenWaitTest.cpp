@@ -6,12 +6,14 @@
 #include "platform/serial/EventLoopWait.h"
 #include "platform/serial/OpenWait.h"
 #include "tests/support/ScriptedRfc2217Server.h"
+#include "tests/support/Waits.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -112,8 +114,12 @@ TEST(OpenWait, TheHookServesOnlyTheWaitsOfAnOpenAndGivesPollsResult)
         EXPECT_EQ(OpenWaitPoll(fd, POLLIN, 100), 0) << "timed out";
         EXPECT_GT(ticks.count, 0);
     }
-    std::thread signaller([fd] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Signalled from another thread once the wait runs its event loop.
+    const auto waiting = std::make_shared<std::atomic<bool>>(false);
+    QTimer::singleShot(0, [waiting] { *waiting = true; });
+    std::thread signaller([fd, waiting] {
+        if (!WaitBlocked([&] { return waiting->load(); }))
+            return;
         const std::uint64_t one = 1;
         (void)!::write(fd, &one, sizeof one);
     });

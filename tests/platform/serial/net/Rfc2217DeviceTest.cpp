@@ -9,6 +9,7 @@
 #include "platform/serial/net/TelnetCodec.h"
 #include "tests/support/RefusedPort.h"
 #include "tests/support/ScriptedRfc2217Server.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
@@ -352,8 +353,10 @@ TEST(Rfc2217Port, OpenDropsWhatTheDeviceHadBeforeThePurgeAndKeepsWhatFollows)
         ASSERT_TRUE(rig.Open(server.Url()).Ok()) << answers;
         server.Send({'n', 'e', 'w'});
         ASSERT_TRUE(rig.WaitReceived(3)) << answers;
-        QTest::qWait(50);
-        EXPECT_EQ(std::string(rig.received.begin(), rig.received.end()), "new") << answers;
+        // Anything else from before would come ahead of a byte sent now.
+        server.Send({'.'});
+        ASSERT_TRUE(rig.WaitReceived(4)) << answers;
+        EXPECT_EQ(std::string(rig.received.begin(), rig.received.end()), "new.") << answers;
     }
 }
 
@@ -395,20 +398,22 @@ TEST(Rfc2217Port, AConnectionTheServerEndsIsAVanishedDevice)
         ASSERT_TRUE(rig.Open(server.Url()).Ok());
         server.Drop(reset);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.lost > 0; }, 5000)) << reset;
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.port.Watching(); }, 5000))
+            << "the event thread goes on after the loss";
+        // The thread has ended: what it queued is all there is.
+        ASSERT_TRUE(RunPostedEvents());
         EXPECT_EQ(rig.lost, 1) << reset;
-        EXPECT_FALSE(rig.port.Watching()) << "the event thread goes on after the loss";
+        // The first writes may still go into the socket's buffer.
         const std::uint8_t b = 'q';
-        EXPECT_THROW(
-            {
-                // The first write may still go into the socket's buffer.
-                for (int i = 0; i < 50; ++i) {
-                    rig.port.Write(&b, 1);
-                    QTest::qWait(10);
-                }
-            },
-            EComPort)
-            << reset;
+        const auto writeFails = [&] {
+            try {
+                rig.port.Write(&b, 1);
+            } catch (const EComPort&) {
+                return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(writeFails, 5000)) << reset;
         rig.port.Close();
         EXPECT_FALSE(rig.port.Connected());
     }

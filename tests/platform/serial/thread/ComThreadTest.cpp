@@ -7,6 +7,7 @@
 #include "tests/support/SimulatedDevice.h"
 #include "platform/serial/tty/TermiosDevice.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
@@ -69,6 +70,15 @@ protected:
         }
     }
 
+    // Waits until the event thread has gone once round its whole loop from
+    // now (it samples the lines once a turn): whatever it was to hand over
+    // with what it had by now, it has.
+    bool WaitOneTurn()
+    {
+        const int sampled = sim->InputReads();
+        return QTest::qWaitFor([&] { return sim->InputReads() >= sampled + 2; }, kWaitMs);
+    }
+
     TSimulatedDevice* sim = nullptr;   // owned by port
     std::unique_ptr<TComPortN> port;
     std::vector<std::size_t> counts;   // RxCount of each receive event
@@ -108,9 +118,13 @@ TEST_F(ReceivePath, StampedReadsGiveEachDeviceReadWithTheTimeItReturned)
     port->Open();
     const TStamp before = StampNow();
     sim->Receive({1, 2, 3});
-    BusyFor(60);
+    // Read and stamped: its batch waits for this thread.
+    ASSERT_TRUE(WaitBlocked([&] { return port->EventsPending(); }, kWaitMs));
     const TStamp between = StampNow();
     sim->Receive({4, 5});
+    ASSERT_TRUE(WaitBlocked([&] { return sim->UnreadBytes() == 0; }, kWaitMs));
+    // Busy on after the read, so that a stamp of when the bytes were taken
+    // would tell.
     BusyFor(60);
     const TStamp after = StampNow();
 
@@ -200,8 +214,10 @@ TEST_F(ReceivePath, BytesArrivingWhileAHandlerRunsReachThatHandler)
     ASSERT_TRUE(QTest::qWaitFor([&] { return events > 0; }, kWaitMs));
     EXPECT_TRUE(gotLate);
     EXPECT_EQ(received, (Bytes{1, 2, 3}));
-    // The bytes the handler took make no second event.
-    QTest::qWait(50);
+    // The bytes the handler took make no second event, also once the event
+    // thread has looked at them after the handler.
+    ASSERT_TRUE(WaitOneTurn());
+    ASSERT_TRUE(RunPostedEvents());
     EXPECT_EQ(events, 1);
 }
 
@@ -219,8 +235,10 @@ TEST_F(ReceivePath, BytesAHandlerLeftUnreadComeWithTheNextEvent)
     port->Open();
     sim->Receive({1, 2, 3, 4, 5});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !counts.empty(); }, kWaitMs));
-    // Unread bytes alone raise no new event.
-    QTest::qWait(50);
+    // Unread bytes alone raise no new event, also once the event thread has
+    // looked at them after the handler.
+    ASSERT_TRUE(WaitOneTurn());
+    ASSERT_TRUE(RunPostedEvents());
     ASSERT_EQ(counts.size(), 1u);
     sim->Receive({6});
     ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() == 2; }, kWaitMs));
@@ -244,7 +262,8 @@ TEST_F(ReceivePath, ALineChangeDuringABacklogDoesNotWaitForItToDrain)
     // line change while the first batch waits for the UI thread.
     sim->Receive(data);
     sim->SetInputs({true, false});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int sampled = sim->InputReads();
+    ASSERT_TRUE(WaitBlocked([&] { return sim->InputReads() >= sampled + 2; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= data.size() && receivedAtCts; }, kWaitMs));
     EXPECT_TRUE(received == data);
     EXPECT_LT(*receivedAtCts, data.size() / 2);
@@ -392,10 +411,7 @@ TEST(ReceivePathPty, ABusyUiThreadStallsNothingAndGetsTheQueueInBatches)
         written = pty.WriteMaster(data, kWaitMs);
         done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(done) << "the line stalled while the UI thread was busy";
+    EXPECT_TRUE(WaitBlocked([&] { return done.load(); }, kWaitMs)) << "the line stalled while the UI thread was busy";
     writer.join();
     EXPECT_TRUE(written);
 

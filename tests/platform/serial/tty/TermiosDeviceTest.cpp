@@ -4,6 +4,7 @@
 #include "platform/serial/tty/Termios2.h"
 #include "platform/serial/tty/TermiosDevice.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -261,7 +262,8 @@ TEST_F(PtyPort, VanishedPeerEndsTheThreadAndIsReported)
     port->Open();
     pty.CloseMaster();
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost == 1 && !port->Watching(); }, kWaitMs));
-    QTest::qWait(50);
+    // The thread has ended: what it queued is all there is.
+    ASSERT_TRUE(RunPostedEvents());
     EXPECT_EQ(lost, 1);
     const std::uint8_t b = 0;
     EXPECT_THROW(port->Write(&b, 1), EComPort);
