@@ -10,6 +10,7 @@
 #include "app/Main.h"
 #include "kit/Korvanemisc.h"
 #include "platform/gui/Beep.h"
+#include "tests/support/ForwardingDevice.h"
 #include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 
@@ -21,62 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
-
-struct LineChange {
-    TOutputLine line;
-    bool on;
-    friend bool operator==(const LineChange&, const LineChange&) = default;
-};
-
-inline void PrintTo(const LineChange& change, std::ostream* out)
-{
-    *out << (change.line == TOutputLine::Rts ? "RTS " : "DTR ") << (change.on ? "on" : "off");
-}
-
-// Forwards to a simulated device and logs every SetOutput call.
-class LoggingDevice final : public TComDevice {
-public:
-    LoggingDevice(std::vector<LineChange>& log)
-        : log_(log)
-    {
-    }
-    TSimulatedDevice& Sim() { return sim_; }
-    // Raised from Open and SetOutput while set: a failure that is not the
-    // port's own error (a resource running out, say).
-    void SetFault(std::function<void()> raise) { fault_ = std::move(raise); }
-
-    TSysResult Open(const std::string& path) override
-    {
-        if (fault_)
-            fault_();
-        return sim_.Open(path);
-    }
-    void Close() override { sim_.Close(); }
-    TSysResult Apply(const TRawLine& line) override { return sim_.Apply(line); }
-    TSysResult Purge() override { return sim_.Purge(); }
-    TSysResult SetOutput(TOutputLine line, bool on) override
-    {
-        log_.push_back({line, on});
-        if (fault_)
-            fault_();
-        return sim_.SetOutput(line, on);
-    }
-    TSysResult ReadInputs(TModemInputs& inputs) override { return sim_.ReadInputs(inputs); }
-    int PollHandle() const override { return sim_.PollHandle(); }
-    TSysResult Read(std::uint8_t* buffer, std::size_t count) override { return sim_.Read(buffer, count); }
-    TSysResult Write(const std::uint8_t* buffer, std::size_t count) override { return sim_.Write(buffer, count); }
-    TSysResult WaitWritable(int timeoutMs) override { return sim_.WaitWritable(timeoutMs); }
-    TSysResult SetBreak(bool on) override { return sim_.SetBreak(on); }
-
-private:
-    std::vector<LineChange>& log_;
-    TSimulatedDevice sim_;
-    std::function<void()> fault_;
-};
 
 class ChannelRig {
 public:
@@ -92,12 +40,14 @@ public:
         QFile file(ini);
         if (file.open(QIODevice::WriteOnly))
             file.write("[Ports]\nCOM1=/sim/com1\nCOM2=/sim/com2\nCOM3=/sim/com3\n");
-        auto device1 = std::make_unique<LoggingDevice>(lineLog[0]);
-        auto device2 = std::make_unique<LoggingDevice>(lineLog[1]);
+        auto sim1 = std::make_unique<TSimulatedDevice>();
+        auto sim2 = std::make_unique<TSimulatedDevice>();
+        sims[0] = sim1.get();
+        sims[1] = sim2.get();
+        auto device1 = std::make_unique<TForwardingDevice>(std::move(sim1), lineLog[0]);
+        auto device2 = std::make_unique<TForwardingDevice>(std::move(sim2), lineLog[1]);
         devices[0] = device1.get();
         devices[1] = device2.get();
-        sims[0] = &device1->Sim();
-        sims[1] = &device2->Sim();
         ports = std::make_unique<TSerForm>(nullptr, std::move(device1), std::move(device2));
         window->AttachPorts(*ports);
     }
@@ -114,7 +64,7 @@ public:
     ChannelPanel& Channel(int channel) { return window->Channel(channel); }
     const ChannelControls& Controls(int channel) { return window->Channel(channel).Controls(); }
     TSimulatedDevice& Sim(int channel) { return *sims[channel - 1]; }
-    LoggingDevice& Device(int channel) { return *devices[channel - 1]; }
+    TForwardingDevice& Device(int channel) { return *devices[channel - 1]; }
     TComPortN& Port(int channel) { return channel == 1 ? ports->ComPort1 : ports->ComPort2; }
 
     // Shows the window and lets its first paint apply the (empty) session.
@@ -144,13 +94,13 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<TTermMain> window;
     std::unique_ptr<TSerForm> ports;
-    std::vector<LineChange> lineLog[2];
+    std::vector<TOutputChange> lineLog[2];
     int beeps = 0;
     std::vector<QString> errors;
 
 private:
     TSimulatedDevice* sims[2] = {nullptr, nullptr};
-    LoggingDevice* devices[2] = {nullptr, nullptr};
+    TForwardingDevice* devices[2] = {nullptr, nullptr};
     std::function<void()> previousBeep_;
     std::function<void(const QString&)> previousErrorReport_;
 };

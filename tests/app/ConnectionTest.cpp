@@ -196,15 +196,15 @@ TEST_P(OutputLineTest, LatchedBeforeConnectTheyAreDrivenRightAfterTheOpenRtsFirs
 
     rig.Connect(2);
     // The port holds both lines low from its open on; the buttons come after.
-    const std::vector<LineChange> expected = {{TOutputLine::Rts, GetParam().rts}, {TOutputLine::Dtr, GetParam().dtr}};
+    const std::vector<TOutputChange> expected = {{TOutputLine::Rts, GetParam().rts}, {TOutputLine::Dtr, GetParam().dtr}};
     ASSERT_GE(rig.lineLog[1].size(), 2u);
-    EXPECT_EQ(std::vector<LineChange>(rig.lineLog[1].end() - 2, rig.lineLog[1].end()), expected);
+    EXPECT_EQ(std::vector<TOutputChange>(rig.lineLog[1].end() - 2, rig.lineLog[1].end()), expected);
     EXPECT_EQ(rig.Sim(2).Output(TOutputLine::Rts), GetParam().rts);
     EXPECT_EQ(rig.Sim(2).Output(TOutputLine::Dtr), GetParam().dtr);
 
     // While connected a click drives its line at once.
     c.DTRbtn->click();
-    EXPECT_EQ(rig.lineLog[1].back(), (LineChange{TOutputLine::Dtr, !GetParam().dtr}));
+    EXPECT_EQ(rig.lineLog[1].back(), (TOutputChange{TOutputLine::Dtr, !GetParam().dtr}));
     EXPECT_EQ(rig.Sim(2).Output(TOutputLine::Dtr), !GetParam().dtr);
     EXPECT_TRUE(rig.lineLog[0].empty());
 }

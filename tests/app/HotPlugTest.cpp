@@ -11,6 +11,7 @@
 #include "platform/serial/tty/TermiosDevice.h"
 #include "serial/FSerPort.h"
 #include "tests/support/FakePorts.h"
+#include "tests/support/ForwardingDevice.h"
 #include "tests/support/PtyPair.h"
 
 #include <QComboBox>
@@ -25,47 +26,6 @@
 
 namespace {
 
-struct OutputChange {
-    TOutputLine line;
-    bool on;
-    friend bool operator==(const OutputChange&, const OutputChange&) = default;
-};
-
-// The termios device, with every SetOutput call logged (a pseudo-terminal
-// itself has no lines to look at).
-class LoggingTermios final : public TComDevice {
-public:
-    explicit LoggingTermios(std::vector<OutputChange>& log)
-        : log_(log)
-    {
-    }
-    TSysResult Open(const std::string& path) override
-    {
-        ++opens;
-        return real_.Open(path);
-    }
-    void Close() override { real_.Close(); }
-    TSysResult Apply(const TRawLine& line) override { return real_.Apply(line); }
-    TSysResult Purge() override { return real_.Purge(); }
-    TSysResult SetOutput(TOutputLine line, bool on) override
-    {
-        log_.push_back({line, on});
-        return real_.SetOutput(line, on);
-    }
-    TSysResult ReadInputs(TModemInputs& inputs) override { return real_.ReadInputs(inputs); }
-    int PollHandle() const override { return real_.PollHandle(); }
-    TSysResult Read(std::uint8_t* buffer, std::size_t count) override { return real_.Read(buffer, count); }
-    TSysResult Write(const std::uint8_t* buffer, std::size_t count) override { return real_.Write(buffer, count); }
-    TSysResult WaitWritable(int timeoutMs) override { return real_.WaitWritable(timeoutMs); }
-    TReadForm ReadForm() const override { return real_.ReadForm(); }
-
-    int opens = 0;
-
-private:
-    std::vector<OutputChange>& log_;
-    TTermiosDevice real_;
-};
-
 class HotPlug : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,7 +36,7 @@ protected:
         ASSERT_TRUE(QFile::link(QString::fromStdString(pty->SlavePath()), stable));
         WriteIni("[Ports]\nCOM1=" + stable.toUtf8() + "\n");
         window.IniEditor().SetFileName(iniPath());
-        auto device = std::make_unique<LoggingTermios>(log);
+        auto device = std::make_unique<TForwardingDevice>(std::make_unique<TTermiosDevice>(), log);
         device_ = device.get();
         ports = std::make_unique<TSerForm>(nullptr, std::move(device));
         window.AttachPorts(*ports);
@@ -141,8 +101,8 @@ protected:
     std::unique_ptr<TPtyPair> pty = std::make_unique<TPtyPair>();
     TTermMain window;
     std::unique_ptr<TSerForm> ports;
-    std::vector<OutputChange> log;
-    LoggingTermios* device_ = nullptr;
+    std::vector<TOutputChange> log;
+    TForwardingDevice* device_ = nullptr;
     TFakePortWatcher* watcher_ = nullptr;
     int beeps = 0;
 
@@ -161,7 +121,7 @@ TEST_F(HotPlug, ChannelWaitsForTheNameAndReconnectsOnceWithItsLines)
     // Other devices come and go meanwhile: still waiting.
     watcher_->Raise();
     EXPECT_FALSE(Connected());
-    EXPECT_EQ(device_->opens, 1);
+    EXPECT_EQ(device_->Opens(), 1);
 
     TPtyPair back;
     ASSERT_TRUE(back.Ok());
@@ -171,16 +131,16 @@ TEST_F(HotPlug, ChannelWaitsForTheNameAndReconnectsOnceWithItsLines)
     EXPECT_TRUE(Controls().ComPortBtn->isChecked());
     EXPECT_EQ(window.StatusText(1), QStringLiteral("connected"));
     EXPECT_TRUE(window.StatusText(0).isEmpty());
-    EXPECT_EQ(device_->opens, 2);
+    EXPECT_EQ(device_->Opens(), 2);
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], (OutputChange{TOutputLine::Rts, true}));
-    EXPECT_EQ(log.back(), (OutputChange{TOutputLine::Dtr, true}));
+    EXPECT_EQ(log[log.size() - 2], (TOutputChange{TOutputLine::Rts, true}));
+    EXPECT_EQ(log.back(), (TOutputChange{TOutputLine::Dtr, true}));
     // The line works again.
     ports->SendByte(1, 'z');
     EXPECT_EQ(back.ReadMaster(1), (std::vector<std::uint8_t>{'z'}));
     // Once: a later event opens nothing more.
     watcher_->Raise();
-    EXPECT_EQ(device_->opens, 2);
+    EXPECT_EQ(device_->Opens(), 2);
     EXPECT_TRUE(window.Reconnect().WaitingFor(1).isEmpty());
 }
 
@@ -211,7 +171,7 @@ TEST_F(HotPlug, NoWaitWhenReconnectIsOffOrTheUserActsFirst)
     TPtyPair back;
     Replug(QString::fromStdString(back.SlavePath()));
     EXPECT_FALSE(Connected());
-    EXPECT_EQ(device_->opens, 1);
+    EXPECT_EQ(device_->Opens(), 1);
 }
 
 TEST_F(HotPlug, TheUsersOwnConnectEndsTheWait)
@@ -225,7 +185,7 @@ TEST_F(HotPlug, TheUsersOwnConnectEndsTheWait)
     TPtyPair back;
     Replug(QString::fromStdString(back.SlavePath()));
     EXPECT_FALSE(Connected());
-    EXPECT_EQ(device_->opens, 2);
+    EXPECT_EQ(device_->Opens(), 2);
 }
 
 }
