@@ -4,6 +4,8 @@
 // and the plain readers that a flood through the program is measured against.
 //
 // Threads: TWriter runs its own thread; everything else runs on the caller's.
+#include "tests/support/RandomBytes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -29,19 +31,8 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr std::size_t kPlainReadBytes = 64 * 1024;
 
-// Pseudo-random bytes, every value included.
-inline std::vector<std::uint8_t> RandomBytes(std::size_t size)
-{
-    std::vector<std::uint8_t> data(size);
-    std::uint32_t x = 0x9E3779B9u;
-    for (auto& b : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x >> 24);
-    }
-    return data;
-}
+// Pseudo-random bytes, every value included (tests/support/RandomBytes.h).
+using ::RandomBytes;
 
 // Text lines of 70 bytes: 68 printable characters, then CR LF.
 inline std::vector<std::uint8_t> TextLines(std::size_t size)

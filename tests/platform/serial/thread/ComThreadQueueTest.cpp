@@ -2,6 +2,7 @@
 // writing into the room it is given while a consumer takes bytes out, both
 // in pseudo-random sizes across many chunks.
 #include "platform/serial/thread/ComThreadQueue.h"
+#include "tests/support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,9 @@ std::uint32_t Next(std::uint32_t& x)
     return x;
 }
 
-Bytes Data(std::size_t size)
-{
-    Bytes data(size);
-    std::uint32_t x = 0xC0FFEEu;
-    for (auto& b : data)
-        b = static_cast<std::uint8_t>(Next(x) >> 7);
-    return data;
-}
-
 TEST(ComThreadQueue, ConcurrentProducerAndConsumerKeepEveryByteInOrder)
 {
-    const Bytes data = Data(16 * TComThreadQueue::kChunkBytes + 12345);
+    const Bytes data = RandomBytes(16 * TComThreadQueue::kChunkBytes + 12345);
     TComThreadQueue queue;
     std::thread producer([&] {
         std::uint32_t x = 7;

@@ -7,6 +7,7 @@
 #include "tests/support/SimulatedDevice.h"
 #include "platform/serial/tty/TermiosDevice.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/RandomBytes.h"
 #include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kWaitMs = 10000;
-
-// Every byte value, FF (escaped on the wire) included, in an order that
-// does not repeat with the chunk sizes of the path.
-Bytes Flood(std::size_t size)
-{
-    Bytes data(size);
-    std::uint32_t x = 0x2545F491u;
-    for (auto& b : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x >> 11);
-    }
-    return data;
-}
 
 class ReceivePath : public ::testing::Test {
 protected:
@@ -93,7 +79,7 @@ TEST_P(FloodByReadSize, ArrivesWholeAndInOrder)
     const std::size_t step = GetParam();
     onRx = [&] { ReadAll(step); };
     port->Open();
-    const Bytes data = Flood(1 << 20);
+    const Bytes data = RandomBytes(1 << 20);
     std::thread writer([&] {
         for (std::size_t at = 0; at < data.size(); at += 8192)
             sim->Receive(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
@@ -173,7 +159,7 @@ TEST_F(ReceivePath, AHandlerSlowerThanTheLineStillReturns)
         perEvent.push_back(n);
     };
     port->Open();
-    const Bytes data = Flood(256 * 1024);
+    const Bytes data = RandomBytes(256 * 1024);
     std::thread writer([&] {
         for (std::size_t at = 0; at < data.size(); at += 8192)
             sim->Receive(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
@@ -257,7 +243,7 @@ TEST_F(ReceivePath, ALineChangeDuringABacklogDoesNotWaitForItToDrain)
     };
     onRx = [&] { ReadAll(4096); };
     port->Open();
-    const Bytes data = Flood(1 << 20);
+    const Bytes data = RandomBytes(1 << 20);
     // No event loop runs: the event thread queues the flood and samples the
     // line change while the first batch waits for the UI thread.
     sim->Receive(data);
@@ -309,7 +295,7 @@ TEST(ReceivePathPty, FloodThroughTheTerminalArrivesWholeAndInOrder)
             received.push_back(b);
     };
     port.Open();
-    const Bytes data = Flood(1 << 20);
+    const Bytes data = RandomBytes(1 << 20);
     bool written = false;
     std::thread writer([&] { written = pty.WriteMaster(data, kWaitMs); });
     const bool all = QTest::qWaitFor([&] { return received.size() >= data.size(); }, kWaitMs);
@@ -404,7 +390,7 @@ TEST(ReceivePathPty, ABusyUiThreadStallsNothingAndGetsTheQueueInBatches)
         perEvent.push_back(received.size() - before);
     };
     port.Open();
-    const Bytes data = Flood(2 << 20);
+    const Bytes data = RandomBytes(2 << 20);
     std::atomic<bool> done{false};
     bool written = false;
     std::thread writer([&] {
