@@ -443,8 +443,9 @@ TEST_P(IniEditorEncoding, NamesAreReadAndWrittenInTheFilesEncoding)
     ini_.WriteStr("S", c.written, "v");
     const std::string expected = c.writtenBytes.empty() ? c.file : c.file + c.writtenBytes + "=v\n";
     EXPECT_EQ(Content(path_), expected);
-    if (!c.writtenBytes.empty())
+    if (!c.writtenBytes.empty()) {
         EXPECT_EQ(ini_.ReadStr("S", c.written, "d"), "v");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -378,7 +378,7 @@ TEST_F(SerFormSim, WaitingBytesEndWithOneReport)
         sink.sendFailures.clear();
         ASSERT_TRUE(form->OpenPort(1));
         sim[1]->SetAcceptWrites(false);
-        for (std::uint8_t b : {1, 2, 3})
+        for (const std::uint8_t b : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}})
             form->SendByte(1, b);
         c.End();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.sendFailures.empty(); }, kWaitMs));

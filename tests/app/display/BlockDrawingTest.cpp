@@ -138,7 +138,8 @@ std::string RandomBytes(std::mt19937& random)
             break;
         }
         case 1:
-            out += std::string(static_cast<std::size_t>(20 * (1 + random() % 3) - random() % 2), 'a' + random() % 26);
+            out += std::string(static_cast<std::size_t>(20 * (1 + random() % 3) - random() % 2),
+                               static_cast<char>('a' + random() % 26));
             break;
         case 2:
             out += std::string(60, 'x') + (random() % 2 ? "\r\n" : "");
@@ -190,7 +191,7 @@ TEST_P(BlockDrawing, MatchesDrawingEveryByte)
     int rebuilds = 0;
     for (int step = 0; step < 1500; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        const unsigned op = random() % 100;
+        const auto op = static_cast<unsigned>(random() % 100);
         if (op < 55) {
             // A block split anywhere: the received bytes arrive in pieces.
             const std::string bytes = RandomBytes(random);
@@ -311,7 +312,8 @@ TEST(BlockDrawingMemory, DisplaysShareTheBuffers)
     std::mt19937 random(7);
     for (char& c : bytes)
         c = static_cast<char>(random() % 256);
-    for (const std::uint8_t mode : {0, 1, 2}) {
+    constexpr std::uint8_t kModes[] = {0, 1, 2};
+    for (const std::uint8_t mode : kModes) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         BlockChannel channel(ChannelData::kRebuildSliceBytes);
         channel.data.SetMode(mode);

@@ -150,7 +150,8 @@ TEST(DisplayRender, TransmitLineEndMovesCaretToEnd)
 // Every line stays within 60 characters and only the last line or row changes.
 TEST(DisplayRender, LongRunsKeepEarlierLinesAndWidth)
 {
-    for (const std::uint8_t mode : {0, 1, 2}) {
+    constexpr std::uint8_t kModes[] = {0, 1, 2};
+    for (const std::uint8_t mode : kModes) {
         LineStore store;
         bool pending = false;
         std::vector<std::string> before;

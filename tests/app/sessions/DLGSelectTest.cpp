@@ -267,8 +267,9 @@ TEST_F(SelSessionTest, EnterPressesTheFocusedButtonOrOk)
         EXPECT_EQ(dialog_.exec(), c.result);
         EXPECT_EQ(stayedOpen, c.focused == std::string("DelBtn"));
         EXPECT_EQ(Listed(), c.listedAfter);
-        if (c.result == QDialog::Accepted)
+        if (c.result == QDialog::Accepted) {
             EXPECT_EQ(dialog_.ChosenName(), "Lab");
+        }
     }
 }
 

@@ -140,7 +140,7 @@ TEST(LineStore, RandomEditsMatchPlainVector)
         return s;
     };
     for (int step = 0; step < 40000; ++step) {
-        const unsigned op = random() % 10;
+        const auto op = static_cast<unsigned>(random() % 10);
         if (expected.empty() || op < 2) {
             const std::string text = random() % 2 ? randomText(80) : std::string();
             const int reserve = random() % 3 == 0 ? static_cast<int>(random() % 100) : 0;
@@ -299,7 +299,7 @@ TEST(LineStore, ShorteningTheCaretLineClampsCaretAndAnchor)
     EXPECT_EQ(store.SelectedText(), "\n");
 }
 
-class CountingObserver : public LineStoreObserver {
+class CountingObserver final : public LineStoreObserver {
 public:
     void LinesChanged() override { ++calls; }
     int calls = 0;
@@ -342,7 +342,7 @@ TEST(LineStore, NotifiesOncePerAcknowledgedBatch)
 namespace {
 
 // A source of numbered lines "line <i>", as many as `count` says.
-class NumberedLines : public LineSource {
+class NumberedLines final : public LineSource {
 public:
     int LineCount() const override { return count; }
     int LineLength(int i) const override { return static_cast<int>(Text(i).size()); }

@@ -79,7 +79,7 @@ Bytes Be32(std::uint32_t v)
 
 }
 
-void PrintTo(const TScriptedRfc2217Server::TCommand& c, std::ostream* out)
+static void PrintTo(const TScriptedRfc2217Server::TCommand& c, std::ostream* out)
 {
     *out << "{" << int(c.Code) << ":";
     for (std::uint8_t b : c.Value)
