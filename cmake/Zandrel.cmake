@@ -3,6 +3,7 @@
 # RECURSE of its subfolders too (a folder whose subfolders group its units by
 # responsibility without being layers of their own). A folder that has no
 # sources yet becomes an interface library with the same dependencies.
+# Every target made here builds with the project's warnings (zandrel_warnings).
 function(zandrel_library name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   set(glob GLOB)
@@ -15,6 +16,7 @@ function(zandrel_library name)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PRIVATE zandrel_warnings)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -36,14 +38,14 @@ function(zandrel_tests)
   if(fixtures)
     # The folder's fixtures, compiled once for all its tests.
     add_library(${prefix}_fixtures STATIC ${fixtures})
-    target_link_libraries(${prefix}_fixtures PUBLIC ${common})
+    target_link_libraries(${prefix}_fixtures PUBLIC ${common} PRIVATE zandrel_warnings)
     set(common ${prefix}_fixtures)
   endif()
   foreach(test ${tests})
     get_filename_component(base ${test} NAME_WE)
     set(target "${prefix}_${base}")
     add_executable(${target} ${test})
-    target_link_libraries(${target} PRIVATE ${common})
+    target_link_libraries(${target} PRIVATE ${common} zandrel_warnings)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;${ZANDREL_TSAN_ENVIRONMENT}"
@@ -59,6 +61,6 @@ function(zandrel_benchmarks)
   foreach(bench ${benches})
     get_filename_component(base ${bench} NAME_WE)
     add_executable(${base} ${bench})
-    target_link_libraries(${base} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    target_link_libraries(${base} PRIVATE ${ARG_DEPS} benchmark::benchmark zandrel_warnings)
   endforeach()
 endfunction()
