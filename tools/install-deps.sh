@@ -1,17 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 set -euo pipefail
-packages=(
-  cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-liberation
-  poppler-utils
-  tshark
-  libgtest-dev libgmock-dev libbenchmark-dev
-  desktop-file-utils appstream man-db dpkg-dev
-  libudev-dev
-  ser2net
-)
+# The list: tools/packages.txt, one a line, # starts a comment.
+mapfile -t packages < <(sed 's/#.*//' "$(dirname "$0")/packages.txt" | awk 'NF { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
