@@ -85,7 +85,8 @@ TEST(OpenWait, AnEventDuringTheWaitCannotOpenThePortAgain)
     TComPortN port;
     port.SetPort(server.Url());
     int nestedError = 0;
-    QTimer::singleShot(50, [&] {
+    // Runs in the first event loop that turns: the one of the open's wait.
+    QTimer::singleShot(0, [&] {
         try {
             port.Open();
         } catch (const EComPort& e) {
