@@ -12,7 +12,7 @@
 inline std::vector<std::uint8_t> RandomBytes(std::size_t size)
 {
     std::vector<std::uint8_t> data(size);
-    std::uint32_t x = 0x9E3779B9u;   // xorshift32
+    std::uint32_t x = 0x9E3779B9u; // xorshift32
     for (auto& b : data) {
         x ^= x << 13;
         x ^= x >> 17;

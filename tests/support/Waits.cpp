@@ -32,7 +32,8 @@ bool RunPostedEvents(int timeoutMs)
     // Events posted to one thread are handled in the order they were posted;
     // the marker outlives a wait that timed out.
     auto ran = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([&] { return *ran; }, timeoutMs);
 }
 
