@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RetryCase{"as often as it is interrupted", {EINTR, EINTR, EINTR}, 4, 7, 0},
                       RetryCase{"another failure is given at once", {EAGAIN}, 1, -1, EAGAIN},
                       RetryCase{"a failure after an interruption is given", {EINTR, EIO}, 2, -1, EIO}),
-    [](const ::testing::TestParamInfo<RetryCase>& info) {
-        std::string name = info.param.Title;
+    [](const ::testing::TestParamInfo<RetryCase>& test) {
+        std::string name = test.param.Title;
         for (char& ch : name)
             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
