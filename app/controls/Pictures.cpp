@@ -78,8 +78,8 @@ QImage ArrowPicture(ArrowDirection direction)
     painter.setPen(Dark(clAqua));
     painter.setBrush(ToQColor(clAqua));
     // Drawn pointing up; the down arrow is its mirror image.
-    painter.drawPolygon(QPolygon({QPoint(6, 1), QPoint(11, 6), QPoint(7, 6), QPoint(7, 11), QPoint(5, 11),
-                                  QPoint(5, 6), QPoint(1, 6)}));
+    painter.drawPolygon(QPolygon(
+        {QPoint(6, 1), QPoint(11, 6), QPoint(7, 6), QPoint(7, 11), QPoint(5, 11), QPoint(5, 6), QPoint(1, 6)}));
     painter.end();
     if (direction == ArrowDirection::Down)
         return image.mirrored(false, true);

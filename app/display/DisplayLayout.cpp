@@ -177,7 +177,8 @@ int DisplayLayout::LineLength(int i) const
     if (i < 0 || i >= LineCount())
         return 0;
     if (layout_ != kModeAscii) {
-        const std::size_t row = layout_ == kModeBoth ? static_cast<std::size_t>(i) / 2 : static_cast<std::size_t>(i);
+        const std::size_t row =
+            layout_ == kModeBoth ? static_cast<std::size_t>(i) / 2 : static_cast<std::size_t>(i);
         const std::size_t first = row * kBytesPerRow;
         return static_cast<int>(std::min<std::size_t>(kBytesPerRow, laidOut_ - first)) * kColumnsPerByte;
     }
@@ -197,7 +198,8 @@ int DisplayLayout::CopyLine(int i, char* to) const
         return 0;
     std::uint8_t bytes[kMaxAsciiSpan];
     if (layout_ != kModeAscii) {
-        const std::size_t row = layout_ == kModeBoth ? static_cast<std::size_t>(i) / 2 : static_cast<std::size_t>(i);
+        const std::size_t row =
+            layout_ == kModeBoth ? static_cast<std::size_t>(i) / 2 : static_cast<std::size_t>(i);
         const std::size_t first = row * kBytesPerRow;
         const std::size_t count = std::min<std::size_t>(kBytesPerRow, laidOut_ - first);
         bytes_.Copy(first, count, bytes);

@@ -102,8 +102,7 @@ std::uint8_t LayoutOf(std::uint8_t mode)
     return mode == kModeAscii || mode == kModeBoth ? mode : kModeHex;
 }
 
-void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEndPending,
-              LineEndCaret lineEndCaret)
+void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEndPending, LineEndCaret lineEndCaret)
 {
     switch (mode) {
     case kModeAscii:

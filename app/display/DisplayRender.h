@@ -54,8 +54,8 @@ int AsciiLineLength(const std::uint8_t* bytes, int count);
 
 // ASCII line breaking between one byte and the next.
 struct AsciiBreaking {
-    bool hasLine = false;      // the display is not empty
-    int characters = 0;        // on the last line
+    bool hasLine = false; // the display is not empty
+    int characters = 0;   // on the last line
     bool lineEndPending = false;
 };
 

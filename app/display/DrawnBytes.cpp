@@ -24,7 +24,8 @@ void DrawnBytes::TakeBuffered(std::size_t count)
         return;
     }
     Detach();
-    buffer_.ForEachSpan(first, buffer_.Size(), [this](const std::uint8_t* data, std::size_t n) { own_.Append(data, n); });
+    buffer_.ForEachSpan(first, buffer_.Size(),
+                        [this](const std::uint8_t* data, std::size_t n) { own_.Append(data, n); });
 }
 
 void DrawnBytes::TakeUnbuffered(std::uint8_t b)

@@ -71,9 +71,9 @@ private:
     static constexpr std::size_t kMaxAhead = 64;
 
     const ByteChunks& buffer_;
-    std::size_t origin_ = 0;   // the run is buffer [origin_, end_)
+    std::size_t origin_ = 0; // the run is buffer [origin_, end_)
     std::size_t end_ = 0;
-    bool shared_ = true;       // the run still grows with the buffer
-    std::string ahead_;        // drawn, to be recorded next (only while shared)
-    ByteChunks own_;           // drawn after the sharing ended
+    bool shared_ = true; // the run still grows with the buffer
+    std::string ahead_;  // drawn, to be recorded next (only while shared)
+    ByteChunks own_;     // drawn after the sharing ended
 };

@@ -18,12 +18,14 @@
 
 namespace {
 
-const QStringList kListColumns = {QStringLiteral("Device"), QStringLiteral("Kernel name"),
-                                  QStringLiteral("Driver"), QStringLiteral("Vendor"),
-                                  QStringLiteral("Product"), QStringLiteral("Serial"),
-                                  QStringLiteral("Note")};
+const QStringList kListColumns = {
+    QStringLiteral("Device"),  QStringLiteral("Kernel name"), QStringLiteral("Driver"), QStringLiteral("Vendor"),
+    QStringLiteral("Product"), QStringLiteral("Serial"),      QStringLiteral("Note")};
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 }
 
@@ -167,7 +169,10 @@ TPortMap TPortDlg::Map() const
     return map;
 }
 
-void TPortDlg::Save(TIniEditor& ini) const { SavePortMap(ini, Map()); }
+void TPortDlg::Save(TIniEditor& ini) const
+{
+    SavePortMap(ini, Map());
+}
 
 bool RunPortDlg(QWidget* parent, TPortCatalog& catalog, TPortWatcher* watcher, TIniEditor& ini)
 {

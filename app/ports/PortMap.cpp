@@ -30,11 +30,20 @@ QString Joined(const std::vector<std::string>& parts)
 
 }
 
-QString PortMapName(int index) { return QStringLiteral("COM") + QString::number(index + 1); }
+QString PortMapName(int index)
+{
+    return QStringLiteral("COM") + QString::number(index + 1);
+}
 
-QString PortMapDefault(int index) { return QStringLiteral("/dev/ttyS") + QString::number(index); }
+QString PortMapDefault(int index)
+{
+    return QStringLiteral("/dev/ttyS") + QString::number(index);
+}
 
-QString ReconnectKey(int index) { return PortMapName(index) + QStringLiteral("Reconnect"); }
+QString ReconnectKey(int index)
+{
+    return PortMapName(index) + QStringLiteral("Reconnect");
+}
 
 TPortMap LoadPortMap(TIniEditor& ini)
 {
@@ -101,7 +110,8 @@ QString NullModemLinkNote(const TPortMap& map, int index)
         const QString back = prefix + PortMapName(index);
         if (map[static_cast<std::size_t>(other)].Device.trimmed().compare(back, Qt::CaseInsensitive) == 0)
             return QString();
-        return QStringLiteral("; ") + PortMapName(other) + QStringLiteral(" must be ") + back + QStringLiteral(" too");
+        return QStringLiteral("; ") + PortMapName(other) + QStringLiteral(" must be ") + back
+               + QStringLiteral(" too");
     }
     return QString();
 }

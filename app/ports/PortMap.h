@@ -17,7 +17,7 @@
 class TIniEditor;
 
 struct TPortMapRow {
-    QString Device;          // as typed or chosen; empty: the default
+    QString Device; // as typed or chosen; empty: the default
     bool Reconnect = true;
 };
 

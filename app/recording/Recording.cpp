@@ -13,9 +13,15 @@ QString ErrorText(const TSysResult& failure)
     return QString::fromLocal8Bit(std::strerror(failure.Error));
 }
 
-QString CaptureWhat() { return QStringLiteral("Capture"); }
+QString CaptureWhat()
+{
+    return QStringLiteral("Capture");
+}
 
-QString LogWhat(int channel) { return QStringLiteral("Log of channel %1").arg(channel); }
+QString LogWhat(int channel)
+{
+    return QStringLiteral("Log of channel %1").arg(channel);
+}
 
 }
 
@@ -46,7 +52,10 @@ bool TRecording::Logging(int channel) const
     return (channel == 1 || channel == 2) && logs_[channel - 1] != nullptr;
 }
 
-bool TRecording::Recording() const { return capture_ || logs_[0] || logs_[1]; }
+bool TRecording::Recording() const
+{
+    return capture_ || logs_[0] || logs_[1];
+}
 
 QString TRecording::OpenInto(std::unique_ptr<TRecordFile>& slot, const QString& path, TRecordFile::TMode mode,
                              std::unique_ptr<TRecordFormat> format, const QString& what)
@@ -54,8 +63,9 @@ QString TRecording::OpenInto(std::unique_ptr<TRecordFile>& slot, const QString& 
     TSysResult failure;
     // The report comes only while this file runs; the failure itself is read
     // back by StopByItself.
-    slot = TRecordFile::Open(path.toStdString(), mode, std::move(format), this,
-                             [this, &slot, what](const TSysResult&) { StopByItself(slot, what); }, failure);
+    slot = TRecordFile::Open(
+        path.toStdString(), mode, std::move(format), this,
+        [this, &slot, what](const TSysResult&) { StopByItself(slot, what); }, failure);
     if (slot)
         return {};
     return QStringLiteral("%1 cannot start: %2: %3").arg(what, path, ErrorText(failure));
@@ -136,9 +146,9 @@ void TRecording::StopByItself(std::unique_ptr<TRecordFile>& file, QString what)
     const QString path = QString::fromStdString(file->Path());
     const TSysResult failure = file->Finish();
     file.reset();
-    const QString message = failure.Ok()
-        ? QStringLiteral("%1 stopped: the disk does not keep up with the ports (%2)").arg(what, path)
-        : QStringLiteral("%1 stopped: %2: %3").arg(what, path, ErrorText(failure));
+    const QString message =
+        failure.Ok() ? QStringLiteral("%1 stopped: the disk does not keep up with the ports (%2)").arg(what, path)
+                     : QStringLiteral("%1 stopped: %2: %3").arg(what, path, ErrorText(failure));
     Changed();
     if (OnStopped)
         OnStopped(message);

@@ -107,11 +107,17 @@ void TRecordingMenu::Tell(const QString& message)
     box->open();
 }
 
-void TRecordingMenu::SetCaptureFileStep(std::function<QString()> step) { captureFileStep_ = std::move(step); }
+void TRecordingMenu::SetCaptureFileStep(std::function<QString()> step)
+{
+    captureFileStep_ = std::move(step);
+}
 
 void TRecordingMenu::SetLogDialogStep(std::function<std::optional<TLogChoice>(int, const TLogChoice&)> step)
 {
     logDialogStep_ = std::move(step);
 }
 
-void TRecordingMenu::SetMessageStep(std::function<void(const QString&)> step) { messageStep_ = std::move(step); }
+void TRecordingMenu::SetMessageStep(std::function<void(const QString&)> step)
+{
+    messageStep_ = std::move(step);
+}

@@ -30,7 +30,9 @@ constexpr QSize kItemSize((367 - 4) / 2, 13);
 } // namespace
 
 TSelSession::TSelSession(TIniEditor& ini, std::function<QString()> currentSessionName, QWidget* parent)
-    : QDialog(parent), ini_(ini), currentSessionName_(std::move(currentSessionName))
+    : QDialog(parent)
+    , ini_(ini)
+    , currentSessionName_(std::move(currentSessionName))
 {
     SetUpSessionDialog(*this, "SelSession", "select a Session", QSize(480, 265));
 

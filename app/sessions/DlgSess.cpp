@@ -28,8 +28,8 @@ void SetUpSessionDialog(QDialog& dialog, const char* name, const QString& captio
 {
     dialog.setObjectName(name);
     dialog.setWindowTitle(caption);
-    dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     dialog.setFixedSize(clientSize);
     QPalette face = dialog.palette();
     face.setColor(QPalette::Window, ToQColor(clBtnFace));
@@ -37,7 +37,8 @@ void SetUpSessionDialog(QDialog& dialog, const char* name, const QString& captio
     dialog.setAutoFillBackground(true);
 }
 
-TSessNameDlg::TSessNameDlg(QWidget* parent) : QDialog(parent)
+TSessNameDlg::TSessNameDlg(QWidget* parent)
+    : QDialog(parent)
 {
     SetUpSessionDialog(*this, "SessNameDlg", "New Session", QSize(313, 144));
 

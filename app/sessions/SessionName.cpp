@@ -24,8 +24,8 @@ bool IsControl(QChar c)
 bool IsReservedSessionName(const QString& name)
 {
     const QString folded = FoldAZ(name);
-    return folded == QLatin1String("SESSIONS") || folded == QLatin1String("OPTIONS") ||
-           folded == QLatin1String("PORTS");
+    return folded == QLatin1String("SESSIONS") || folded == QLatin1String("OPTIONS")
+           || folded == QLatin1String("PORTS");
 }
 
 bool SameSessionName(const QString& a, const QString& b)
@@ -43,7 +43,8 @@ QString SessionNameProblem(const QString& name, ProfileEncoding encoding)
         if (IsControl(c))
             return QStringLiteral("a session name must not contain line ends or other control characters");
         if (c.unicode() > 0xFF && encoding == ProfileEncoding::Latin1)
-            return QStringLiteral("a session name must not contain \"%1\" (only Latin-1 characters in this file)").arg(c);
+            return QStringLiteral("a session name must not contain \"%1\" (only Latin-1 characters in this file)")
+                .arg(c);
     }
     if (!name.isEmpty() && (name.front() == ' ' || name.back() == ' '))
         return QStringLiteral("a session name must not begin or end with a blank");

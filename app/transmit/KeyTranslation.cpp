@@ -20,34 +20,33 @@ struct KeyCode {
 
 // Keys outside the printable range, by Qt key.
 constexpr KeyCode kSpecialKeys[] = {
-    {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},          {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Clear, VK_CLEAR},      {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},
-    {Qt::Key_Shift, VK_SHIFT},      {Qt::Key_Control, VK_CONTROL},  {Qt::Key_Alt, VK_MENU},
-    {Qt::Key_AltGr, VK_MENU},       {Qt::Key_Pause, 0x13},          {Qt::Key_CapsLock, 0x14},
-    {Qt::Key_Escape, VK_ESCAPE},    {Qt::Key_PageUp, 0x21},         {Qt::Key_PageDown, 0x22},
-    {Qt::Key_End, 0x23},            {Qt::Key_Home, 0x24},           {Qt::Key_Left, 0x25},
-    {Qt::Key_Up, 0x26},             {Qt::Key_Right, 0x27},          {Qt::Key_Down, 0x28},
-    {Qt::Key_Print, 0x2C},          {Qt::Key_Insert, VK_INSERT},    {Qt::Key_Delete, VK_DELETE},
-    {Qt::Key_Help, 0x2F},           {Qt::Key_Meta, 0x5B},           {Qt::Key_Super_L, 0x5B},
-    {Qt::Key_Super_R, 0x5C},        {Qt::Key_Menu, 0x5D},           {Qt::Key_NumLock, 0x90},
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},         {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Clear, VK_CLEAR},    {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_AltGr, VK_MENU},     {Qt::Key_Pause, 0x13},         {Qt::Key_CapsLock, 0x14},
+    {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_PageUp, 0x21},        {Qt::Key_PageDown, 0x22},
+    {Qt::Key_End, 0x23},          {Qt::Key_Home, 0x24},          {Qt::Key_Left, 0x25},
+    {Qt::Key_Up, 0x26},           {Qt::Key_Right, 0x27},         {Qt::Key_Down, 0x28},
+    {Qt::Key_Print, 0x2C},        {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Help, 0x2F},         {Qt::Key_Meta, 0x5B},          {Qt::Key_Super_L, 0x5B},
+    {Qt::Key_Super_R, 0x5C},      {Qt::Key_Menu, 0x5D},          {Qt::Key_NumLock, 0x90},
     {Qt::Key_ScrollLock, 0x91},
 };
 
 // Printable keys of the main block that are neither digits nor letters, by the
 // character they carry on a US keyboard, shifted or not.
 constexpr KeyCode kPrintableKeys[] = {
-    {Qt::Key_Space, VK_SPACE},
-    {Qt::Key_Exclam, '1'},         {Qt::Key_At, '2'},             {Qt::Key_NumberSign, '3'},
-    {Qt::Key_Dollar, '4'},         {Qt::Key_Percent, '5'},        {Qt::Key_AsciiCircum, '6'},
-    {Qt::Key_Ampersand, '7'},      {Qt::Key_Asterisk, '8'},       {Qt::Key_ParenLeft, '9'},
-    {Qt::Key_ParenRight, '0'},     {Qt::Key_Semicolon, 0xBA},     {Qt::Key_Colon, 0xBA},
-    {Qt::Key_Equal, 0xBB},         {Qt::Key_Plus, 0xBB},          {Qt::Key_Comma, 0xBC},
-    {Qt::Key_Less, 0xBC},          {Qt::Key_Minus, 0xBD},         {Qt::Key_Underscore, 0xBD},
-    {Qt::Key_Period, 0xBE},        {Qt::Key_Greater, 0xBE},       {Qt::Key_Slash, 0xBF},
-    {Qt::Key_Question, 0xBF},      {Qt::Key_QuoteLeft, 0xC0},     {Qt::Key_AsciiTilde, 0xC0},
-    {Qt::Key_BracketLeft, 0xDB},   {Qt::Key_BraceLeft, 0xDB},     {Qt::Key_Backslash, 0xDC},
-    {Qt::Key_Bar, 0xDC},           {Qt::Key_BracketRight, 0xDD},  {Qt::Key_BraceRight, 0xDD},
-    {Qt::Key_Apostrophe, 0xDE},    {Qt::Key_QuoteDbl, 0xDE},
+    {Qt::Key_Space, VK_SPACE},  {Qt::Key_Exclam, '1'},       {Qt::Key_At, '2'},
+    {Qt::Key_NumberSign, '3'},  {Qt::Key_Dollar, '4'},       {Qt::Key_Percent, '5'},
+    {Qt::Key_AsciiCircum, '6'}, {Qt::Key_Ampersand, '7'},    {Qt::Key_Asterisk, '8'},
+    {Qt::Key_ParenLeft, '9'},   {Qt::Key_ParenRight, '0'},   {Qt::Key_Semicolon, 0xBA},
+    {Qt::Key_Colon, 0xBA},      {Qt::Key_Equal, 0xBB},       {Qt::Key_Plus, 0xBB},
+    {Qt::Key_Comma, 0xBC},      {Qt::Key_Less, 0xBC},        {Qt::Key_Minus, 0xBD},
+    {Qt::Key_Underscore, 0xBD}, {Qt::Key_Period, 0xBE},      {Qt::Key_Greater, 0xBE},
+    {Qt::Key_Slash, 0xBF},      {Qt::Key_Question, 0xBF},    {Qt::Key_QuoteLeft, 0xC0},
+    {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_BraceLeft, 0xDB},
+    {Qt::Key_Backslash, 0xDC},  {Qt::Key_Bar, 0xDC},         {Qt::Key_BracketRight, 0xDD},
+    {Qt::Key_BraceRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE},  {Qt::Key_QuoteDbl, 0xDE},
 };
 
 // Keys of the numeric keypad other than its digits.
@@ -157,14 +156,22 @@ std::string TextBytes(const QString& text)
 std::optional<char> ControlPunctuation(int key)
 {
     switch (key) {
-    case Qt::Key_At: return '\0';
-    case Qt::Key_BracketLeft: return '\x1B';
-    case Qt::Key_Backslash: return '\x1C';
-    case Qt::Key_BracketRight: return '\x1D';
-    case Qt::Key_AsciiCircum: return '\x1E';
-    case Qt::Key_Underscore: return '\x1F';
-    case Qt::Key_Space: return ' ';
-    default: return std::nullopt;
+    case Qt::Key_At:
+        return '\0';
+    case Qt::Key_BracketLeft:
+        return '\x1B';
+    case Qt::Key_Backslash:
+        return '\x1C';
+    case Qt::Key_BracketRight:
+        return '\x1D';
+    case Qt::Key_AsciiCircum:
+        return '\x1E';
+    case Qt::Key_Underscore:
+        return '\x1F';
+    case Qt::Key_Space:
+        return ' ';
+    default:
+        return std::nullopt;
     }
 }
 
@@ -172,12 +179,17 @@ std::string SpecialKeyCharacters(int key, bool ctrl)
 {
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return std::string(1, ctrl ? '\n' : '\r');
-    case Qt::Key_Backspace: return std::string(1, ctrl ? '\x7F' : '\b');
+    case Qt::Key_Enter:
+        return std::string(1, ctrl ? '\n' : '\r');
+    case Qt::Key_Backspace:
+        return std::string(1, ctrl ? '\x7F' : '\b');
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return "\t";
-    case Qt::Key_Escape: return "\x1B";
-    default: return {};
+    case Qt::Key_Backtab:
+        return "\t";
+    case Qt::Key_Escape:
+        return "\x1B";
+    default:
+        return {};
     }
 }
 
@@ -216,7 +228,7 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
         TShiftFlag flag;
     };
     static constexpr ModifierFlag kModifiers[] = {
-        {Qt::ShiftModifier, ssShift},       {Qt::AltModifier, ssAlt},         {Qt::ControlModifier, ssCtrl},
+        {Qt::ShiftModifier, ssShift},      {Qt::AltModifier, ssAlt},         {Qt::ControlModifier, ssCtrl},
         {Qt::GroupSwitchModifier, ssCtrl}, {Qt::GroupSwitchModifier, ssAlt},
     };
     static constexpr ButtonFlag kButtons[] = {
@@ -243,11 +255,20 @@ TKeyDown KeyDownOf(const QKeyEvent& event, Qt::MouseButtons buttons, ScanCodes s
     TKeyDown down{VirtualKeyOf(event, scanCodes), ShiftStateOf(event.modifiers(), buttons)};
     // The modifier keys count themselves as held, as Windows reports them.
     switch (event.key()) {
-    case Qt::Key_Shift: down.shift.Include(ssShift); break;
-    case Qt::Key_Control: down.shift.Include(ssCtrl); break;
-    case Qt::Key_Alt: down.shift.Include(ssAlt); break;
-    case Qt::Key_AltGr: down.shift.Include(ssCtrl).Include(ssAlt); break;
-    default: break;
+    case Qt::Key_Shift:
+        down.shift.Include(ssShift);
+        break;
+    case Qt::Key_Control:
+        down.shift.Include(ssCtrl);
+        break;
+    case Qt::Key_Alt:
+        down.shift.Include(ssAlt);
+        break;
+    case Qt::Key_AltGr:
+        down.shift.Include(ssCtrl).Include(ssAlt);
+        break;
+    default:
+        break;
     }
     return down;
 }
@@ -297,7 +318,8 @@ CharacterLevel CharacterLevelOf(const QKeyEvent& event, ScanCodes scanCodes)
         const auto code = static_cast<unsigned char>(c);
         if (code < 32)
             return CharacterLevel::Key;
-        const unsigned char upper = (code >= 'a' && code <= 'z') ? static_cast<unsigned char>(code - 'a' + 'A') : code;
+        const unsigned char upper =
+            (code >= 'a' && code <= 'z') ? static_cast<unsigned char>(code - 'a' + 'A') : code;
         const bool ownCharacter = (upper >= '0' && upper <= '9') || (upper >= 'A' && upper <= 'Z');
         if (ownCharacter && upper == virtualKey)
             return CharacterLevel::Key;

@@ -26,7 +26,10 @@ inline TSysResult SysCall(const char* call, long rc)
 
 // A failure not read from errno: one of our own checks, or a call's error
 // passed on under another name.
-inline TSysResult SysFailure(const char* call, int error) { return {-1, error, call}; }
+inline TSysResult SysFailure(const char* call, int error)
+{
+    return {-1, error, call};
+}
 
 // SysCallRetry("read", [&] { return ::read(fd, buffer, size); })
 template <typename Call>

@@ -71,7 +71,7 @@ private:
     void WriteWire(const std::vector<std::uint8_t>& encoded);
 
     mutable std::mutex mutex_;
-    std::mutex wireMutex_;   // serialises writes to the wire and the hang-up; taken before mutex_
+    std::mutex wireMutex_; // serialises writes to the wire and the hang-up; taken before mutex_
     std::condition_variable writable_;
     int portEnd_ = -1;
     int wireEnd_ = -1;

@@ -23,10 +23,9 @@ bool ValidPort(std::string_view port)
 // Letters, digits, '-', '.' and '_': host names and IPv4 addresses.
 bool ValidHostName(std::string_view host)
 {
-    return !host.empty() && host.size() <= 253
-        && std::all_of(host.begin(), host.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
-           });
+    return !host.empty() && host.size() <= 253 && std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+    });
 }
 
 // Hex digits, ':' and '.' (an embedded IPv4 address), then an optional zone.

@@ -16,8 +16,8 @@ inline constexpr const char* kTcpScheme = "tcp://";
 inline constexpr char kPortAddressStep[] = "port address";
 
 struct TNetAddress {
-    std::string Host;   // without the brackets of an IPv6 address
-    std::string Port;   // decimal digits
+    std::string Host; // without the brackets of an IPv6 address
+    std::string Port; // decimal digits
 
     friend bool operator==(const TNetAddress&, const TNetAddress&) = default;
 };

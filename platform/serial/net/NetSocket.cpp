@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -32,10 +32,14 @@ int MillisecondsLeft(Clock::time_point deadline)
 int LookupErrno(int gaiError)
 {
     switch (gaiError) {
-    case EAI_AGAIN: return EAGAIN;
-    case EAI_MEMORY: return ENOMEM;
-    case EAI_SYSTEM: return errno;
-    default: return ENXIO;   // EAI_NONAME, EAI_NODATA, EAI_FAIL, EAI_ADDRFAMILY...
+    case EAI_AGAIN:
+        return EAGAIN;
+    case EAI_MEMORY:
+        return ENOMEM;
+    case EAI_SYSTEM:
+        return errno;
+    default:
+        return ENXIO; // EAI_NONAME, EAI_NODATA, EAI_FAIL, EAI_ADDRFAMILY...
     }
 }
 
@@ -49,7 +53,10 @@ using TAddrList = std::unique_ptr<addrinfo, TAddrInfoFree>;
 // wait like the others. When it takes too long the caller goes on without it,
 // and the thread frees the list it gets late.
 struct TLookup {
-    TLookup() : Signal(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    TLookup()
+        : Signal(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
     ~TLookup()
     {
         if (Signal >= 0)
@@ -70,7 +77,7 @@ TSysResult Lookup(const TNetAddress& address, Clock::time_point deadline, TAddrL
     if (lookup->Signal < 0)
         return SysFailure("eventfd", errno);
     std::thread([lookup, host = address.Host, port = address.Port] {
-        addrinfo hints {};
+        addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         hints.ai_flags = AI_NUMERICSERV;
@@ -114,8 +121,8 @@ TSysResult Lookup(const TNetAddress& address, Clock::time_point deadline, TAddrL
 
 TSysResult ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd)
 {
-    TSysResult r = SysCall("socket", ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                              ai.ai_protocol));
+    TSysResult r =
+        SysCall("socket", ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol));
     if (!r.Ok())
         return r;
     fd = static_cast<int>(r.Value);
@@ -144,7 +151,10 @@ TSysResult ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd)
 
 }
 
-TNetSocket::~TNetSocket() { Close(); }
+TNetSocket::~TNetSocket()
+{
+    Close();
+}
 
 TSysResult TNetSocket::Connect(const TNetAddress& address, std::chrono::milliseconds timeout)
 {
@@ -181,15 +191,16 @@ void TNetSocket::Close()
     const Clock::time_point deadline = Clock::now() + kCloseWait;
     std::uint8_t sink[4096];
     for (;;) {
-        while (MillisecondsLeft(deadline) > 0 && ::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-        }
+        while (MillisecondsLeft(deadline) > 0 && ::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
         int unsent = 0;
         if (::ioctl(fd_, TIOCOUTQ, &unsent) != 0 || unsent == 0)
             break;
         const int left = MillisecondsLeft(deadline);
         if (left == 0)
             break;
-        struct pollfd p {fd_, POLLIN, 0};
+        struct pollfd p {
+            fd_, POLLIN, 0
+        };
         ::poll(&p, 1, std::min(left, 10));
     }
     ::close(fd_);
@@ -208,7 +219,9 @@ TSysResult TNetSocket::Receive(std::uint8_t* buffer, std::size_t count)
 
 TSysResult TNetSocket::WaitWritable(int timeoutMs) const
 {
-    struct pollfd p {fd_, POLLOUT, 0};
+    struct pollfd p {
+        fd_, POLLOUT, 0
+    };
     return SysCall("poll", ::poll(&p, 1, timeoutMs));
 }
 

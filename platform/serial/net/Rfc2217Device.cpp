@@ -19,11 +19,16 @@ constexpr std::uint8_t kModemMask =
 const char* SettingName(std::uint8_t command)
 {
     switch (command) {
-    case ComPort::SetBaudRate: return TRfc2217Device::kSetBaudRateStep;
-    case ComPort::SetDataSize: return TRfc2217Device::kSetDataSizeStep;
-    case ComPort::SetParity: return TRfc2217Device::kSetParityStep;
-    case ComPort::SetStopSize: return TRfc2217Device::kSetStopSizeStep;
-    default: return TRfc2217Device::kSetControlStep;
+    case ComPort::SetBaudRate:
+        return TRfc2217Device::kSetBaudRateStep;
+    case ComPort::SetDataSize:
+        return TRfc2217Device::kSetDataSizeStep;
+    case ComPort::SetParity:
+        return TRfc2217Device::kSetParityStep;
+    case ComPort::SetStopSize:
+        return TRfc2217Device::kSetStopSizeStep;
+    default:
+        return TRfc2217Device::kSetControlStep;
     }
 }
 
@@ -46,7 +51,10 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline)
 
 }
 
-TRfc2217Device::~TRfc2217Device() { Close(); }
+TRfc2217Device::~TRfc2217Device()
+{
+    Close();
+}
 
 TSysResult TRfc2217Device::Fail(TSysResult r)
 {
@@ -118,8 +126,7 @@ void TRfc2217Device::Reset()
     hungUp_ = false;
 }
 
-TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::time_point deadline,
-                                   const char* call)
+TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::time_point deadline, const char* call)
 {
     for (;;) {
         {
@@ -207,7 +214,8 @@ void TRfc2217Device::HandleLocked(const TTelnetCommand& command, std::vector<std
         ++purgeAnswers_;
         return;
     }
-    if (code < ComPort::SetBaudRate + ComPort::kServerOffset || code > ComPort::SetControl + ComPort::kServerOffset)
+    if (code < ComPort::SetBaudRate + ComPort::kServerOffset
+        || code > ComPort::SetControl + ComPort::kServerOffset)
         return;
     const std::uint8_t setting = code - ComPort::kServerOffset;
     std::uint32_t v = value[0];
@@ -242,7 +250,7 @@ TSysResult TRfc2217Device::Read(std::uint8_t* buffer, std::size_t count)
     if (hungUp_)
         return {0, 0, "recv"};
     if (count <= TTelnetDecoder::kCarry)
-        return SysFailure("recv", EAGAIN);   // what was read held commands only
+        return SysFailure("recv", EAGAIN); // what was read held commands only
     const TSysResult r = transport_.Receive(raw_.data(), std::min(raw_.size(), count - TTelnetDecoder::kCarry));
     if (!r.Ok())
         return r;
@@ -266,8 +274,8 @@ TSysResult TRfc2217Device::Apply(const TRawLine& line)
     const auto wanted = Rfc2217LineFrom(line);
     if (!wanted)
         return SysFailure(kSetBaudRateStep, EINVAL);
-    const std::array<std::uint32_t, 6> values = {0, wanted->BaudRate, wanted->DataSize, wanted->Parity,
-                                                 wanted->StopSize, ComPort::ControlNoFlow};
+    const std::array<std::uint32_t, 6> values = {
+        0, wanted->BaudRate, wanted->DataSize, wanted->Parity, wanted->StopSize, ComPort::ControlNoFlow};
     std::array<unsigned, 6> before{};
     {
         std::lock_guard lock(rxMutex_);

@@ -91,7 +91,7 @@ private:
     // One read into pending_, for a thread other than the reader's; false
     // when nothing was read.
     bool Pump();
-    bool PumpLocked();   // rxMutex_ held
+    bool PumpLocked(); // rxMutex_ held
     // rxMutex_ held: decodes count raw bytes into out, handles the commands.
     std::size_t DecodeLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out);
     void HandleLocked(const TTelnetCommand& command, std::vector<std::uint8_t>& reply);
@@ -107,10 +107,10 @@ private:
     TTelnetOptions options_;
     std::vector<TTelnetCommand> commands_;
     std::vector<std::uint8_t> raw_;
-    std::vector<std::uint8_t> pending_;   // marked data read off the event thread
-    std::array<TAnswer, 6> answers_{};   // by SET-... command, 1 to 5
+    std::vector<std::uint8_t> pending_; // marked data read off the event thread
+    std::array<TAnswer, 6> answers_{};  // by SET-... command, 1 to 5
     unsigned purgeAnswers_ = 0;
-    bool purgeSilent_ = false;   // a PURGE-DATA went unanswered
+    bool purgeSilent_ = false; // a PURGE-DATA went unanswered
     std::uint8_t modem_ = 0;
     bool hungUp_ = false;
 };

@@ -9,10 +9,18 @@ std::optional<TRfc2217Line> Rfc2217LineFrom(const TRawLine& line)
     TRfc2217Line out;
     out.BaudRate = line.Speed;
     switch (line.CFlag & CSIZE) {
-    case CS5: out.DataSize = 5; break;
-    case CS6: out.DataSize = 6; break;
-    case CS7: out.DataSize = 7; break;
-    default: out.DataSize = 8; break;
+    case CS5:
+        out.DataSize = 5;
+        break;
+    case CS6:
+        out.DataSize = 6;
+        break;
+    case CS7:
+        out.DataSize = 7;
+        break;
+    default:
+        out.DataSize = 8;
+        break;
     }
     if (!(line.CFlag & PARENB))
         out.Parity = 1;

@@ -26,7 +26,7 @@ TSysResult TTcpDevice::Purge()
     while (left > 0) {
         const TSysResult r = socket_.Receive(sink.data(), std::min(left, sink.size()));
         if (!r.Ok() || r.Value == 0)
-            break;   // nothing left to discard; a lost connection shows at the next read
+            break; // nothing left to discard; a lost connection shows at the next read
         left -= static_cast<std::size_t>(r.Value);
     }
     return {};

@@ -13,8 +13,8 @@ std::size_t TTelnetDecoder::Feed(const std::uint8_t* in, std::size_t count, std:
         case TState::Data: {
             // Copy the run up to the next IAC at once.
             const void* iac = std::memchr(in + i, Telnet::Iac, count - i);
-            const std::size_t run = iac ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - in) - i
-                                        : count - i;
+            const std::size_t run =
+                iac ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - in) - i : count - i;
             std::memcpy(out + written, in + i, run);
             written += run;
             i += run;
@@ -37,7 +37,7 @@ std::size_t TTelnetDecoder::Feed(const std::uint8_t* in, std::size_t count, std:
                 sbOption_ = false;
                 state_ = TState::Sb;
             } else {
-                state_ = TState::Data;   // NOP, GA, DM and the like carry nothing here
+                state_ = TState::Data; // NOP, GA, DM and the like carry nothing here
             }
             break;
         case TState::Verb:
@@ -80,7 +80,7 @@ std::size_t TTelnetDecoder::FinishSubnegotiation(std::uint8_t* out, std::vector<
 {
     std::size_t written = 0;
     const bool lineState = sb_.Option == Telnet::OptComPort && sb_.Payload.size() >= 2
-        && sb_.Payload[0] == ComPort::NotifyLineState + ComPort::kServerOffset;
+                           && sb_.Payload[0] == ComPort::NotifyLineState + ComPort::kServerOffset;
     if (lineState && (sb_.Payload[1] & ComPort::LineBreak)) {
         out[0] = 0xFF;
         out[1] = 0x00;

@@ -70,9 +70,9 @@ inline constexpr std::uint8_t PurgeBoth = 3;
 }
 
 struct TTelnetCommand {
-    std::uint8_t Verb = 0;     // Telnet::Will, Wont, Do, Dont, or Sb
+    std::uint8_t Verb = 0; // Telnet::Will, Wont, Do, Dont, or Sb
     std::uint8_t Option = 0;
-    std::vector<std::uint8_t> Payload;   // Sb: the bytes after the option, IAC undoubled
+    std::vector<std::uint8_t> Payload; // Sb: the bytes after the option, IAC undoubled
 
     friend bool operator==(const TTelnetCommand&, const TTelnetCommand&) = default;
 };
@@ -96,7 +96,7 @@ private:
 
     TState state_ = TState::Data;
     std::uint8_t verb_ = 0;
-    bool sbOption_ = false;   // the option byte of the subnegotiation was read
+    bool sbOption_ = false; // the option byte of the subnegotiation was read
     TTelnetCommand sb_;
 };
 

@@ -52,7 +52,7 @@ void TTelnetOptions::Receive(std::uint8_t verb, std::uint8_t option, std::vector
 {
     TOption* o = Find(option);
     switch (verb) {
-    case Telnet::Do:   // they ask us to use the option, or agree that we do
+    case Telnet::Do: // they ask us to use the option, or agree that we do
         if (!o) {
             Append(reply, Telnet::Wont, option);
         } else if (o->Ours != TSide::Yes) {
@@ -70,7 +70,7 @@ void TTelnetOptions::Receive(std::uint8_t verb, std::uint8_t option, std::vector
             Refuse(*o);
         o->Ours = TSide::No;
         break;
-    case Telnet::Will:   // they offer the option, or agree to our request
+    case Telnet::Will: // they offer the option, or agree to our request
         if (!o || !o->WantTheirs) {
             Append(reply, Telnet::Dont, option);
         } else if (o->Theirs != TSide::Yes) {

@@ -32,9 +32,9 @@ private:
     struct TOption {
         std::uint8_t Code;
         bool Required;
-        TSide Ours = TSide::No;     // we WILL
-        TSide Theirs = TSide::No;   // they WILL
-        bool WantTheirs;            // we ask them to WILL it too
+        TSide Ours = TSide::No;   // we WILL
+        TSide Theirs = TSide::No; // they WILL
+        bool WantTheirs;          // we ask them to WILL it too
     };
 
     TOption* Find(std::uint8_t option);

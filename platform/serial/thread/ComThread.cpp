@@ -1,7 +1,7 @@
 #include "platform/serial/thread/ComThread.h"
 
-#include <QObject>
 #include <QMetaObject>
+#include <QObject>
 
 #include <algorithm>
 #include <poll.h>
@@ -19,20 +19,18 @@ constexpr std::size_t kReadBudget = 64 * 1024;
 
 }
 
-std::shared_ptr<TComThread> TComThread::Start(TComDevice& device, bool watchLines,
-                                              TModemInputs lines, QObject* context,
-                                              TDispatch dispatch)
+std::shared_ptr<TComThread> TComThread::Start(TComDevice& device, bool watchLines, TModemInputs lines,
+                                              QObject* context, TDispatch dispatch)
 {
-    std::shared_ptr<TComThread> self(
-        new TComThread(device, watchLines, lines, context, std::move(dispatch)));
+    std::shared_ptr<TComThread> self(new TComThread(device, watchLines, lines, context, std::move(dispatch)));
     if (self->wake_ < 0)
         return nullptr;
     self->thread_ = std::thread([raw = self.get()] { raw->Run(); });
     return self;
 }
 
-TComThread::TComThread(TComDevice& device, bool watchLines, TModemInputs lines,
-                       QObject* context, TDispatch dispatch)
+TComThread::TComThread(TComDevice& device, bool watchLines, TModemInputs lines, QObject* context,
+                       TDispatch dispatch)
     : device_(device)
     , context_(context)
     , dispatch_(std::move(dispatch))
@@ -92,8 +90,8 @@ void TComThread::Wake()
 
 void TComThread::Run()
 {
-    TComEvents next;                // gathered for the next batch
-    bool newData = false;           // bytes were queued since the last hand-over
+    TComEvents next;      // gathered for the next batch
+    bool newData = false; // bytes were queued since the last hand-over
     bool lost = false;
     Clock::time_point nextSample = Clock::now() + kLinePoll;
     for (;;) {
@@ -107,8 +105,7 @@ void TComThread::Run()
         // (a hang-up is reported even without POLLIN asked for). A full
         // queue is looked at again when the batch that is out ends.
         const bool readDevice = !lost && queued < kQueueBytes;
-        struct pollfd fds[2] = {{readDevice ? device_.PollHandle() : -1, POLLIN, 0},
-                                {wake_, POLLIN, 0}};
+        struct pollfd fds[2] = {{readDevice ? device_.PollHandle() : -1, POLLIN, 0}, {wake_, POLLIN, 0}};
         int timeout = -1;
         if (watchLines_ && !lost) {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextSample - Clock::now());

@@ -4,13 +4,11 @@
 // "batch handled" signal), decodes what arrives (data, breaks), queues the
 // data bytes, samples CTS and DSR every 20 ms where the device has modem
 // lines (with the driver's change counts where it keeps them, so that a pulse
-// between two samples still shows as two changes), and hands each batch of events to the UI thread. One batch is out at
-// a time: the next is handed over only once the handlers of the last have
-// returned (or the thread is stopped). While a batch is handled the thread
-// goes on reading, so the receive handler's read loop also gets what arrives
-// while it runs, and a UI thread that is busy for a while (a long print job,
-// a redraw of a large buffer) loses nothing: the queue holds up to
-// kQueueBytes before the rest waits in the driver. The reads of one batch
+// between two samples still shows as two changes), and hands each batch of events to the UI thread. One batch is
+// out at a time: the next is handed over only once the handlers of the last have returned (or the thread is
+// stopped). While a batch is handled the thread goes on reading, so the receive handler's read loop also gets what
+// arrives while it runs, and a UI thread that is busy for a while (a long print job, a redraw of a large buffer)
+// loses nothing: the queue holds up to kQueueBytes before the rest waits in the driver. The reads of one batch
 // give at most kBatchBytes; what is left then comes with a batch of its own
 // at once (posted by the UI thread as the cut batch ends, or by the event
 // thread together with the line events it found meanwhile), so other events
@@ -32,8 +30,8 @@
 // thread touches no UI object; its only contact is a queued call on context,
 // which the UI thread also makes for the rest of a cut batch.
 #include "platform/serial/ComDevice.h"
-#include "platform/serial/thread/LineWatch.h"
 #include "platform/serial/thread/ComThreadQueue.h"
+#include "platform/serial/thread/LineWatch.h"
 #include "platform/serial/thread/ParmrkDecoder.h"
 #include "platform/serial/thread/ReadStamps.h"
 #include "platform/serial/thread/Stamp.h"
@@ -49,15 +47,15 @@
 class QObject;
 
 struct TComEvents {
-    std::size_t RxCount = 0;   // bytes waiting to be read, 0: no data event
+    std::size_t RxCount = 0; // bytes waiting to be read, 0: no data event
     bool Break = false;
     bool CtsChanged = false;
     bool Cts = false;
     bool DsrChanged = false;
     bool Dsr = false;
     bool DeviceLost = false;
-    TStamp BreakStamp;   // when the read with the (first) break returned
-    TStamp LinesStamp;   // when the line change was seen
+    TStamp BreakStamp; // when the read with the (first) break returned
+    TStamp LinesStamp; // when the line change was seen
 
     bool Empty() const { return RxCount == 0 && !Break && !CtsChanged && !DsrChanged && !DeviceLost; }
 };
@@ -76,9 +74,8 @@ public:
     // starting from lines. context must outlive the thread's hand-overs; the
     // queued calls die with it. nullptr (errno set) when no eventfd could be
     // made.
-    static std::shared_ptr<TComThread> Start(TComDevice& device, bool watchLines,
-                                             TModemInputs lines, QObject* context,
-                                             TDispatch dispatch);
+    static std::shared_ptr<TComThread> Start(TComDevice& device, bool watchLines, TModemInputs lines,
+                                             QObject* context, TDispatch dispatch);
     ~TComThread();
 
     TComThread(const TComThread&) = delete;
@@ -114,8 +111,7 @@ private:
     static constexpr std::size_t kNoServeLimit = static_cast<std::size_t>(-1);
     using Clock = std::chrono::steady_clock;
 
-    TComThread(TComDevice& device, bool watchLines, TModemInputs lines, QObject* context,
-               TDispatch dispatch);
+    TComThread(TComDevice& device, bool watchLines, TModemInputs lines, QObject* context, TDispatch dispatch);
 
     std::size_t ReadLimited(std::uint8_t* buffer, std::size_t count);
     void Run();
@@ -123,8 +119,8 @@ private:
     // returns the number of data bytes queued.
     std::size_t ReadAvailable(short revents, std::size_t budget, TComEvents& events);
     struct TQueuedRead {
-        TSysResult Result;        // of the device's read
-        std::size_t Queued = 0;   // data bytes it put in the queue
+        TSysResult Result;      // of the device's read
+        std::size_t Queued = 0; // data bytes it put in the queue
     };
     // Reads the device once, at most most bytes, into the queue (decoding a
     // marked read); a break in it sets events.Break.
@@ -144,12 +140,12 @@ private:
     TDispatch dispatch_;
     int wake_ = -1;
     bool watchLines_;
-    TLineWatch cts_;                     // event thread only
-    TLineWatch dsr_;                     // event thread only
-    bool counters_ = true;               // event thread only: the device may count changes
+    TLineWatch cts_;       // event thread only
+    TLineWatch dsr_;       // event thread only
+    bool counters_ = true; // event thread only: the device may count changes
     const TReadForm readForm_;
-    TParmrkDecoder decoder_;             // event thread only
-    std::vector<std::uint8_t> marked_;   // event thread only: a read to decode
+    TParmrkDecoder decoder_;           // event thread only
+    std::vector<std::uint8_t> marked_; // event thread only: a read to decode
     TComThreadQueue queue_;
     TReadStamps stamps_;
     // UI thread only: what Read may still give in the batch being handled
@@ -159,10 +155,10 @@ private:
     std::thread thread_;
 
     mutable std::mutex mutex_;
-    std::size_t leftUnread_ = 0;   // claimed bytes the last batch left unread
-    bool resend_ = false;          // the rest of a cut batch is left to the event thread
-    bool lineEventsWaiting_ = false;   // the event thread holds line events for the next batch
-    bool lastBatchTook_ = false;   // the last batch's handlers read something
+    std::size_t leftUnread_ = 0;     // claimed bytes the last batch left unread
+    bool resend_ = false;            // the rest of a cut batch is left to the event thread
+    bool lineEventsWaiting_ = false; // the event thread holds line events for the next batch
+    bool lastBatchTook_ = false;     // the last batch's handlers read something
     bool stopping_ = false;
     bool ended_ = false;
     TState state_ = TState::Idle;

@@ -64,7 +64,7 @@ private:
     bool Claim();
 
     mutable std::mutex mutex_;
-    std::deque<TChunk> chunks_;          // the consumer reads the front
+    std::deque<TChunk> chunks_; // the consumer reads the front
     std::vector<TChunk> spares_;
     std::size_t unclaimed_ = 0;
 

@@ -26,8 +26,8 @@ public:
     std::optional<bool> Next();
 
 private:
-    bool level_;      // the last sampled level
-    bool reported_;   // the level the last reported change gave
+    bool level_;    // the last sampled level
+    bool reported_; // the level the last reported change gave
     unsigned owed_ = 0;
     std::optional<std::uint32_t> changes_;
 };

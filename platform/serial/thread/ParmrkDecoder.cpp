@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-TParmrkDecoder::TResult TParmrkDecoder::Feed(const std::uint8_t* chunk, std::size_t count,
-                                             std::uint8_t* out)
+TParmrkDecoder::TResult TParmrkDecoder::Feed(const std::uint8_t* chunk, std::size_t count, std::uint8_t* out)
 {
     TResult result;
     const std::uint8_t* at = chunk;
@@ -11,8 +10,8 @@ TParmrkDecoder::TResult TParmrkDecoder::Feed(const std::uint8_t* chunk, std::siz
     std::uint8_t* to = out;
     while (at < end) {
         if (state_ == TState::Data) {
-            const auto* mark = static_cast<const std::uint8_t*>(
-                std::memchr(at, 0xFF, static_cast<std::size_t>(end - at)));
+            const auto* mark =
+                static_cast<const std::uint8_t*>(std::memchr(at, 0xFF, static_cast<std::size_t>(end - at)));
             const std::uint8_t* runEnd = mark ? mark : end;
             std::memcpy(to, at, static_cast<std::size_t>(runEnd - at));
             to += runEnd - at;

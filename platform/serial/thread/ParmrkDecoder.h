@@ -16,7 +16,7 @@ public:
     static constexpr std::size_t kExtraOut = 1;
 
     struct TResult {
-        std::size_t Bytes = 0;    // data bytes written to out
+        std::size_t Bytes = 0; // data bytes written to out
         std::size_t Breaks = 0;
     };
 

@@ -40,7 +40,7 @@ public:
 
 private:
     struct TRead {
-        std::uint64_t End;   // bytes queued up to the end of this read
+        std::uint64_t End; // bytes queued up to the end of this read
         TStamp Stamp;
     };
 
@@ -49,5 +49,5 @@ private:
     std::atomic<std::uint64_t> taken_{0};
     std::mutex mutex_;
     std::deque<TRead> reads_;
-    std::uint64_t queued_ = 0;   // event thread, under mutex_
+    std::uint64_t queued_ = 0; // event thread, under mutex_
 };

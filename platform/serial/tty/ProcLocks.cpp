@@ -15,8 +15,9 @@ pid_t FlockHolderIn(std::string_view procLocks, unsigned major, unsigned minor, 
         int pid = 0;
         unsigned maj = 0, min = 0;
         unsigned long ino = 0;
-        if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %d %x:%x:%lu", kind, mode, access, &pid,
-                        &maj, &min, &ino) != 7)
+        if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %d %x:%x:%lu", kind, mode, access, &pid, &maj, &min,
+                        &ino)
+            != 7)
             continue;
         if (maj == major && min == minor && ino == inode)
             return pid;

@@ -7,7 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-TPtyDevice::~TPtyDevice() { Close(); }
+TPtyDevice::~TPtyDevice()
+{
+    Close();
+}
 
 TSysResult TPtyDevice::Fail(TSysResult r)
 {
@@ -59,13 +62,25 @@ void TPtyDevice::Close()
 }
 
 // The far end sets its own line; a pair carries any setting.
-TSysResult TPtyDevice::Apply(const TRawLine&) { return {}; }
+TSysResult TPtyDevice::Apply(const TRawLine&)
+{
+    return {};
+}
 
-TSysResult TPtyDevice::Purge() { return SysCall("tcflush", ::tcflush(master_, TCIOFLUSH)); }
+TSysResult TPtyDevice::Purge()
+{
+    return SysCall("tcflush", ::tcflush(master_, TCIOFLUSH));
+}
 
-TSysResult TPtyDevice::SetOutput(TOutputLine, bool) { return SysFailure("ioctl(TIOCMBIS)", ENOTTY); }
+TSysResult TPtyDevice::SetOutput(TOutputLine, bool)
+{
+    return SysFailure("ioctl(TIOCMBIS)", ENOTTY);
+}
 
-TSysResult TPtyDevice::ReadInputs(TModemInputs&) { return SysFailure("ioctl(TIOCMGET)", ENOTTY); }
+TSysResult TPtyDevice::ReadInputs(TModemInputs&)
+{
+    return SysFailure("ioctl(TIOCMGET)", ENOTTY);
+}
 
 TSysResult TPtyDevice::Read(std::uint8_t* buffer, std::size_t count)
 {
@@ -79,6 +94,8 @@ TSysResult TPtyDevice::Write(const std::uint8_t* buffer, std::size_t count)
 
 TSysResult TPtyDevice::WaitWritable(int timeoutMs)
 {
-    struct pollfd p {master_, POLLOUT, 0};
+    struct pollfd p {
+        master_, POLLOUT, 0
+    };
     return SysCall("poll", ::poll(&p, 1, timeoutMs));
 }

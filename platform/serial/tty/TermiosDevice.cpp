@@ -35,8 +35,7 @@ bool OpensConsole(int fd, const TDeviceNumbers& consoles)
     if (::fstat(fd, &st) != 0 || IsConsoleDevice(st.st_rdev, consoles))
         return true;
     unsigned int behind = 0;
-    return ::ioctl(fd, TIOCGDEV, &behind) == 0
-        && IsConsoleDevice(makedev(major(behind), minor(behind)), consoles);
+    return ::ioctl(fd, TIOCGDEV, &behind) == 0 && IsConsoleDevice(makedev(major(behind), minor(behind)), consoles);
 }
 
 // The device a path leads to: a /dev/serial/by-id/... name and the ttyUSB0 it
@@ -56,7 +55,10 @@ TTermiosDevice::TTermiosDevice(std::string lockFolder, TConsoleList consoles)
 {
 }
 
-TTermiosDevice::~TTermiosDevice() { Close(); }
+TTermiosDevice::~TTermiosDevice()
+{
+    Close();
+}
 
 TSysResult TTermiosDevice::Fail(TSysResult r)
 {
@@ -149,8 +151,8 @@ TSysResult TTermiosDevice::Purge()
 TSysResult TTermiosDevice::SetOutput(TOutputLine line, bool on)
 {
     int bits = line == TOutputLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
-    TSysResult r = SysCall(on ? "ioctl(TIOCMBIS)" : "ioctl(TIOCMBIC)",
-                           ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits));
+    TSysResult r =
+        SysCall(on ? "ioctl(TIOCMBIS)" : "ioctl(TIOCMBIC)", ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits));
     if (r.Error == EINVAL)
         r.Error = ENOTTY;
     return r;
@@ -181,7 +183,9 @@ TSysResult TTermiosDevice::Write(const std::uint8_t* buffer, std::size_t count)
 
 TSysResult TTermiosDevice::WaitWritable(int timeoutMs)
 {
-    struct pollfd p {fd_, POLLOUT, 0};
+    struct pollfd p {
+        fd_, POLLOUT, 0
+    };
     return SysCall("poll", ::poll(&p, 1, timeoutMs));
 }
 

@@ -2,10 +2,9 @@
 // A terminal device on termios: a serial port, a USB adapter or the slave of
 // a pseudo-terminal pair. Exclusive use rests on three locks, each taken where
 // the system offers it: a UUCP lock file in lockFolder named after the device
-// the path resolves to (skipped when that folder is not writable), flock (which also refuses a second open from this
-// process and works for root) and TIOCEXCL. The system console is refused
-// (EBUSY) by its device numbers: the path's before it is opened, the opened
-// device's and the one behind it (TIOCGDEV) before any call that changes
+// the path resolves to (skipped when that folder is not writable), flock (which also refuses a second open from
+// this process and works for root) and TIOCEXCL. The system console is refused (EBUSY) by its device numbers: the
+// path's before it is opened, the opened device's and the one behind it (TIOCGDEV) before any call that changes
 // anything. The console list is a seam: tests supply their own. A
 // pseudo-terminal's input is read unmarked (ReadForm Raw); a real line marks
 // breaks and bytes with errors (PARMRK).
@@ -27,8 +26,9 @@ public:
     static constexpr char kConsoleStep[] = "system console";
     static constexpr char kReadBackStep[] = "read-back of the line settings";
 
-    explicit TTermiosDevice(std::string lockFolder = TUucpLock::DefaultFolder(),
-                            TConsoleList consoles = [] { return SystemConsoleDevices(); });
+    explicit TTermiosDevice(
+        std::string lockFolder = TUucpLock::DefaultFolder(),
+        TConsoleList consoles = [] { return SystemConsoleDevices(); });
     ~TTermiosDevice() override;
 
     TSysResult Open(const std::string& path) override;

@@ -16,7 +16,7 @@ struct TLockFile {
     // Set when the name holds something this program must not take over:
     // the failing call to report.
     const char* Foreign = nullptr;
-    pid_t Pid = 0;   // the PID in a regular lock file, 0 when none
+    pid_t Pid = 0; // the PID in a regular lock file, 0 when none
 };
 
 // Opens without following a symlink and without blocking (a FIFO or a

@@ -38,7 +38,7 @@ private:
 
     struct TEnd {
         TNullModemDevice* Device = nullptr;
-        std::string Partner;     // the port name the end was opened for
+        std::string Partner; // the port name the end was opened for
         TEnd* Peer = nullptr;
         bool Rts = false;
         bool Dtr = false;
@@ -231,7 +231,10 @@ void TNullModemDevice::Close()
     [[maybe_unused]] const ssize_t drained = ::read(wake_, &count, sizeof count);
 }
 
-TSysResult TNullModemDevice::Apply(const TRawLine&) { return {}; }
+TSysResult TNullModemDevice::Apply(const TRawLine&)
+{
+    return {};
+}
 
 TSysResult TNullModemDevice::Purge()
 {

@@ -45,5 +45,5 @@ public:
 private:
     friend class TNullModemLink;
 
-    int wake_ = -1;   // eventfd: readable while the inbox holds bytes
+    int wake_ = -1; // eventfd: readable while the inbox holds bytes
 };

@@ -1,8 +1,8 @@
 // The settings panels' combo boxes keep their fixed widths and show every
 // item whole: each item's text fits the text area the running style gives
 // the box (its edit field, less the label's one-pixel inset on each side).
-#include "app/ChannelPanel.h"
 #include "app/controls/CompactComboStyle.h"
+#include "app/ChannelPanel.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -36,8 +36,8 @@ QRect Part(const QComboBox& combo, const QStyleOptionComboBox& option, QStyle::S
 
 TEST(CompactComboStyleTest, EveryItemOfEveryComboFitsItsFixedWidth)
 {
-    const std::map<QString, int> widths = {{"PortCombo", 59},   {"BaudCombo", 71},   {"DataBitsCombo", 61},
-                                           {"HskCombo", 141},   {"ParityCombo", 71}, {"StopBitCombo", 61}};
+    const std::map<QString, int> widths = {{"PortCombo", 59}, {"BaudCombo", 71},   {"DataBitsCombo", 61},
+                                           {"HskCombo", 141}, {"ParityCombo", 71}, {"StopBitCombo", 61}};
     for (int channel : {1, 2}) {
         ChannelPanel panel(channel, nullptr);
         const QList<QComboBox*> combos = panel.findChildren<QComboBox*>();
@@ -89,7 +89,8 @@ TEST(CompactComboStyleTest, EditableBoxesKeepTheRunningStyle)
     compact.setGeometry(0, 0, 71, 23);
     UseCompactComboStyle(compact);
     const QStyleOptionComboBox option = OptionOf(plain, QString());
-    EXPECT_EQ(Part(compact, option, QStyle::SC_ComboBoxEditField), Part(plain, option, QStyle::SC_ComboBoxEditField));
+    EXPECT_EQ(Part(compact, option, QStyle::SC_ComboBoxEditField),
+              Part(plain, option, QStyle::SC_ComboBoxEditField));
     EXPECT_EQ(compact.style(), [] {
         QComboBox other;
         UseCompactComboStyle(other);

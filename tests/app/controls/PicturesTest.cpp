@@ -14,16 +14,19 @@ struct PictureCase {
     QSize size;
 };
 
-QImage UpArrow() { return ArrowPicture(ArrowDirection::Up); }
-QImage DownArrow() { return ArrowPicture(ArrowDirection::Down); }
+QImage UpArrow()
+{
+    return ArrowPicture(ArrowDirection::Up);
+}
+QImage DownArrow()
+{
+    return ArrowPicture(ArrowDirection::Down);
+}
 
 const PictureCase kPictures[] = {
-    {"connector", &ConnectorPicture, {23, 20}},
-    {"line switch strip", &LineSwitchStrip, {52, 13}},
-    {"arrow up", &UpArrow, {13, 13}},
-    {"arrow down", &DownArrow, {13, 13}},
-    {"printer", &PrinterPicture, {16, 14}},
-    {"program icon", &ProgramIconPicture, {32, 32}},
+    {"connector", &ConnectorPicture, {23, 20}}, {"line switch strip", &LineSwitchStrip, {52, 13}},
+    {"arrow up", &UpArrow, {13, 13}},           {"arrow down", &DownArrow, {13, 13}},
+    {"printer", &PrinterPicture, {16, 14}},     {"program icon", &ProgramIconPicture, {32, 32}},
 };
 
 bool HasColour(const QImage& image, QColor colour)
@@ -57,7 +60,8 @@ TEST(Pictures, LineSwitchFramesAreRedOutlineOutlineGreen)
         int index;
         bool red, green, grey;
     };
-    const Frame frames[] = {{0, true, false, false}, {1, false, false, true}, {2, false, false, true}, {3, false, true, false}};
+    const Frame frames[] = {
+        {0, true, false, false}, {1, false, false, true}, {2, false, false, true}, {3, false, true, false}};
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.index);
         const QImage frame = StripFrame(strip, kLampFrames, f.index);

@@ -127,9 +127,9 @@ TEST_P(RedrawSamePicture, AsDrawingIntoEmptyDisplays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RedrawSamePicture,
-                         ::testing::Values(RedrawCase{0, 1}, RedrawCase{1, 0}, RedrawCase{0, 2},
-                                           RedrawCase{2, 0}, RedrawCase{1, 2}, RedrawCase{0, 0},
-                                           RedrawCase{5, 0}, RedrawCase{0, 5}));
+                         ::testing::Values(RedrawCase{0, 1}, RedrawCase{1, 0}, RedrawCase{0, 2}, RedrawCase{2, 0},
+                                           RedrawCase{1, 2}, RedrawCase{0, 0}, RedrawCase{5, 0},
+                                           RedrawCase{0, 5}));
 
 TEST(ChannelData, StoredModeFiveDrawsAsHex)
 {

@@ -46,18 +46,16 @@ std::string Printable(int count)
     return s;
 }
 
-const std::string kHexRow0 =
-    "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 ";
-const std::string kCharRow0 =
-    ".  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  ";
+const std::string kHexRow0 = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 ";
+const std::string kCharRow0 = ".  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  .  ";
 
 struct LayoutCase {
     const char* name;
     std::uint8_t mode;
     std::string bytes;
     std::vector<std::string> lines;
-    TextPos rxCaret;       // caret of the receive display afterwards
-    TextPos txCaret;       // caret of the transmit field afterwards
+    TextPos rxCaret; // caret of the receive display afterwards
+    TextPos txCaret; // caret of the transmit field afterwards
     bool pendingAfter = false;
     bool pendingBefore = false;
 };
@@ -99,8 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"Mode5DrawsAsHex", 5, Bytes({0x41, 13}), {"41 0D "}, {0, 6}, {0, 6}},
         LayoutCase{"Mode255DrawsAsHex", 255, Bytes({0x7F}), {"7F "}, {0, 3}, {0, 3}},
         LayoutCase{"BothRowOf414213", 2, Bytes({0x41, 0x42, 0x0D}), {"41 42 0D ", "A  B  .  "}, {0, 9}, {0, 9}},
-        LayoutCase{"Both21BytesStartSecondRow", 2, Sequence(21), {kHexRow0, kCharRow0, "14 ", ".  "}, {2, 3}, {2, 3}},
-        LayoutCase{"BothHighBytes", 2, Bytes({0x20, 0x7F, 0xFF}), {"20 7F FF ", "   \x7F  \xFF  "}, {0, 9}, {0, 9}},
+        LayoutCase{
+            "Both21BytesStartSecondRow", 2, Sequence(21), {kHexRow0, kCharRow0, "14 ", ".  "}, {2, 3}, {2, 3}},
+        LayoutCase{
+            "BothHighBytes", 2, Bytes({0x20, 0x7F, 0xFF}), {"20 7F FF ", "   \x7F  \xFF  "}, {0, 9}, {0, 9}},
         LayoutCase{"AsciiCrLfEndsLineOnce", 0, "AB\r\nC", {"AB", "C"}, {1, 1}, {1, 1}},
         LayoutCase{"AsciiFirstLfOnlySetsFlag", 0, "A\nB\nC", {"AB", "C"}, {1, 1}, {1, 1}},
         LayoutCase{"AsciiTwoCrLfAfterA", 0, "A\r\n\r\n", {"A", "", ""}, {0, 1}, {2, 0}},
@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"Ascii60ThenCrLf", 0, k60 + "\r\nZ", {k60, "", "Z"}, {2, 1}, {2, 1}},
         LayoutCase{"Ascii60ThenCrLfCaret", 0, k60 + "\r\n", {k60, "", ""}, {0, 60}, {2, 0}},
         LayoutCase{"Ascii61", 0, Printable(61), {k60, "i"}, {1, 1}, {1, 1}},
-        LayoutCase{"AsciiControlsAndHighBytes", 0, Bytes({9, 0, 27, 255, 127, 128}), {"...\xFF\x7F\x80"}, {0, 6}, {0, 6}},
+        LayoutCase{
+            "AsciiControlsAndHighBytes", 0, Bytes({9, 0, 27, 255, 127, 128}), {"...\xFF\x7F\x80"}, {0, 6}, {0, 6}},
         LayoutCase{"AsciiLfLf", 0, "\n\n", {"", ""}, {0, 0}, {1, 0}},
         LayoutCase{"AsciiFlagSurvivesOtherBytes", 0, "\rA\nB", {"A", "B"}, {1, 1}, {1, 1}},
         LayoutCase{"AsciiOddLineEndLeavesFlag", 0, "AB\r", {"AB"}, {0, 2}, {0, 2}, true},

@@ -215,8 +215,8 @@ TEST_F(PrintReceivedTest, CupsPageOptionsFromTheDialogAreClearedAndEveryLinePrin
         // What Qt's dialog stores for "Pages: 2-3", "Page Set: odd" and two
         // pages per sheet.
         printer.setPrintRange(QPrinter::AllPages);
-        printer.printEngine()->setProperty(
-            kCupsOptions, QStringList{"number-up", "2", "page-ranges", "2-3", "page-set", "odd", "job-priority", "50"});
+        printer.printEngine()->setProperty(kCupsOptions, QStringList{"number-up", "2", "page-ranges", "2-3",
+                                                                     "page-set", "odd", "job-priority", "50"});
         optionsAfterDialog = printer.Options();
         return true;
     });

@@ -1,9 +1,9 @@
 // The port dialog and the table it writes: what it lists, what OK keeps and
 // leaves out of section "Ports", and how it follows plugging.
-#include "app/ChannelPanel.h"
-#include "app/controls/Hints.h"
-#include "app/Main.h"
 #include "app/ports/PortDlg.h"
+#include "app/ChannelPanel.h"
+#include "app/Main.h"
+#include "app/controls/Hints.h"
 #include "kit/Korvanemisc.h"
 #include "serial/FSerPort.h"
 #include "tests/support/FakePorts.h"
@@ -131,8 +131,10 @@ TEST_F(PortDlgTest, OkWritesOnlyWhatDiffersFromTheDefaultsAndKeepsTheRestOfTheFi
 
     const QByteArray expected = "; my settings\r\n[Sessions]\r\nnoname=1\r\n[Ports]\r\n"
                                 "COM2=/dev/serial/by-id/usb-unplugged-adapter\r\nCOM9=/dev/ttyUSB7\r\n"
-                                "COM3=" + stable.toUtf8() + "\r\nCOM6Reconnect=False\r\n"
-                                "COM7=null-modem:COM8\r\nCOM8=null-modem:COM7\r\n[noname]\r\nPort1=2\r\n";
+                                "COM3="
+                                + stable.toUtf8()
+                                + "\r\nCOM6Reconnect=False\r\n"
+                                  "COM7=null-modem:COM8\r\nCOM8=null-modem:COM7\r\n[noname]\r\nPort1=2\r\n";
     EXPECT_EQ(ReadIni(), expected);
 
     // Saving again without changes rewrites nothing.

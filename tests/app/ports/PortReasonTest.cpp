@@ -67,7 +67,8 @@ TEST(StatusFit, ALongDevicePathGivesWayBeforeTheReason)
     EXPECT_TRUE(shown.endsWith(reason)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     // What fits stays as it is; what cannot be saved by the path is cut.
-    EXPECT_EQ(FitToWidth(QStringLiteral("COM1: no such device"), metrics, width), QStringLiteral("COM1: no such device"));
+    EXPECT_EQ(FitToWidth(QStringLiteral("COM1: no such device"), metrics, width),
+              QStringLiteral("COM1: no such device"));
     const QString words = QString(QStringLiteral("word ")).repeated(200);
     EXPECT_LE(metrics.horizontalAdvance(FitToWidth(words, metrics, width)), width);
 }

@@ -14,8 +14,8 @@
 #include "kit/Tasten.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -110,7 +110,7 @@ TEST_F(RecordingTest, TsharkShowsBothChannelsEveryByteTheLineChangeAndBothBreaks
     rig.Connect(1);
     capturePath = Path("both.pcapng");
     Menu().CaptureItem->trigger();
-    rig.Connect(2, 1);   // COM2, after the capture started
+    rig.Connect(2, 1); // COM2, after the capture started
 
     rig.Sim(1).Receive({0x41, 0x42, 0xFF});
     WaitReceived(1, 3);
@@ -134,12 +134,12 @@ TEST_F(RecordingTest, TsharkShowsBothChannelsEveryByteTheLineChangeAndBothBreaks
             events.push_back(row);
     }
     const std::vector<std::vector<std::string>> expected = {
-        {"COM1 /sim/com1", "0x00000001", "0x00", "0", ""},             // lines at the start
+        {"COM1 /sim/com1", "0x00000001", "0x00", "0", ""}, // lines at the start
         {"COM1 /sim/com1", "0x00000001", "0x04", "0", "4142ff"},
         {"COM2 /sim/com2", "0x00000002", "0x03", "0", "78"},
-        {"COM1 /sim/com1", "0x00000001", "0x00", "1", ""},             // CTS on
-        {"COM2 /sim/com2", "0x00000001", "0x09", "0", ""},             // break received
-        {"COM1 /sim/com1", "0x00000002", "0x09", "1", ""},             // break sent
+        {"COM1 /sim/com1", "0x00000001", "0x00", "1", ""}, // CTS on
+        {"COM2 /sim/com2", "0x00000001", "0x09", "0", ""}, // break received
+        {"COM1 /sim/com1", "0x00000002", "0x09", "1", ""}, // break sent
         {"COM2 /sim/com2", "0x00000001", "0x04", "0", "0d0a"},
     };
     EXPECT_EQ(events, expected);
@@ -149,7 +149,8 @@ TEST_F(RecordingTest, TsharkShowsBothChannelsEveryByteTheLineChangeAndBothBreaks
     std::set<std::string> interfaces;
     for (const auto& row : names)
         interfaces.insert(row[0] + " " + row[1]);
-    EXPECT_EQ(interfaces, (std::set<std::string>{"0 channel 1: COM1 on /sim/com1", "2 channel 2: COM2 on /sim/com2"}));
+    EXPECT_EQ(interfaces,
+              (std::set<std::string>{"0 channel 1: COM1 on /sim/com1", "2 channel 2: COM2 on /sim/com2"}));
 }
 
 TEST_F(RecordingTest, LogsKeepTheirChannelInTheirFormatAndAppendOrReplace)
@@ -177,8 +178,8 @@ TEST_F(RecordingTest, LogsKeepTheirChannelInTheirFormatAndAppendOrReplace)
     Menu().LogItem[1]->trigger();
 
     const QString stamp = QStringLiteral(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6})");
-    const QRegularExpression text(QStringLiteral("^earlier\n%1 RX 41 0D \\| A\\.\n%1 TX 7A \\| z\n%1 RX BREAK\n$")
-                                      .arg(stamp));
+    const QRegularExpression text(
+        QStringLiteral("^earlier\n%1 RX 41 0D \\| A\\.\n%1 TX 7A \\| z\n%1 RX BREAK\n$").arg(stamp));
     const QString one = ReadAll(Path("one.log"));
     EXPECT_TRUE(text.match(one).hasMatch()) << one.toStdString();
     EXPECT_EQ(ReadAll(Path("two.raw")), QString::fromLatin1("\x00\xff\x42", 3));

@@ -4,10 +4,10 @@
 
 #include "kit/Korvanemisc.h"
 
+#include <QKeySequence>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "tests/support/MessageBoxes.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -61,16 +61,15 @@ TEST_P(SessNameDlgNames, AcceptsOrRefusesWithAnErrorBox)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessNameDlgNames,
-    ::testing::Values(NameCase{"abc", ""}, NameCase{"a b", ""}, NameCase{"Lab 2", ""},
-                      NameCase{"Sessions2", ""}, NameCase{QString(255, 'n'), ""},
-                      NameCase{QString::fromUtf8("M\u00fcller"), ""}, NameCase{"ab", "name too short"},
-                      NameCase{"", "name too short"}, NameCase{"  ", "name too short"},
-                      NameCase{"   ", "blank"}, NameCase{" abc", "blank"}, NameCase{"abc ", "blank"},
-                      NameCase{"a[b", "\"[\""}, NameCase{"a]b", "\"]\""}, NameCase{"a=b", "\"=\""},
-                      NameCase{"a\nb", "control"}, NameCase{"a\tb", "control"}, NameCase{";abc", "\";\""},
-                      NameCase{QString(256, 'n'), "255"}, NameCase{"Sessions", "reserved"},
-                      NameCase{"OPTIONS", "reserved"}, NameCase{"ports", "reserved"},
-                      NameCase{QString::fromUtf8("caf\u20ac"), "Latin-1"}));
+    ::testing::Values(NameCase{"abc", ""}, NameCase{"a b", ""}, NameCase{"Lab 2", ""}, NameCase{"Sessions2", ""},
+                      NameCase{QString(255, 'n'), ""}, NameCase{QString::fromUtf8("M\u00fcller"), ""},
+                      NameCase{"ab", "name too short"}, NameCase{"", "name too short"},
+                      NameCase{"  ", "name too short"}, NameCase{"   ", "blank"}, NameCase{" abc", "blank"},
+                      NameCase{"abc ", "blank"}, NameCase{"a[b", "\"[\""}, NameCase{"a]b", "\"]\""},
+                      NameCase{"a=b", "\"=\""}, NameCase{"a\nb", "control"}, NameCase{"a\tb", "control"},
+                      NameCase{";abc", "\";\""}, NameCase{QString(256, 'n'), "255"},
+                      NameCase{"Sessions", "reserved"}, NameCase{"OPTIONS", "reserved"},
+                      NameCase{"ports", "reserved"}, NameCase{QString::fromUtf8("caf\u20ac"), "Latin-1"}));
 
 TEST(SessNameDlg, LayoutAndTabOrder)
 {

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <span>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -152,7 +152,10 @@ const HandlerCase kHandlerCases[] = {
      {},
      false},
     {"keys beyond F are not hex keys", {Down('G', kCtrl), Down('Z', kCtrl), Down(VK_F1, kCtrl)}, {}, false},
-    {"Ctrl with a mouse button is not a hex entry", {Down('4', {ssCtrl, ssLeft}), Down('1', {ssCtrl, ssLeft})}, {}, false},
+    {"Ctrl with a mouse button is not a hex entry",
+     {Down('4', {ssCtrl, ssLeft}), Down('1', {ssCtrl, ssLeft})},
+     {},
+     false},
     {"Ctrl+Alt is not a hex entry", {Down('4', {ssCtrl, ssAlt}), Down('1', {ssCtrl, ssAlt})}, {}, false},
     {"Ctrl+Alt character beeps", {Down('Q', {ssCtrl, ssAlt}), Press('@')}, kBeep, false},
     {"Ctrl+Alt hex letters are silent in either case",
@@ -172,7 +175,10 @@ const HandlerCase kHandlerCases[] = {
     {"Backspace beeps", {Down(VK_BACK), Press(8)}, kBeep, false},
     {"Tab beeps", {Down(VK_TAB), Press(9)}, kBeep, false},
     {"Escape beeps", {Down(VK_ESCAPE), Press(27)}, kBeep, false},
-    {"other control characters beep", {Press(0), Press(10), Press(26), Press(31)}, Concat({kBeep, kBeep, kBeep, kBeep}), false},
+    {"other control characters beep",
+     {Press(0), Press(10), Press(26), Press(31)},
+     Concat({kBeep, kBeep, kBeep, kBeep}),
+     false},
     {"Enter types CR LF as one unit", {Down(VK_RETURN), Press(13)}, kEnter, false},
     {"pending digit survives Enter, Backspace and Ctrl+G",
      {Down('4', kCtrl), Down(VK_RETURN), Press(13), Down(VK_BACK), Press(8), Down('G', kCtrl), Press(7),
@@ -183,15 +189,24 @@ const HandlerCase kHandlerCases[] = {
      {Down('4', kCtrl), Down('K', kCtrl), Press(11), Down(VK_NUMPAD0, kCtrl), Down('2', kCtrl)},
      Concat({kBeep, Accepted(0x42)}),
      false},
-    {"pending digit survives Shift+Ctrl digit", {Down('4', kCtrl), Down('5', {ssShift, ssCtrl}), Down('3', kCtrl)}, Accepted(0x43), false},
+    {"pending digit survives Shift+Ctrl digit",
+     {Down('4', kCtrl), Down('5', {ssShift, ssCtrl}), Down('3', kCtrl)},
+     Accepted(0x43),
+     false},
     {"abandoned entry starts afresh",
      {Down('4', kCtrl), Down('X', {ssShift}), Press('X'), Down('1', kCtrl)},
      Concat({kBeep, Accepted('X')}),
      true},
     {"no beep without a pending entry", {Down('4'), Press('4')}, Accepted('4'), false},
     {"Pause sends a break and nothing else", {Down(VK_PAUSE)}, {"break"}, false},
-    {"Pause with Ctrl or Shift sends a break too", {Down(VK_PAUSE, kCtrl), Down(VK_PAUSE, {ssShift})}, {"break", "break"}, false},
-    {"pending digit survives a break", {Down('4', kCtrl), Down(VK_PAUSE), Down('1', kCtrl)}, Concat({{"break"}, Accepted(0x41)}), false},
+    {"Pause with Ctrl or Shift sends a break too",
+     {Down(VK_PAUSE, kCtrl), Down(VK_PAUSE, {ssShift})},
+     {"break", "break"},
+     false},
+    {"pending digit survives a break",
+     {Down('4', kCtrl), Down(VK_PAUSE), Down('1', kCtrl)},
+     Concat({{"break"}, Accepted(0x41)}),
+     false},
     {"key press follows the last key-down's shift state",
      {Down('A', kCtrl), Down(VK_SHIFT, {ssShift}), Press('z')},
      Concat({kBeep, Accepted('z')}),
@@ -320,7 +335,9 @@ constexpr auto kQtShift = Qt::ShiftModifier;
 
 const EventCase kEventCases[] = {
     {"typed text", {{Qt::Key_H, {}, "h"}, {Qt::Key_I, kQtShift, "I"}}, Concat({Accepted('h'), Accepted('I')})},
-    {"Ctrl+4 Ctrl+1", {{Qt::Key_Control, kQtCtrl, ""}, {Qt::Key_4, kQtCtrl, "4"}, {Qt::Key_1, kQtCtrl, "1"}}, Accepted(65)},
+    {"Ctrl+4 Ctrl+1",
+     {{Qt::Key_Control, kQtCtrl, ""}, {Qt::Key_4, kQtCtrl, "4"}, {Qt::Key_1, kQtCtrl, "1"}},
+     Accepted(65)},
     {"Ctrl+0 Ctrl+D", {{Qt::Key_0, kQtCtrl, ""}, {Qt::Key_D, kQtCtrl, "\x04"}}, Accepted(13)},
     {"Ctrl+A then b", {{Qt::Key_A, kQtCtrl, "\x01"}, {Qt::Key_B, {}, "b"}}, Concat({kBeep, Accepted('b')})},
     {"Ctrl+G", {{Qt::Key_G, kQtCtrl, "\x07"}}, {}},
@@ -344,7 +361,9 @@ const EventCase kEventCases[] = {
     {"Delete, Shift+Insert and arrows do nothing",
      {{Qt::Key_Delete, {}, "\x7F"}, {Qt::Key_Insert, kQtShift, ""}, {Qt::Key_Left, {}, ""}},
      {}},
-    {"code page 1252 characters", {{Qt::Key_Adiaeresis, {}, QString::fromUtf8("ä")}, {Qt::Key_E, Qt::GroupSwitchModifier, QString::fromUtf8("€")}},
+    {"code page 1252 characters",
+     {{Qt::Key_Adiaeresis, {}, QString::fromUtf8("ä")},
+      {Qt::Key_E, Qt::GroupSwitchModifier, QString::fromUtf8("€")}},
      Concat({Accepted(0xE4), Accepted(0x80)})},
     {"character outside code page 1252 beeps", {{0x0444, {}, QString::fromUtf8("ф")}}, kBeep},
 };
@@ -429,7 +448,8 @@ const LayoutCase kLayoutCases[] = {
       AltGr(Qt::Key_Backslash, 17, "\\"), AltGr(Qt::Key_AsciiCircum, 18, "^"), AltGr(Qt::Key_At, 19, "@"),
       AltGr(Qt::Key_BracketRight, 20, "]"), AltGr(Qt::Key_BraceRight, 21, "}")},
      AcceptedAll("~#{[|`\\^@]}")},
-    {"French AltGr euro and currency sign", {AltGr(0x20AC, 26, "€"), AltGr(Qt::Key_currency, 35, "¤")},
+    {"French AltGr euro and currency sign",
+     {AltGr(0x20AC, 26, "€"), AltGr(Qt::Key_currency, 35, "¤")},
      AcceptedAll("\x80\xA4")},
     {"AltGr key itself types nothing", {{Qt::Key_AltGr, kCtrlAlt, 108, 0xFE03, kXCtrlAlt, ""}}, {}},
     {"AltGr as Qt reports it without Ctrl+Alt",
@@ -439,7 +459,8 @@ const LayoutCase kLayoutCases[] = {
      {CtrlKey(Qt::Key_4, 13, "4"), AltGr(Qt::Key_At, 24, "@"), CtrlKey(Qt::Key_4, 13, "4"),
       CtrlKey(Qt::Key_1, 10, "1")},
      Concat({kBeep, Accepted('@'), Accepted(0x41)})},
-    {"Ctrl hex entry on the German digit row", {CtrlKey(Qt::Key_4, 13, "4"), CtrlKey(Qt::Key_1, 10, "1")},
+    {"Ctrl hex entry on the German digit row",
+     {CtrlKey(Qt::Key_4, 13, "4"), CtrlKey(Qt::Key_1, 10, "1")},
      Accepted(0x41)},
     {"Ctrl hex entry on the French digit row by position",
      {CtrlKey(Qt::Key_Apostrophe, 13, "'"), CtrlKey(Qt::Key_Ampersand, 10, "&")},
@@ -448,7 +469,8 @@ const LayoutCase kLayoutCases[] = {
      {{Qt::Key_4, kCtrlAlt, 13, '4', kXCtrlAlt, "4"}, {Qt::Key_1, kCtrlAlt, 10, '1', kXCtrlAlt, "1"}},
      Concat({kBeep, kBeep})},
     {"Ctrl+Alt with hex letters is silent, other letters beep",
-     {{Qt::Key_A, kCtrlAlt, 38, 'a', kXCtrlAlt, "a"}, {Qt::Key_F, kCtrlAlt, 41, 'f', kXCtrlAlt, "\x06"},
+     {{Qt::Key_A, kCtrlAlt, 38, 'a', kXCtrlAlt, "a"},
+      {Qt::Key_F, kCtrlAlt, 41, 'f', kXCtrlAlt, "\x06"},
       {Qt::Key_G, kCtrlAlt, 42, 'g', kXCtrlAlt, "g"}},
      kBeep},
 };
@@ -460,7 +482,8 @@ TEST_P(TransmitInputLayoutTest, AltGrCharactersAreTypedAndCtrlHexEntryStays)
     const LayoutCase& c = GetParam();
     Recorder recorder;
     for (const NativeKey& key : c.keys) {
-        const QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers, key.scanCode, key.keysym, key.state, key.text);
+        const QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers, key.scanCode, key.keysym, key.state,
+                              key.text);
         TransmitKeyDown(recorder.input, event, ScanCodes::Xkb);
         TransmitKeyPress(recorder.input, event, ScanCodes::Xkb);
     }

@@ -2,17 +2,17 @@
 // scripted server: negotiation and its failures, the line settings and
 // their answers, output lines and breaks sent, notifications of CTS, DSR
 // and breaks, data of every byte value however it is split, loss and close.
+#include "platform/serial/net/Rfc2217Device.h"
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/LineSettingTable.h"
-#include "platform/serial/net/Rfc2217Device.h"
 #include "platform/serial/net/TelnetCodec.h"
 #include "tests/support/RefusedPort.h"
 #include "tests/support/ScriptedRfc2217Server.h"
 #include "tests/support/Waits.h"
 
-#include <gtest/gtest.h>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <ranges>
@@ -54,14 +54,17 @@ struct TPortRig {
         return {};
     }
 
-    bool WaitReceived(std::size_t count) { return QTest::qWaitFor([&] { return received.size() >= count; }, 5000); }
+    bool WaitReceived(std::size_t count)
+    {
+        return QTest::qWaitFor([&] { return received.size() >= count; }, 5000);
+    }
 
     Bytes received;
     int breaks = 0;
     std::vector<bool> cts;
     std::vector<bool> dsr;
     int lost = 0;
-    TComPortN port;   // last: its close still reports to the members above
+    TComPortN port; // last: its close still reports to the members above
 };
 
 Bytes AllByteValues()
@@ -148,7 +151,7 @@ TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
     struct TCase {
         const char* Name;
         TServer::TBehaviour Behaviour;
-        std::string Url;   // empty: the server's
+        std::string Url; // empty: the server's
         const char* Call;
         int Error;
     };
@@ -161,7 +164,7 @@ TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
     noComPort.Refuse = {Telnet::OptComPort};
     TServer::TBehaviour noBinary;
     noBinary.Refuse = {Telnet::OptBinary};
-    TServer::TBehaviour halfAnswered;   // takes the com port option, then goes quiet
+    TServer::TBehaviour halfAnswered; // takes the com port option, then goes quiet
     halfAnswered.Ignore = {Telnet::OptBinary, Telnet::OptSga};
     TServer::TBehaviour otherRate;
     otherRate.Answer = {{ComPort::SetBaudRate, 9600}};
@@ -194,7 +197,8 @@ TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
         EXPECT_EQ(r.Error, c.Error) << c.Name;
         EXPECT_FALSE(rig.port.Connected()) << c.Name;
         if (c.Url.empty()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !server.Connected(); }, 5000)) << c.Name << ": left connected";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !server.Connected(); }, 5000))
+                << c.Name << ": left connected";
         }
     }
 }
@@ -280,7 +284,7 @@ TEST(Rfc2217Port, NotificationsBecomeLineEventsAndBreaks)
     server.NotifyModemState(ComPort::ModemCts | ComPort::ModemDsr | ComPort::ModemDeltaDsr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.dsr.size() == 2; }, 5000));
     EXPECT_EQ(rig.dsr, (std::vector<bool>{false, true}));
-    server.NotifyModemState(0xFF);   // every bit, IAC doubled in the value
+    server.NotifyModemState(0xFF); // every bit, IAC doubled in the value
     server.NotifyModemState(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.cts.size() == 3 && rig.dsr.size() == 3; }, 5000));
     EXPECT_FALSE(rig.port.CTS());
@@ -290,7 +294,7 @@ TEST(Rfc2217Port, NotificationsBecomeLineEventsAndBreaks)
     ASSERT_TRUE(rig.WaitReceived(1));
     server.NotifyLineState(ComPort::LineBreak);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.breaks == 1; }, 5000));
-    server.NotifyLineState(0x60);   // transmitter states only: no break
+    server.NotifyLineState(0x60); // transmitter states only: no break
     server.Send({'b'});
     ASSERT_TRUE(rig.WaitReceived(3));
     EXPECT_EQ(rig.received, (Bytes{'a', '!', 'b'}));
@@ -373,9 +377,8 @@ TEST(Rfc2217Port, OutputLinesAndBreaksGoOutAsSetControl)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Controls(server.Commands()).size() >= 6; }, 5000));
     auto controls = Controls(server.Commands());
     EXPECT_EQ(std::vector<TServer::TCommand>(controls.begin() + 3, controls.end()),
-              (std::vector<TServer::TCommand>{{5, {ComPort::ControlDtrOn}},
-                                              {5, {ComPort::ControlRtsOn}},
-                                              {5, {ComPort::ControlDtrOff}}}));
+              (std::vector<TServer::TCommand>{
+                  {5, {ComPort::ControlDtrOn}}, {5, {ComPort::ControlRtsOn}}, {5, {ComPort::ControlDtrOff}}}));
 
     // The break is the device's: the component has no operation for it.
     TRfc2217Device device;

@@ -1,5 +1,5 @@
-#include "platform/serial/LineMapping.h"
 #include "platform/serial/net/Rfc2217Line.h"
+#include "platform/serial/LineMapping.h"
 
 #include <gtest/gtest.h>
 

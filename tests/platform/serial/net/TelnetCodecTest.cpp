@@ -46,16 +46,24 @@ TEST(TelnetDecoder, GivesMarkedDataAndCommandsHoweverTheInputIsSplit)
         {"plain data", {'a', 0, 0x11, 0x13, 'z'}, {'a', 0, 0x11, 0x13, 'z'}, {}},
         {"IAC IAC is a data FF, marked", {1, IAC, IAC, 2}, {1, 0xFF, 0xFF, 2}, {}},
         {"a run of IACs", {IAC, IAC, IAC, IAC, IAC, IAC}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {}},
-        {"negotiations", {IAC, Telnet::Do, CPO, 'x', IAC, Telnet::Will, Telnet::OptEcho},
-         {'x'}, {{Telnet::Do, CPO, {}}, {Telnet::Will, Telnet::OptEcho, {}}}},
+        {"negotiations",
+         {IAC, Telnet::Do, CPO, 'x', IAC, Telnet::Will, Telnet::OptEcho},
+         {'x'},
+         {{Telnet::Do, CPO, {}}, {Telnet::Will, Telnet::OptEcho, {}}}},
         {"NOP and GA carry nothing", {'a', IAC, 241, 'b', IAC, 249}, {'a', 'b'}, {}},
-        {"baud answer", {IAC, SB, CPO, 101, 0, 1, 0xC2, 0, IAC, SE, 'k'},
-         {'k'}, {{SB, CPO, {101, 0, 1, 0xC2, 0}}}},
-        {"IAC doubled inside a value", {IAC, SB, CPO, 107, IAC, IAC, IAC, SE},
-         {}, {{SB, CPO, {107, 0xFF}}}},
+        {"baud answer",
+         {IAC, SB, CPO, 101, 0, 1, 0xC2, 0, IAC, SE, 'k'},
+         {'k'},
+         {{SB, CPO, {101, 0, 1, 0xC2, 0}}}},
+        {"IAC doubled inside a value", {IAC, SB, CPO, 107, IAC, IAC, IAC, SE}, {}, {{SB, CPO, {107, 0xFF}}}},
         {"a break notification is marked in place",
-         {'a', IAC, SB, CPO, 106, 0x10, IAC, SE, 'b'}, {'a', 0xFF, 0, 0, 'b'}, {{SB, CPO, {106, 0x10}}}},
-        {"a line state without break adds no data", {IAC, SB, CPO, 106, 0x60, IAC, SE}, {}, {{SB, CPO, {106, 0x60}}}},
+         {'a', IAC, SB, CPO, 106, 0x10, IAC, SE, 'b'},
+         {'a', 0xFF, 0, 0, 'b'},
+         {{SB, CPO, {106, 0x10}}}},
+        {"a line state without break adds no data",
+         {IAC, SB, CPO, 106, 0x60, IAC, SE},
+         {},
+         {{SB, CPO, {106, 0x60}}}},
         {"another option's subnegotiation", {IAC, SB, 24, 1, IAC, SE, 'q'}, {'q'}, {{SB, 24, {1}}}},
     };
     for (const TCase& c : cases) {
@@ -74,7 +82,7 @@ TEST(TelnetDecoder, EveryByteValueComesThroughInOrder)
         all.push_back(static_cast<std::uint8_t>(i));
     const Bytes wire = TelnetEscape(all.data(), all.size());
     Bytes marked = all;
-    marked.push_back(0xFF);   // FF comes out as FF FF
+    marked.push_back(0xFF); // FF comes out as FF FF
     for (std::size_t piece : {std::size_t{1}, std::size_t{255}, std::size_t{256}, wire.size()})
         EXPECT_EQ(Decode(wire, piece).Data, marked) << piece;
 }
@@ -92,8 +100,8 @@ TEST(TelnetEncoder, DoublesIacInDataAndInCommandValues)
 TEST(TelnetOptions, AsksForItsOptionsAndRefusesTheRest)
 {
     using S = TTelnetOptions::TStatus;
-    const Bytes start{IAC, Telnet::Will, CPO, IAC, Telnet::Will, 0, IAC, Telnet::Do, 0,
-                      IAC, Telnet::Will, 3, IAC, Telnet::Do, 3};
+    const Bytes start{IAC, Telnet::Will, CPO,          IAC, Telnet::Will, 0,          IAC, Telnet::Do,
+                      0,   IAC,          Telnet::Will, 3,   IAC,          Telnet::Do, 3};
     struct TStep {
         std::uint8_t Verb;
         std::uint8_t Option;
@@ -107,26 +115,45 @@ TEST(TelnetOptions, AsksForItsOptionsAndRefusesTheRest)
     };
     const TCase cases[] = {
         {"all agreed (the server's greeting first)",
-         {{Telnet::Do, CPO, {}}, {Telnet::Will, Telnet::OptEcho, {IAC, Telnet::Dont, 1}},
-          {Telnet::Dont, Telnet::OptEcho, {}}, {Telnet::Do, 0, {}}, {Telnet::Will, 0, {}},
-          {Telnet::Do, 3, {}}, {Telnet::Will, 3, {}}, {Telnet::Wont, CPO, {}}},
-         S::Agreed, 0},
+         {{Telnet::Do, CPO, {}},
+          {Telnet::Will, Telnet::OptEcho, {IAC, Telnet::Dont, 1}},
+          {Telnet::Dont, Telnet::OptEcho, {}},
+          {Telnet::Do, 0, {}},
+          {Telnet::Will, 0, {}},
+          {Telnet::Do, 3, {}},
+          {Telnet::Will, 3, {}},
+          {Telnet::Wont, CPO, {}}},
+         S::Agreed,
+         0},
         {"SGA refused is no failure",
-         {{Telnet::Do, CPO, {}}, {Telnet::Do, 0, {}}, {Telnet::Will, 0, {}}, {Telnet::Dont, 3, {}},
+         {{Telnet::Do, CPO, {}},
+          {Telnet::Do, 0, {}},
+          {Telnet::Will, 0, {}},
+          {Telnet::Dont, 3, {}},
           {Telnet::Wont, 3, {}}},
-         S::Agreed, 0},
+         S::Agreed,
+         0},
         {"still waiting for binary from the server",
-         {{Telnet::Do, CPO, {}}, {Telnet::Do, 0, {}}, {Telnet::Do, 3, {}}, {Telnet::Will, 3, {}}}, S::Pending, 0},
+         {{Telnet::Do, CPO, {}}, {Telnet::Do, 0, {}}, {Telnet::Do, 3, {}}, {Telnet::Will, 3, {}}},
+         S::Pending,
+         0},
         {"com port refused", {{Telnet::Dont, CPO, {}}}, S::Refused, CPO},
         {"binary refused", {{Telnet::Do, CPO, {}}, {Telnet::Wont, 0, {}}}, S::Refused, 0},
         {"unknown options are refused both ways",
-         {{Telnet::Do, 24, {IAC, Telnet::Wont, 24}}, {Telnet::Will, 5, {IAC, Telnet::Dont, 5}},
-          {Telnet::Will, CPO, {IAC, Telnet::Dont, CPO}}, {Telnet::Dont, 24, {}}},
-         S::Pending, 0},
+         {{Telnet::Do, 24, {IAC, Telnet::Wont, 24}},
+          {Telnet::Will, 5, {IAC, Telnet::Dont, 5}},
+          {Telnet::Will, CPO, {IAC, Telnet::Dont, CPO}},
+          {Telnet::Dont, 24, {}}},
+         S::Pending,
+         0},
         {"an agreed option is not answered again",
-         {{Telnet::Do, CPO, {}}, {Telnet::Do, CPO, {}}, {Telnet::Will, 0, {}}, {Telnet::Will, 0, {}}}, S::Pending, 0},
+         {{Telnet::Do, CPO, {}}, {Telnet::Do, CPO, {}}, {Telnet::Will, 0, {}}, {Telnet::Will, 0, {}}},
+         S::Pending,
+         0},
         {"an option the server turns off later is answered",
-         {{Telnet::Do, CPO, {}}, {Telnet::Dont, CPO, {IAC, Telnet::Wont, CPO}}}, S::Refused, CPO},
+         {{Telnet::Do, CPO, {}}, {Telnet::Dont, CPO, {IAC, Telnet::Wont, CPO}}},
+         S::Refused,
+         CPO},
     };
     for (const TCase& c : cases) {
         TTelnetOptions options;

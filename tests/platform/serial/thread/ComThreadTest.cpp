@@ -4,15 +4,15 @@
 // slower than the line, bytes arriving while a receive handler runs, bytes a
 // handler left unread, and a reopen.
 #include "platform/serial/ComPortN.h"
-#include "tests/support/SimulatedDevice.h"
 #include "platform/serial/tty/TermiosDevice.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RandomBytes.h"
+#include "tests/support/SimulatedDevice.h"
 #include "tests/support/Waits.h"
 
-#include <gtest/gtest.h>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -65,9 +65,9 @@ protected:
         return QTest::qWaitFor([&] { return sim->InputReads() >= sampled + 2; }, kWaitMs);
     }
 
-    TSimulatedDevice* sim = nullptr;   // owned by port
+    TSimulatedDevice* sim = nullptr; // owned by port
     std::unique_ptr<TComPortN> port;
-    std::vector<std::size_t> counts;   // RxCount of each receive event
+    std::vector<std::size_t> counts; // RxCount of each receive event
     Bytes received;
     std::function<void()> onRx;
 };
@@ -97,7 +97,10 @@ TEST_P(FloodByReadSize, ArrivesWholeAndInOrder)
 INSTANTIATE_TEST_SUITE_P(ReadSizes, FloodByReadSize, ::testing::Values(1, 7, 100000));
 
 // Sleeps without running the event loop, as a busy UI thread would.
-void BusyFor(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void BusyFor(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 TEST_F(ReceivePath, StampedReadsGiveEachDeviceReadWithTheTimeItReturned)
 {
@@ -153,8 +156,7 @@ TEST_F(ReceivePath, AHandlerSlowerThanTheLineStillReturns)
             received.push_back(b);
             ++n;
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1);
-            while (std::chrono::steady_clock::now() < until) {
-            }
+            while (std::chrono::steady_clock::now() < until) {}
         }
         perEvent.push_back(n);
     };
@@ -397,7 +399,8 @@ TEST(ReceivePathPty, ABusyUiThreadStallsNothingAndGetsTheQueueInBatches)
         written = pty.WriteMaster(data, kWaitMs);
         done = true;
     });
-    EXPECT_TRUE(WaitBlocked([&] { return done.load(); }, kWaitMs)) << "the line stalled while the UI thread was busy";
+    EXPECT_TRUE(WaitBlocked([&] { return done.load(); }, kWaitMs))
+        << "the line stalled while the UI thread was busy";
     writer.join();
     EXPECT_TRUE(written);
 

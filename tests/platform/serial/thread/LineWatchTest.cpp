@@ -17,10 +17,13 @@ struct WatchCase {
     const char* Name;
     bool Start;
     std::vector<Sample> Samples;
-    std::string Reported;   // the changes Next gives, one per sample: '1' on, '0' off
+    std::string Reported; // the changes Next gives, one per sample: '1' on, '0' off
 };
 
-std::ostream& operator<<(std::ostream& out, const WatchCase& c) { return out << c.Name; }
+std::ostream& operator<<(std::ostream& out, const WatchCase& c)
+{
+    return out << c.Name;
+}
 
 class LineWatchCases : public ::testing::TestWithParam<WatchCase> {};
 
@@ -44,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WatchCase{"level changes without counters", false, {{true, -1}, {true, -1}, {false, -1}}, "10"},
         WatchCase{"a pulse without counters is not seen", false, {{false, -1}, {false, -1}}, ""},
-        WatchCase{"a pulse between two samples shows as on then off", false, {{false, 0}, {false, 2}, {false, 2}},
-                  "10"},
+        WatchCase{
+            "a pulse between two samples shows as on then off", false, {{false, 0}, {false, 2}, {false, 2}}, "10"},
         WatchCase{"an off pulse of a line that is on", true, {{true, 5}, {true, 7}, {true, 7}}, "01"},
         WatchCase{"a change and a pulse", false, {{false, 0}, {true, 3}, {true, 3}, {true, 3}}, "101"},
         WatchCase{"a counted change with the level", false, {{false, 0}, {true, 1}, {true, 1}}, "1"},

@@ -8,7 +8,10 @@ namespace {
 
 using Reads = std::vector<TReadPart>;
 
-TStamp At(std::int64_t n) { return {n, n * 1000}; }
+TStamp At(std::int64_t n)
+{
+    return {n, n * 1000};
+}
 
 Reads Take(TReadStamps& stamps, std::size_t count)
 {
@@ -21,12 +24,12 @@ TEST(ReadStamps, TakenBytesLearnTheReadsTheyCameFrom)
 {
     TReadStamps stamps;
     stamps.Note(3, At(1));
-    stamps.Note(0, At(2));   // a read that queued nothing (only a break)
+    stamps.Note(0, At(2)); // a read that queued nothing (only a break)
     stamps.Note(2, At(3));
     stamps.Note(4, At(4));
     EXPECT_EQ(Take(stamps, 2), (Reads{{2, At(1)}}));
     EXPECT_EQ(Take(stamps, 4), (Reads{{1, At(1)}, {2, At(3)}, {1, At(4)}}));
-    stamps.Taken(1);   // a plain read in between
+    stamps.Taken(1); // a plain read in between
     EXPECT_EQ(Take(stamps, 2), (Reads{{2, At(4)}}));
     EXPECT_EQ(Take(stamps, 0), Reads{});
     // Bytes of no noted read are stamped when taken.

@@ -23,12 +23,9 @@ TEST_P(DeviceNumberText, ParsesMajorColonMinorOnly)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceNumberText,
                          ::testing::Values(NumberCase{"4:64\n", makedev(4, 64)},
-                                           NumberCase{" 136:3 ", makedev(136, 3)},
-                                           NumberCase{"4:", std::nullopt},
-                                           NumberCase{":64", std::nullopt},
-                                           NumberCase{"4:64x", std::nullopt},
-                                           NumberCase{"ttyS0", std::nullopt},
-                                           NumberCase{"", std::nullopt}));
+                                           NumberCase{" 136:3 ", makedev(136, 3)}, NumberCase{"4:", std::nullopt},
+                                           NumberCase{":64", std::nullopt}, NumberCase{"4:64x", std::nullopt},
+                                           NumberCase{"ttyS0", std::nullopt}, NumberCase{"", std::nullopt}));
 
 TEST(ProcConsoles, TakesTheLastColumnOfEachLine)
 {

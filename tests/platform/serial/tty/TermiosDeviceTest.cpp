@@ -1,15 +1,15 @@
 // The component on pseudo-terminal pairs, through the real termios code.
+#include "platform/serial/tty/TermiosDevice.h"
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/tty/Termios2.h"
-#include "platform/serial/tty/TermiosDevice.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/Waits.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <fstream>
@@ -151,14 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RateCase{br110, 110, br300, 300}, RateCase{br300, 300, br600, 600},
                       RateCase{br600, 600, br1200, 1200}, RateCase{br1200, 1200, br2400, 2400},
                       RateCase{br2400, 2400, br4800, 4800}, RateCase{br4800, 4800, br9600, 9600},
-                      RateCase{br9600, 9600, br14400, 14400},
-                      RateCase{br14400, 14400, br19200, 19200},
-                      RateCase{br19200, 19200, br38400, 38400},
-                      RateCase{br38400, 38400, br56000, 56000},
-                      RateCase{br56000, 56000, br57600, 57600},
-                      RateCase{br57600, 57600, br115200, 115200},
-                      RateCase{br115200, 115200, br128000, 128000},
-                      RateCase{br128000, 128000, br256000, 256000},
+                      RateCase{br9600, 9600, br14400, 14400}, RateCase{br14400, 14400, br19200, 19200},
+                      RateCase{br19200, 19200, br38400, 38400}, RateCase{br38400, 38400, br56000, 56000},
+                      RateCase{br56000, 56000, br57600, 57600}, RateCase{br57600, 57600, br115200, 115200},
+                      RateCase{br115200, 115200, br128000, 128000}, RateCase{br128000, 128000, br256000, 256000},
                       RateCase{br256000, 256000, br110, 110}));
 
 TEST_F(PtyPort, FiveDataBitsWithOneAndAHalfStopBits)
@@ -194,7 +190,7 @@ TEST_F(PtyPort, SecondOpenFailsAndTheHolderKeepsWorking)
     port->Open();
     struct Case {
         const char* Name;
-        std::string LockFolder;   // a folder that does not exist: flock alone refuses
+        std::string LockFolder; // a folder that does not exist: flock alone refuses
     };
     const Case cases[] = {{"lock file", LockFolder()}, {"flock", "/nonexistent-lock-folder"}};
     for (const Case& c : cases) {
@@ -226,7 +222,7 @@ TEST_F(PtyPort, LockOfTheDeviceHoldsUnderAnyNameOfIt)
     const std::string lockFile = LockFolder() + "/" + TUucpLock::LockFileName(pty.SlavePath());
     {
         std::ofstream held(lockFile);
-        held << "         1\n";   // init: certainly alive
+        held << "         1\n"; // init: certainly alive
     }
     port->SetPort(link);
     try {
@@ -399,7 +395,7 @@ TEST_F(PtyPort, OtherUsersCannotOpenAHeldPort)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0666), 0);
-    ASSERT_EQ(OpenAsNobody(pty.SlavePath()), 0);   // free: anyone may open it
+    ASSERT_EQ(OpenAsNobody(pty.SlavePath()), 0); // free: anyone may open it
     port->Open();
     EXPECT_EQ(OpenAsNobody(pty.SlavePath()), EBUSY);
     port->Close();

@@ -1,15 +1,15 @@
 #include "platform/serial/tty/UucpLock.h"
 #include "tests/support/PtyPair.h"
 
-#include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <poll.h>
 #include <functional>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +61,7 @@ TEST_F(UucpLockTest, LiveHolderRefusesAndIsNamed)
     EXPECT_EQ(r.Error, EBUSY);
     EXPECT_EQ(lock.Holder(), 1);
     EXPECT_FALSE(lock.Held());
-    EXPECT_EQ(std::stol(Slurp(LockPath())), 1);  // someone else's lock stays
+    EXPECT_EQ(std::stol(Slurp(LockPath())), 1); // someone else's lock stays
 }
 
 TEST_F(UucpLockTest, SecondLockInSameProcessRefuses)
@@ -167,7 +167,9 @@ TEST_F(UucpLockTest, WhateverStandsUnderTheLockNameNeverBlocks)
         EXPECT_NE(r.Call.find(c.Reason), std::string::npos) << r.Call;
         EXPECT_NE(::access(elsewhere.c_str(), F_OK), 0) << "a symlink was followed";
         // The terminal's input was not read by the lock code.
-        struct pollfd p {pty.Observer(), POLLIN, 0};
+        struct pollfd p {
+            pty.Observer(), POLLIN, 0
+        };
         ASSERT_EQ(::poll(&p, 1, 5000), 1);
         char got[8] = {};
         EXPECT_EQ(::read(pty.Observer(), got, sizeof got), 2);

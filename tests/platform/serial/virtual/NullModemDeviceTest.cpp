@@ -24,7 +24,9 @@ std::vector<std::uint8_t> ReadAll(TComDevice& device)
 
 bool Readable(const TComDevice& device)
 {
-    struct pollfd p {device.PollHandle(), POLLIN, 0};
+    struct pollfd p {
+        device.PollHandle(), POLLIN, 0
+    };
     return ::poll(&p, 1, 0) == 1;
 }
 
