@@ -1,5 +1,7 @@
 #include "tests/support/Ser2Net.h"
 
+#include "tests/support/LoopbackPort.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -30,17 +32,9 @@ constexpr const char* kProgram = "ser2net";
 int FreePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), size) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
+    const int port = BindLoopbackPort(fd);
+    if (fd >= 0)
+        ::close(fd);
     return port;
 }
 

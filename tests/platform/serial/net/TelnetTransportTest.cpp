@@ -4,6 +4,7 @@
 // nothing open.
 #include "platform/serial/net/TelnetTransport.h"
 
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/RefusedPort.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,9 @@ public:
     TListener()
     {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (listen_ >= 0 && ::bind(listen_, reinterpret_cast<sockaddr*>(&a), size) == 0 && ::listen(listen_, 1) == 0
-            && ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-            port_ = ntohs(a.sin_port);
+        const int port = BindLoopbackPort(listen_);
+        if (port != 0 && ::listen(listen_, 1) == 0)
+            port_ = port;
     }
     ~TListener()
     {
