@@ -7,6 +7,7 @@
 #include "app/sessions/DlgSess.h"
 #include "app/controls/Fonts.h"
 #include "app/controls/Hints.h"
+#include "app/controls/MenuBarKey.h"
 #include "app/InfoDlg.h"
 #include "app/controls/Pictures.h"
 #include "app/ports/PortDlg.h"
@@ -97,6 +98,9 @@ TTermMain::TTermMain(QWidget* parent)
     setCentralWidget(client);
     channels_[0] = new ChannelPanel(1, client);
     channels_[1] = new ChannelPanel(2, client);
+    // Typed characters go to the transmit fields before any shortcut, but for Quit.
+    for (ChannelPanel* channel : channels_)
+        channel->Controls().InputList->SetWindowKeys({quitItem->shortcut()});
 
     BuildStatusBar();
     BuildPrinting();
@@ -178,24 +182,28 @@ void TTermMain::BuildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
-    File1 = bar->addMenu(QStringLiteral("File"));
+    File1 = bar->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
-    openSessionItem = File1->addAction(QStringLiteral("open Session"));
+    openSessionItem = File1->addAction(QStringLiteral("&open Session"));
     openSessionItem->setObjectName(QStringLiteral("openSessionItem"));
-    newSession1 = File1->addAction(QStringLiteral("new Session"));
+    newSession1 = File1->addAction(QStringLiteral("&new Session"));
     newSession1->setObjectName(QStringLiteral("newSession1"));
-    portsItem = File1->addAction(QStringLiteral("Ports..."));
+    portsItem = File1->addAction(QStringLiteral("&Ports..."));
     portsItem->setObjectName(QStringLiteral("portsItem"));
     recording_ = std::make_unique<TRecording>();
     recordingMenu_ = new TRecordingMenu(*File1, *recording_, this);
+    File1->addSeparator();
+    quitItem = File1->addAction(QStringLiteral("&Quit"));
+    quitItem->setObjectName(QStringLiteral("quitItem"));
+    quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    Info1 = bar->addMenu(QStringLiteral("Info"));
+    Info1 = bar->addMenu(QStringLiteral("&Info"));
     Info1->setObjectName(QStringLiteral("Info1"));
-    showHintsItem = Info1->addAction(QStringLiteral("show Hints"));
+    showHintsItem = Info1->addAction(QStringLiteral("show &Hints"));
     showHintsItem->setObjectName(QStringLiteral("showHintsItem"));
     showHintsItem->setCheckable(true);
     showHintsItem->setChecked(true);
-    AboutItem = Info1->addAction(QStringLiteral("About"));
+    AboutItem = Info1->addAction(QStringLiteral("&About"));
     AboutItem->setObjectName(QStringLiteral("AboutItem"));
 
     connect(openSessionItem, &QAction::triggered, this, ReportingErrors([this] { OpenItemClick(); }));
@@ -203,6 +211,9 @@ void TTermMain::BuildMenu()
     connect(portsItem, &QAction::triggered, this, ReportingErrors([this] { PortsItemClick(); }));
     connect(showHintsItem, &QAction::triggered, this, ReportingErrors([this] { showHintsItemClick(); }));
     connect(AboutItem, &QAction::triggered, this, ReportingErrors([this] { AboutItemClick(); }));
+    // Ends the run as closing the window does.
+    connect(quitItem, &QAction::triggered, this, &QWidget::close);
+    OpenMenuBarWithF10(*this);
 }
 
 void TTermMain::BuildStatusBar()

@@ -87,6 +87,7 @@ public:
     QAction* openSessionItem = nullptr;
     QAction* newSession1 = nullptr;
     QAction* portsItem = nullptr;
+    QAction* quitItem = nullptr; // last of File; Ctrl+Q
     QMenu* Info1 = nullptr;
     QAction* showHintsItem = nullptr;
     QAction* AboutItem = nullptr;

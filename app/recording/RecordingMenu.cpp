@@ -14,7 +14,7 @@ TRecordingMenu::TRecordingMenu(QMenu& menu, TRecording& recording, QWidget* wind
 {
     setObjectName(QStringLiteral("RecordingMenu"));
     menu.addSeparator();
-    CaptureItem = menu.addAction(QStringLiteral("Capture..."));
+    CaptureItem = menu.addAction(QStringLiteral("&Capture..."));
     CaptureItem->setObjectName(QStringLiteral("CaptureItem"));
     connect(CaptureItem, &QAction::triggered, this, ReportingErrors([this] { CaptureItemClick(); }));
     for (int channel = 1; channel <= 2; ++channel) {
@@ -30,11 +30,12 @@ TRecordingMenu::TRecordingMenu(QMenu& menu, TRecording& recording, QWidget* wind
 
 void TRecordingMenu::UpdateCaptions()
 {
-    CaptureItem->setText(recording_.Capturing() ? QStringLiteral("Stop capture") : QStringLiteral("Capture..."));
+    // Each item keeps its access key in both captions.
+    CaptureItem->setText(recording_.Capturing() ? QStringLiteral("Stop &capture") : QStringLiteral("&Capture..."));
     for (int channel = 1; channel <= 2; ++channel) {
         LogItem[channel - 1]->setText(recording_.Logging(channel)
-                                          ? QStringLiteral("Stop log channel %1").arg(channel)
-                                          : QStringLiteral("Log channel %1...").arg(channel));
+                                          ? QStringLiteral("Stop log channel &%1").arg(channel)
+                                          : QStringLiteral("Log channel &%1...").arg(channel));
     }
 }
 

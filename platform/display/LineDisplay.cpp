@@ -59,6 +59,17 @@ void LineDisplay::SetKeyHandlers(KeyHandler keyDown, KeyHandler keyPress)
     keyPress_ = std::move(keyPress);
 }
 
+void LineDisplay::SetWindowKeys(QList<QKeySequence> keys)
+{
+    windowKeys_ = std::move(keys);
+}
+
+bool LineDisplay::IsWindowKey(const QKeyEvent& event) const
+{
+    const QKeySequence pressed(QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+    return windowKeys_.contains(pressed);
+}
+
 void LineDisplay::LinesChanged()
 {
     if (flushQueued_)
@@ -214,6 +225,8 @@ bool LineDisplay::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         // Typed characters go to the handlers before any shortcut, except
         // with Alt alone, which belongs to the menu.
+        if (IsWindowKey(*key))
+            return QAbstractScrollArea::event(event);
         const bool handlers = keyDown_ || keyPress_;
         const bool menuKey = (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier);
         if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)

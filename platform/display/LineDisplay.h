@@ -14,7 +14,9 @@
 // carries text. The event reaches them ignored; a handler that accepts it
 // consumes it. Unconsumed keys then get the view's own handling: caret
 // movement (with Shift to select), Ctrl+C copy, Ctrl+A select all. Tab and
-// Backtab are key presses like any other; they never move the focus.
+// Backtab are key presses like any other; they never move the focus. The
+// window keys (SetWindowKeys) go to the window's shortcuts before the
+// handlers.
 //
 // Copy builds the clipboard text at once, in one pass. Where the platform has
 // a primary selection (X11), a selection made with the mouse or by Select All
@@ -25,6 +27,8 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QKeySequence>
+#include <QList>
 #include <QTimer>
 
 #include <functional>
@@ -50,6 +54,9 @@ public:
     void SetReadOnly(bool readOnly) { lines_.SetReadOnly(readOnly); }
 
     void SetKeyHandlers(KeyHandler keyDown, KeyHandler keyPress);
+    // Keys that reach the window's shortcuts even while key handlers are
+    // set (without handlers every key but Ctrl+C and Ctrl+A does).
+    void SetWindowKeys(QList<QKeySequence> keys);
 
     // Puts the selected text on the clipboard; does nothing when the
     // selection is empty.
@@ -93,6 +100,7 @@ private:
     void UpdateScrollRange();
     void EnsureCaretVisible();
     bool HandleNavigation(QKeyEvent& event);
+    bool IsWindowKey(const QKeyEvent& event) const;
     int LineHeight() const;
     int ColumnX(std::string_view line, int column) const;
     void MoveCaret(TextPos pos, bool extend);
@@ -102,6 +110,7 @@ private:
     LineStore lines_;
     KeyHandler keyDown_;
     KeyHandler keyPress_;
+    QList<QKeySequence> windowKeys_;
     static constexpr int kFrameMs = 16;
     QTimer flushTimer_;
     QElapsedTimer sinceFlush_;

@@ -364,11 +364,13 @@ TEST_F(TermMainTest, MenuHasItsItems)
         bool checkable;
     };
     const Item items[] = {
-        {"openSessionItem", "open Session", false},
-        {"newSession1", "new Session", false},
-        {"portsItem", "Ports...", false},
-        {"showHintsItem", "show Hints", true},
-        {"AboutItem", "About", false},
+        // The design's captions, each with its access key underlined.
+        {"openSessionItem", "&open Session", false},
+        {"newSession1", "&new Session", false},
+        {"portsItem", "&Ports...", false},
+        {"quitItem", "&Quit", false},
+        {"showHintsItem", "show &Hints", true},
+        {"AboutItem", "&About", false},
     };
     for (const Item& item : items) {
         auto* action = Find<QAction>(item.name);
@@ -377,11 +379,14 @@ TEST_F(TermMainTest, MenuHasItsItems)
         EXPECT_EQ(action->isCheckable(), item.checkable);
         EXPECT_EQ(action->isChecked(), item.checkable);
     }
-    EXPECT_EQ(window->File1->title(), QStringLiteral("File"));
-    EXPECT_EQ(window->Info1->title(), QStringLiteral("Info"));
-    // The session and port items come first; the recording items follow them.
+    EXPECT_EQ(window->File1->title(), QStringLiteral("&File"));
+    EXPECT_EQ(window->Info1->title(), QStringLiteral("&Info"));
+    // The session and port items come first; the recording items follow
+    // them; Quit ends the menu.
     EXPECT_EQ(window->File1->actions().mid(0, 3),
               (QList<QAction*>{window->openSessionItem, window->newSession1, window->portsItem}));
+    EXPECT_EQ(window->File1->actions().last(), window->quitItem);
+    EXPECT_EQ(window->quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(window->Info1->actions(), (QList<QAction*>{window->showHintsItem, window->AboutItem}));
 }
 

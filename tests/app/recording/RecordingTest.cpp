@@ -61,24 +61,24 @@ protected:
 
 TEST_F(RecordingTest, ItemsNameWhatAClickDoes)
 {
-    EXPECT_EQ(Menu().CaptureItem->text(), "Capture...");
-    EXPECT_EQ(Menu().LogItem[0]->text(), "Log channel 1...");
-    EXPECT_EQ(Menu().LogItem[1]->text(), "Log channel 2...");
+    EXPECT_EQ(Menu().CaptureItem->text(), "&Capture...");
+    EXPECT_EQ(Menu().LogItem[0]->text(), "Log channel &1...");
+    EXPECT_EQ(Menu().LogItem[1]->text(), "Log channel &2...");
     EXPECT_TRUE(rig.window->File1->actions().contains(Menu().CaptureItem));
 
     capturePath = Path("c.pcapng");
     logChoice[1] = TLogChoice{Path("two.log"), TLogFormat::Text, TRecordFile::TMode::Replace};
     Menu().CaptureItem->trigger();
     Menu().LogItem[1]->trigger();
-    EXPECT_EQ(Menu().CaptureItem->text(), "Stop capture");
-    EXPECT_EQ(Menu().LogItem[0]->text(), "Log channel 1...");
-    EXPECT_EQ(Menu().LogItem[1]->text(), "Stop log channel 2");
+    EXPECT_EQ(Menu().CaptureItem->text(), "Stop &capture");
+    EXPECT_EQ(Menu().LogItem[0]->text(), "Log channel &1...");
+    EXPECT_EQ(Menu().LogItem[1]->text(), "Stop log channel &2");
     EXPECT_TRUE(rig.window->Recording().Capturing());
 
     Menu().CaptureItem->trigger();
     Menu().LogItem[1]->trigger();
-    EXPECT_EQ(Menu().CaptureItem->text(), "Capture...");
-    EXPECT_EQ(Menu().LogItem[1]->text(), "Log channel 2...");
+    EXPECT_EQ(Menu().CaptureItem->text(), "&Capture...");
+    EXPECT_EQ(Menu().LogItem[1]->text(), "Log channel &2...");
     EXPECT_FALSE(rig.window->Recording().Recording());
 
     // Cancelled dialogs start nothing.
@@ -96,7 +96,7 @@ TEST_F(RecordingTest, FileThatCannotBeOpenedIsToldAndNothingStarts)
     Menu().CaptureItem->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Capture cannot start: " + capturePath + ": No such file or directory");
-    EXPECT_EQ(Menu().CaptureItem->text(), "Capture...");
+    EXPECT_EQ(Menu().CaptureItem->text(), "&Capture...");
     logChoice[0] = TLogChoice{Path("no/such/folder/one.log")};
     Menu().LogItem[0]->trigger();
     ASSERT_EQ(messages.size(), 2u);
@@ -208,7 +208,7 @@ TEST_F(RecordingTest, FullDiskStopsTheCaptureOnceAndTheChannelsGoOn)
     ASSERT_TRUE(RunPostedEvents());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Capture stopped: " + capturePath + ": File too large");
-    EXPECT_EQ(Menu().CaptureItem->text(), "Capture...");
+    EXPECT_EQ(Menu().CaptureItem->text(), "&Capture...");
     EXPECT_FALSE(rig.window->Recording().Capturing());
 
     // The channel has every byte, and goes on receiving.

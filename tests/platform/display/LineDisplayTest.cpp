@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -267,8 +268,8 @@ TEST_F(LineDisplayTest, ScrollsCaretIntoViewWhenAsked)
 }
 
 // Ctrl+letter goes to the handlers even when the window has a shortcut for
-// it; Alt+letter stays with the shortcut (the menu).
-TEST_F(LineDisplayTest, HandlersWinOverShortcutsExceptAlt)
+// it; Alt+letter stays with the shortcut (the menu), and so does a window key.
+TEST_F(LineDisplayTest, HandlersWinOverShortcutsExceptAltAndWindowKeys)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -296,6 +297,16 @@ TEST_F(LineDisplayTest, HandlersWinOverShortcutsExceptAlt)
     EXPECT_EQ(keys.back(), Qt::Key_B);
     QTest::keyClick(field, Qt::Key_F, Qt::AltModifier);
     EXPECT_EQ(altShortcut, 1);
+
+    field->SetWindowKeys({QKeySequence(Qt::CTRL | Qt::Key_B)});
+    keys.clear();
+    QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(ctrlShortcut, 1);
+    // The modifier keys themselves still reach the handlers.
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), Qt::Key_B), 0) << "the handlers never see a window key";
+    QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ctrlShortcut, 1) << "only the key as given";
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), Qt::Key_B), 1);
 }
 
 class PaintCounter : public QObject {
