@@ -6,6 +6,7 @@
 #include "app/controls/LatchButton.h"
 #include "app/controls/LineSettingTables.h"
 #include "app/controls/Pictures.h"
+#include "app/controls/RadioGroupFocus.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
@@ -225,6 +226,7 @@ void BuildDisplays(ChannelControls& controls, int channel, QFrame& half)
     controls.ModeGroup->addButton(controls.HEXcheck, 1);
     controls.ModeGroup->addButton(controls.BothCheck, 2);
     controls.ASCIIcheck->setChecked(true);
+    EnterAtSelectedButton(*controls.ModeGroup);
 
     controls.PrnBtn = new LatchButton(QStringLiteral("Print"), PrinterPicture(), 1, LatchButton::Latching::No, &half);
     controls.PrnBtn->setObjectName(name("PrnBtn"));

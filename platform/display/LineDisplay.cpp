@@ -70,6 +70,17 @@ bool LineDisplay::IsWindowKey(const QKeyEvent& event) const
     return windowKeys_.contains(pressed);
 }
 
+bool LineDisplay::MoveFocusByTab(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (!(modifiers & Qt::ControlModifier) && !ReadOnly())
+        return false;
+    const bool backward = event.key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+    return focusNextPrevChild(!backward);
+}
+
 void LineDisplay::LinesChanged()
 {
     if (flushQueued_)
@@ -217,7 +228,8 @@ bool LineDisplay::event(QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (IsTab(*key)) {
-            keyPressEvent(key);
+            if (!MoveFocusByTab(*key))
+                keyPressEvent(key);
             return true;
         }
     }

@@ -14,9 +14,11 @@
 // carries text. The event reaches them ignored; a handler that accepts it
 // consumes it. Unconsumed keys then get the view's own handling: caret
 // movement (with Shift to select), Ctrl+C copy, Ctrl+A select all. Tab and
-// Backtab are key presses like any other; they never move the focus. The
-// window keys (SetWindowKeys) go to the window's shortcuts before the
-// handlers.
+// Shift+Tab are key presses like any other in an editable view (it takes tab
+// characters); a read-only view moves the focus on with them. Ctrl+Tab and
+// Ctrl+Shift+Tab always move the focus on (forward, backward), and no
+// handler sees them. The window keys (SetWindowKeys) go to the window's
+// shortcuts before the handlers.
 //
 // Copy builds the clipboard text at once, in one pass. Where the platform has
 // a primary selection (X11), a selection made with the mouse or by Select All
@@ -100,6 +102,7 @@ private:
     void UpdateScrollRange();
     void EnsureCaretVisible();
     bool HandleNavigation(QKeyEvent& event);
+    bool MoveFocusByTab(const QKeyEvent& event);
     bool IsWindowKey(const QKeyEvent& event) const;
     int LineHeight() const;
     int ColumnX(std::string_view line, int column) const;

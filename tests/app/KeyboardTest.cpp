@@ -1,18 +1,26 @@
 // The main window with the keyboard alone: every menu and item has an access
-// key unique in its menu, F10 and Alt with a menu's key open the menus, and
-// Ctrl+Q ends the run as closing the window does.
+// key unique in its menu, F10 and Alt with a menu's key open the menus,
+// Ctrl+Q ends the run as closing the window does, and the tab cycle runs
+// through every control of both halves.
 #include "tests/app/ChannelRig.h"
 
 #include "platform/display/LineDisplay.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -153,5 +161,101 @@ TEST_F(Keyboard, CtrlQEndsTheRunAsClosingTheWindowDoes)
     EXPECT_TRUE(saved.contains("[noname]")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("Port2=1")) << saved.toStdString();
 }
+
+// ---------------------------------------------------------------- tab cycle
+
+struct CycleCase {
+    const char* title;
+    bool connected;    // the port boxes are disabled, the transmit fields enabled
+    bool forward;      // Tab (Ctrl+Tab in the transmit field), else Shift+Tab
+    std::uint8_t mode; // the display mode: its radio button is the group's stop
+};
+
+void PrintTo(const CycleCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+// The controls Tab visits in one half, in order.
+std::vector<QWidget*> HalfInTabOrder(const ChannelControls& c, bool connected, std::uint8_t mode)
+{
+    QWidget* const modeButton = c.ModeGroup->button(mode);
+    std::vector<QWidget*> order;
+    if (!connected)
+        order.push_back(c.PortCombo);
+    for (QWidget* w : std::initializer_list<QWidget*>{c.BaudCombo, c.DataBitsCombo, c.ParityCombo, c.StopBitCombo,
+                                                      c.ComPortBtn, c.RTSbtn, c.DTRbtn, c.OutPutList,
+                                                      c.ClearInpBtn, c.ClearOutputBtn, modeButton, c.PrnBtn})
+        order.push_back(w);
+    if (connected)
+        order.push_back(c.InputList);
+    return order;
+}
+
+std::vector<std::string> Names(const std::vector<QWidget*>& widgets)
+{
+    std::vector<std::string> names;
+    for (const QWidget* w : widgets)
+        names.push_back(w ? w->objectName().toStdString() : "(none)");
+    return names;
+}
+
+class TabCycle : public Keyboard, public ::testing::WithParamInterface<CycleCase> {};
+
+// From the first control of channel 1 the keys go through every control of
+// both halves, the receive displays and (while connected) the transmit
+// fields included, and come back to the start; the mode buttons are one
+// stop, at the selected one. In the transmit field Tab
+// stays a typed key (it beeps, Part of the field's rules); Ctrl+Tab and
+// Ctrl+Shift+Tab leave it.
+TEST_P(TabCycle, VisitsEveryControlOfBothHalvesAndComesBack)
+{
+    const CycleCase& c = GetParam();
+    if (c.connected) {
+        rig.Connect(1);
+        rig.Connect(2, 1);
+        ASSERT_TRUE(rig.Channel(1).Connected());
+        ASSERT_TRUE(rig.Channel(2).Connected());
+    }
+    for (int channel : {1, 2})
+        rig.Channel(channel).SelectMode(c.mode);
+    std::vector<QWidget*> expected = HalfInTabOrder(rig.Controls(1), c.connected, c.mode);
+    const std::vector<QWidget*> second = HalfInTabOrder(rig.Controls(2), c.connected, c.mode);
+    expected.insert(expected.end(), second.begin(), second.end());
+    if (!c.forward)
+        std::reverse(expected.begin(), expected.end());
+    expected.front()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(expected.front()->hasFocus());
+
+    const Qt::Key tab = c.forward ? Qt::Key_Tab : Qt::Key_Backtab;
+    const Qt::KeyboardModifiers shift = c.forward ? Qt::NoModifier : Qt::ShiftModifier;
+    std::vector<QWidget*> visited;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QWidget* here = QApplication::focusWidget();
+        visited.push_back(here);
+        const bool transmitField = here == rig.Controls(1).InputList || here == rig.Controls(2).InputList;
+        if (transmitField) {
+            const int beeps = rig.beeps;
+            Type(tab, shift);
+            EXPECT_EQ(QApplication::focusWidget(), here) << "Tab is a key of the transmit field";
+            EXPECT_EQ(rig.beeps, beeps + 1);
+        }
+        Type(tab, shift | (transmitField ? Qt::ControlModifier : Qt::NoModifier));
+    }
+    EXPECT_EQ(Names(visited), Names(expected));
+    EXPECT_EQ(QApplication::focusWidget(), expected.front()) << "the cycle closes";
+    EXPECT_TRUE(rig.Channel(1).Data().Transmitted().Empty());
+    EXPECT_TRUE(rig.Channel(2).Data().Transmitted().Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabCycle,
+                         ::testing::Values(CycleCase{"disconnected, forward, ASCII", false, true, 0},
+                                           CycleCase{"disconnected, backward, ASCII", false, false, 0},
+                                           CycleCase{"connected, forward, HEX", true, true, 1},
+                                           CycleCase{"connected, backward, both", true, false, 2}),
+                         [](const ::testing::TestParamInfo<CycleCase>& param) {
+                             return std::string(param.param.connected ? "Connected" : "Disconnected")
+                                    + (param.param.forward ? "Forward" : "Backward");
+                         });
 
 } // namespace

@@ -1,6 +1,6 @@
 // Line display widget, offscreen: selecting and copying, key forwarding to the
-// handlers (typed text is never inserted), Tab, scrolling to the caret and
-// coalesced repaints.
+// handlers (typed text is never inserted), Tab and Ctrl+Tab, scrolling to
+// the caret and coalesced repaints.
 #include "platform/display/LineDisplay.h"
 
 #include "platform/display/Cp1252.h"
@@ -243,6 +243,63 @@ TEST_F(LineDisplayTest, TabGoesToHandlersNotToFocusChange)
     EXPECT_TRUE(first->hasFocus());
     EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Tab}));
 }
+
+struct TabCase {
+    const char* title;
+    bool readOnly;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int focusMoves; // +1 to the next control, -1 to the previous, 0 stays
+};
+
+void PrintTo(const TabCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class TabKeys : public ::testing::TestWithParam<TabCase> {};
+
+// An editable view takes Tab and Shift+Tab as keys; a read-only one moves on
+// with them; Ctrl+Tab and Ctrl+Shift+Tab always move on, and no handler sees
+// a key that moved the focus.
+TEST_P(TabKeys, MoveTheFocusOrReachTheHandlers)
+{
+    const TabCase& c = GetParam();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new LineDisplay;
+    auto* display = new LineDisplay;
+    auto* after = new LineDisplay;
+    for (LineDisplay* each : {before, display, after})
+        layout->addWidget(each);
+    display->SetReadOnly(c.readOnly);
+    std::vector<int> keys;
+    display->SetKeyHandlers([&](QKeyEvent& e) { keys.push_back(e.key()); }, nullptr);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    display->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(display->hasFocus());
+    QTest::keyClick(display, c.key, c.modifiers);
+    QWidget* const expected = c.focusMoves > 0 ? after : c.focusMoves < 0 ? before : display;
+    EXPECT_EQ(QApplication::focusWidget(), expected);
+    const bool seen = std::count(keys.begin(), keys.end(), c.key) > 0;
+    EXPECT_EQ(seen, c.focusMoves == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TabKeys,
+    ::testing::Values(
+        TabCase{"editable Tab", false, Qt::Key_Tab, Qt::NoModifier, 0},
+        TabCase{"editable Shift+Tab", false, Qt::Key_Backtab, Qt::ShiftModifier, 0},
+        TabCase{"editable Ctrl+Tab", false, Qt::Key_Tab, Qt::ControlModifier, 1},
+        TabCase{"editable Ctrl+Shift+Tab", false, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+        TabCase{"editable Ctrl+Shift+Tab as Tab", false, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+        TabCase{"editable Alt+Tab", false, Qt::Key_Tab, Qt::AltModifier, 0},
+        TabCase{"read-only Tab", true, Qt::Key_Tab, Qt::NoModifier, 1},
+        TabCase{"read-only Shift+Tab", true, Qt::Key_Backtab, Qt::ShiftModifier, -1},
+        TabCase{"read-only Ctrl+Tab", true, Qt::Key_Tab, Qt::ControlModifier, 1},
+        TabCase{"read-only Ctrl+Shift+Tab", true, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1}));
 
 TEST_F(LineDisplayTest, ScrollsCaretIntoViewWhenAsked)
 {
