@@ -112,8 +112,7 @@ TTermMain::TTermMain(QWidget* parent)
 
     IniEditor_ = new TIniEditor(this);
     IniEditor_->setObjectName(QStringLiteral("IniEditor"));
-    programIni_ = ProgramIni();
-    PointAtProgramIni(*IniEditor_, programIni_);
+    SetProgramIni(ProgramIni());
     reconnect_ = new TPortReconnect(*channels_[0], *channels_[1], *IniEditor_, this);
     SetPortSystem(std::make_unique<TUdevPortCatalog>(), std::make_unique<TUdevPortWatcher>());
 
@@ -391,7 +390,10 @@ void TTermMain::SetPortSystem(std::unique_ptr<TPortCatalog> catalog, std::unique
 
 void TTermMain::PortsItemClick()
 {
-    if (!RunPortDlg(this, *portCatalog_, portWatcher_.get(), *IniEditor_))
+    const auto write = [this](const TIniEdit& edit) {
+        return WriteIni(QStringLiteral("The port table could not be saved to"), edit);
+    };
+    if (!RunPortDlg(this, *portCatalog_, portWatcher_.get(), *IniEditor_, write))
         return;
     for (ChannelPanel* channel : channels_)
         channel->RefreshPortHint();
@@ -425,23 +427,41 @@ void TTermMain::ApplySession()
     SessionStore::Apply(*this);
 }
 
-void TTermMain::SaveSession()
+void TTermMain::SetProgramIni(const TProgramIni& ini)
 {
-    PrepareProgramIniSave(*IniEditor_, programIni_);
-    if (const std::optional<TIniWriteError> failure = SessionStore::Save(*this))
-        ReportSaveFailure(*failure);
+    programIni_ = ini;
+    PointAtProgramIni(*IniEditor_, programIni_);
+    // Every write says so again; this is the word at start.
+    if (!programIni_.Refusal.empty())
+        PrintLine(QStringLiteral("no session file is read or written: ")
+                  + QString::fromLocal8Bit(programIni_.Refusal));
 }
 
-void TTermMain::ReportSaveFailure(const TIniWriteError& failure)
+void TTermMain::SaveSession()
 {
-    const QString text = QStringLiteral("The session \"%1\" could not be saved to \"%2\": %3.")
-                             .arg(sessionName_, failure.FileName, failure.Reason);
+    WriteIni(QStringLiteral("The session \"%1\" could not be saved to").arg(sessionName_),
+             [this](TIniEditor&) { static_cast<void>(SessionStore::Save(*this)); });
+}
+
+bool TTermMain::WriteIni(const QString& failure, const TIniEdit& edit, QWidget* boxParent)
+{
+    // The save's own update is nested in this one, which writes the file.
+    const std::optional<TIniWriteError> error = WriteProgramIni(*IniEditor_, programIni_, edit);
+    if (!error)
+        return true;
+    ReportWriteFailure(failure, *error, boxParent != nullptr ? boxParent : this);
+    return false;
+}
+
+void TTermMain::ReportWriteFailure(const QString& failure, const TIniWriteError& error, QWidget* boxParent)
+{
+    const QString text = QStringLiteral("%1 \"%2\": %3.").arg(failure, error.FileName, error.Reason);
     // Nobody may be there to answer a message box when the run is ended from outside.
     if (endingRun_) {
         PrintLine(text);
         return;
     }
-    QMessageBox::critical(this, kTitle, text);
+    QMessageBox::critical(boxParent, kTitle, text);
 }
 
 void TTermMain::paintEvent(QPaintEvent* event)

@@ -81,6 +81,10 @@ public:
     // The INI component of the sessions: the program's INI file (beside the
     // program, or in the user's configuration folder).
     TIniEditor& IniEditor() { return *IniEditor_; }
+    // The choice of the session file the component was pointed at (ProgramIni
+    // at creation); another choice points it there (tests choose their homes).
+    const TProgramIni& ProgramIniChoice() const { return programIni_; }
+    void SetProgramIni(const TProgramIni& ini);
 
     QStatusBar* StatusBar() const;
     QMenu* File1 = nullptr;
@@ -158,6 +162,13 @@ public:
     void ApplySession();
     void SaveSession();
 
+    // One write of the session file (WriteProgramIni: the per-user folder is
+    // made when needed). A failure shows the message box of a failed save,
+    // starting with failure ("The port table could not be saved to") and
+    // naming the file and the reason, over boxParent (this window when null).
+    // True when written.
+    bool WriteIni(const QString& failure, const TIniEdit& edit, QWidget* boxParent = nullptr);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -168,7 +179,7 @@ private:
     void BuildStatusBar();
     void BuildPrinting();
     void PrintChannel(int channel);
-    void ReportSaveFailure(const TIniWriteError& failure);
+    void ReportWriteFailure(const QString& failure, const TIniWriteError& error, QWidget* boxParent);
 
     ChannelPanel* channels_[2] = {nullptr, nullptr};
     StatusPanels* statusBar_ = nullptr;

@@ -37,7 +37,9 @@ std::optional<int> HandleProgramOptions(int argc, char** argv)
     case TStartAction::Run:
         return std::nullopt;
     case TStartAction::Help:
-        std::fputs(UsageText(QFile::decodeName(QByteArray::fromStdString(ProgramIniPath()))).toLocal8Bit().constData(),
+        std::fputs(UsageText(QFile::decodeName(QByteArray::fromStdString(DescribeProgramIni(ProgramIni()))))
+                       .toLocal8Bit()
+                       .constData(),
                    stdout);
         return EXIT_SUCCESS;
     case TStartAction::Version:

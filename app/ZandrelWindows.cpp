@@ -20,6 +20,9 @@ ZandrelWindows::ZandrelWindows()
     TTermMain* window = termMain_.get();
     selSession_ = std::make_unique<TSelSession>(window->IniEditor(), [window] { return window->SessionName(); });
     SelSession = selSession_.get();
+    selSession_->SetIniWriter([window, dialog = selSession_.get()](const QString& failure, const TIniEdit& edit) {
+        window->WriteIni(failure, edit, dialog);
+    });
     aboutBox_ = std::make_unique<TAboutBox>();
     AboutBox = aboutBox_.get();
 }

@@ -19,6 +19,12 @@ apt-get install -y "$deb" >/dev/null
 trap 'apt-get remove -y zandrel >/dev/null || true' EXIT
 [ "$(command -v zandrel)" = /usr/bin/zandrel ] || fail "zandrel is not /usr/bin/zandrel"
 /usr/bin/zandrel --version
+# Run by root (sudo zandrel), the installed program keeps no file in /usr/bin.
+root_home=$(mktemp -d)
+env -i HOME="$root_home" PATH=/usr/bin:/bin /usr/bin/zandrel --help \
+  | grep -qx "Session file: $root_home/.config/zandrel/Zandrel.ini" \
+  || fail "run by root, the installed program does not use root's configuration folder"
+rm -rf "$root_home"
 
 home=$(mktemp -d)
 chmod 755 "$home"

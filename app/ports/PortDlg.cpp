@@ -174,12 +174,12 @@ void TPortDlg::Save(TIniEditor& ini) const
     SavePortMap(ini, Map());
 }
 
-bool RunPortDlg(QWidget* parent, TPortCatalog& catalog, TPortWatcher* watcher, TIniEditor& ini)
+bool RunPortDlg(QWidget* parent, TPortCatalog& catalog, TPortWatcher* watcher, TIniEditor& ini,
+                const std::function<bool(const TIniEdit&)>& write)
 {
     TPortDlg dialog(catalog, watcher, parent);
     dialog.Load(ini);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    dialog.Save(ini);
-    return true;
+    return write([&dialog](TIniEditor& editor) { dialog.Save(editor); });
 }

@@ -14,10 +14,12 @@
 //
 // Threads: UI thread. The catalog and the watcher must outlive the dialog.
 #include "app/ports/PortMap.h"
+#include "serial/ProgramIni.h"
 
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -58,6 +60,8 @@ private:
     std::array<QCheckBox*, kPortMapCount> reconnects_{};
 };
 
-// Shows the dialog modally over parent with the table of ini; OK saves it.
-// True when the user chose OK.
-bool RunPortDlg(QWidget* parent, TPortCatalog& catalog, TPortWatcher* watcher, TIniEditor& ini);
+// Shows the dialog modally over parent with the table of ini; OK saves it
+// through write (the window's write of the session file, which reports a
+// failure). True when the user chose OK and the table was written.
+bool RunPortDlg(QWidget* parent, TPortCatalog& catalog, TPortWatcher* watcher, TIniEditor& ini,
+                const std::function<bool(const TIniEdit&)>& write);

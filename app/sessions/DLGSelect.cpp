@@ -113,11 +113,18 @@ void TSelSession::DelBtnClick()
             const QSignalBlocker quiet(SessionList);
             delete SessionList->takeItem(SessionList->row(selected.front()));
         }
-        ini_.EraseEntry(kSessionsSection, chosenName_);
-        // A listed name that is also a reserved section ("Sessions", "Options")
-        // must not take that section with it.
-        if (!IsReservedSessionName(chosenName_))
-            ini_.EraseSection(chosenName_);
+        const QString name = chosenName_;
+        const TIniEdit erase = [name](TIniEditor& ini) {
+            ini.EraseEntry(kSessionsSection, name);
+            // A listed name that is also a reserved section ("Sessions",
+            // "Options") must not take that section with it.
+            if (!IsReservedSessionName(name))
+                ini.EraseSection(name);
+        };
+        if (writer_)
+            writer_(QStringLiteral("The session \"%1\" could not be deleted from").arg(name), erase);
+        else
+            erase(ini_);
     }
     const QSignalBlocker quiet(SessionList);
     SessionList->clearSelection();

@@ -10,8 +10,11 @@
 // function given at creation and works on the given INI component, both owned
 // by the main window, which outlives the dialog.
 //
-// Threads: the user-interface thread only. Errors: none reported; failed INI
-// writes are lost (see TIniEditor).
+// Threads: the user-interface thread only. Errors: a deletion is written
+// through the writer set with SetIniWriter (the window's write of the session
+// file, which reports a failure); without one straight to the component.
+#include "serial/ProgramIni.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -36,6 +39,11 @@ public:
     // with the OK result.
     QString ChosenName() const { return chosenName_; }
 
+    // Writes one change of the file; failure starts the message of a failed
+    // write ("The session "x" could not be deleted from").
+    using TIniWriter = std::function<void(const QString& failure, const TIniEdit& edit)>;
+    void SetIniWriter(TIniWriter writer) { writer_ = std::move(writer); }
+
     void FormShow();
     void SessionListClick();
     void DelBtnClick();
@@ -46,6 +54,7 @@ protected:
 private:
     TIniEditor& ini_;
     std::function<QString()> currentSessionName_;
+    TIniWriter writer_;
     QString chosenName_;
 };
 

@@ -52,4 +52,17 @@ as_user "$prefix/bin/zandrel" --help | grep -qx "Session file: $home/.config/zan
 as_user env XDG_CONFIG_HOME="$home/conf" "$prefix/bin/zandrel" --help \
   | grep -qx "Session file: $home/conf/zandrel/Zandrel.ini" || fail "XDG_CONFIG_HOME"
 "$prefix/bin/zandrel" --help | grep -qx "Session file: $prefix/bin/Zandrel.ini" || fail "writable program folder"
+
+# Run by root from a folder of PATH that belongs to root, the program is an
+# installed one: it keeps no file beside itself, unless one is there already.
+as_root() { env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" "$@"; }
+as_root zandrel --help | grep -qx "Session file: $home/.config/zandrel/Zandrel.ini" \
+  || fail "root on PATH: $(as_root zandrel --help | tail -1)"
+: > "$prefix/bin/Zandrel.ini"
+as_root zandrel --help | grep -qx "Session file: $prefix/bin/Zandrel.ini" || fail "a file kept beside the program"
+rm "$prefix/bin/Zandrel.ini"
+
+# HOME unset: the password database's home (root's here).
+env -i PATH="$prefix/bin:/usr/bin:/bin" zandrel --help \
+  | grep -qx "Session file: $(getent passwd 0 | cut -d: -f6)/.config/zandrel/Zandrel.ini" || fail "HOME unset"
 echo "install test passed"
