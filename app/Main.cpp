@@ -106,9 +106,15 @@ TTermMain::TTermMain(QWidget* parent)
     BuildPrinting();
 
     ApplicationEvents = new TApplicationEvents(this);
-    ApplicationEvents->SetOnShowHint([this](const QString& hintStr, QWidget*) { ApplicationEventsShowHint(hintStr); });
-    ApplicationEvents->SetHintsEnabled(
-        [this](const QWidget* control) { return control->window() != this || showHints_; });
+    // A status panel's tooltip is the rest of a cut notice: always shown,
+    // never mirrored.
+    ApplicationEvents->SetOnShowHint([this](const QString& hintStr, QWidget* control) {
+        if (!statusBar_->isAncestorOf(control))
+            ApplicationEventsShowHint(hintStr);
+    });
+    ApplicationEvents->SetHintsEnabled([this](const QWidget* control) {
+        return control->window() != this || showHints_ || statusBar_->isAncestorOf(control);
+    });
 
     IniEditor_ = new TIniEditor(this);
     IniEditor_->setObjectName(QStringLiteral("IniEditor"));

@@ -102,7 +102,11 @@ void StatusPanels::SetChannelNotice(int channel, const QString& text)
     SetText(panel, text);
     QLabel* label = panels_[static_cast<std::size_t>(panel)];
     const int room = kWidths[panel] - 2 * label->frameWidth() - 2 * label->indent() - 2;
-    label->setText(FitToWidth(DisplayText(text), label->fontMetrics(), room));
+    const QString whole = DisplayText(text);
+    const QString shown = FitToWidth(whole, label->fontMetrics(), room);
+    label->setText(shown);
+    // What the panel cuts, its tooltip shows whole.
+    label->setToolTip(shown == whole ? QString() : whole);
 }
 
 void StatusPanels::MirrorHint(const QString& hint)

@@ -8,7 +8,9 @@
 // A panel keeps its text as set and shows it on one line (carriage returns
 // and line feeds as blanks). A notice (why a connect failed, where other
 // programs reach the port) is kept whole and shown as far as it fits, the
-// middle of a long device path giving way first. While channel 1's notice
+// middle of a long device path giving way first; a notice that is cut shows
+// whole as its panel's tooltip (shown also while tooltips are turned off,
+// and never mirrored into panel 0). While channel 1's notice
 // stands, tooltips are not mirrored in panel 0; they are again once it is
 // cleared.
 //

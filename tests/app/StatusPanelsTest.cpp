@@ -2,9 +2,14 @@
 // what a panel shows of its text, and when tooltips are mirrored.
 #include "app/StatusPanels.h"
 
+#include "app/Main.h"
 #include "app/controls/Fonts.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -112,7 +117,41 @@ TEST(StatusPanels, ANoticeIsKeptWholeAndShownAsFarAsItFits)
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
         EXPECT_TRUE(label->text().startsWith(QStringLiteral("COM3 (/dev/"))) << label->text().toStdString();
         EXPECT_TRUE(label->text().endsWith(reason)) << label->text().toStdString();
+        EXPECT_EQ(label->toolTip(), notice) << "a cut notice shows whole as the tooltip";
+
+        status.SetChannelNotice(channel, QStringLiteral("COM3 (pty): no such device"));
+        EXPECT_EQ(label->text(), QStringLiteral("COM3 (pty): no such device"));
+        EXPECT_EQ(label->toolTip(), QString()) << "a notice that fits needs no tooltip";
+        status.SetChannelNotice(channel, notice);
+        status.SetChannelNotice(channel, QString());
+        EXPECT_EQ(label->toolTip(), QString()) << "a cleared notice leaves no tooltip";
     }
+}
+
+// In the window: the tooltip of a cut notice shows even with hints turned off,
+// and is not mirrored into panel 0 as the controls' hints are.
+TEST(StatusPanels, TheWindowShowsACutNoticeAsTooltipEvenWithHintsOff)
+{
+    TTermMain window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.SetShowHints(false);
+    const QString notice = QStringLiteral("COM4 (tcp://[fd00:1234:5678:9abc:def0:1234:5678:9abc]:7302): the "
+                                          "connection was refused; is the server running?");
+    auto* status = qobject_cast<StatusPanels*>(window.StatusBar());
+    ASSERT_NE(status, nullptr);
+    status->SetChannelNotice(2, notice);
+    QLabel* label = status->Panel(2);
+    ASSERT_EQ(label->toolTip(), notice);
+    const QString panelZero = window.StatusText(0);
+
+    const QPoint at = label->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QApplication::sendEvent(label, &help);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), notice);
+    EXPECT_EQ(window.StatusText(0), panelZero);
+    QToolTip::hideText();
 }
 
 } // namespace
