@@ -1,0 +1,46 @@
+#pragma once
+// TMonitorRows: the monitor's rows in blocks of kBlockRows, so that the store
+// never copies or doubles as it grows: its memory is its rows rounded up to
+// one block. Rows are appended at the end; a row may then move back past a
+// few rows (Swap), which keeps the time order when the two channels' events
+// reach the window out of turn.
+//
+// Threads: plain C++, one thread. Errors: indexes out of range are caller
+// faults (assertion only); Append throws std::bad_alloc when memory is out.
+#include "app/monitor/MonitorRow.h"
+
+#include <cassert>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TMonitorRows {
+public:
+    static constexpr std::size_t kBlockRows = 8192;
+
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+
+    TMonitorRow& operator[](std::size_t i)
+    {
+        assert(i < size_);
+        return blocks_[i / kBlockRows][i % kBlockRows];
+    }
+    const TMonitorRow& operator[](std::size_t i) const
+    {
+        assert(i < size_);
+        return blocks_[i / kBlockRows][i % kBlockRows];
+    }
+    TMonitorRow& Back() { return (*this)[size_ - 1]; }
+
+    void Append(const TMonitorRow& row);
+    void Swap(std::size_t a, std::size_t b);
+    // Keeps only the rows keep() is true for, in order; frees emptied blocks.
+    void Filter(const std::function<bool(const TMonitorRow&)>& keep);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<TMonitorRow[]>> blocks_;
+    std::size_t size_ = 0;
+};
