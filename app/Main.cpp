@@ -17,6 +17,7 @@
 #include "app/StatusPanels.h"
 #include "app/recording/Recording.h"
 #include "app/recording/RecordingMenu.h"
+#include "app/monitor/MonitorMenu.h"
 #include "app/SessionStore.h"
 #include "app/controls/WindowPlacement.h"
 #include "kit/Korvanemisc.h"
@@ -146,7 +147,7 @@ void TTermMain::AttachPorts(TSerForm& serForm)
 {
     attachedPorts_ = &serForm;
     serForm.SetSink(this);
-    serForm.SetRecorder(recording_.get());
+    serForm.SetRecorder(&monitorMenu_->Attach(Channel(1).Data(), Channel(2).Data(), *IniEditor_, recording_.get()));
     // The table is read at every open, from wherever the INI component
     // points then.
     serForm.SetPortLookup([ini = QPointer<TIniEditor>(IniEditor_)](std::string_view portName) {
@@ -197,6 +198,7 @@ void TTermMain::BuildMenu()
     portsItem->setObjectName(QStringLiteral("portsItem"));
     recording_ = std::make_unique<TRecording>();
     recordingMenu_ = new TRecordingMenu(*File1, *recording_, this);
+    monitorMenu_ = new TMonitorMenu(*File1, this);
     File1->addSeparator();
     quitItem = File1->addAction(QStringLiteral("&Quit"));
     quitItem->setObjectName(QStringLiteral("quitItem"));

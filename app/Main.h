@@ -44,6 +44,7 @@ class TPortReconnect;
 class TPortWatcher;
 class TRecording;
 class TRecordingMenu;
+class TMonitorMenu;
 class TSerForm;
 struct TIniWriteError;
 
@@ -113,6 +114,8 @@ public:
     // The capture and the channel logs, and their File menu items.
     TRecording& Recording() { return *recording_; }
     TRecordingMenu& RecordingMenu() { return *recordingMenu_; }
+    // The monitor windows and their File menu items.
+    TMonitorMenu& MonitorMenu() { return *monitorMenu_; }
 
     // Makes this window the module's sink and recorder, and has the module look up port
     // names in section "Ports" of the sessions' INI file.
@@ -191,6 +194,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<TRecording> recording_;   // goes before the menu's items
     TRecordingMenu* recordingMenu_ = nullptr;
+    TMonitorMenu* monitorMenu_ = nullptr;
     std::function<bool()> printDialogStep_;
     QPointer<TSerForm> attachedPorts_;
     QStringList commandLine_;

@@ -74,12 +74,16 @@ void ChannelData::ClearRx()
 {
     received_.Clear();
     receiveLayout_.StartOver(mode_, 0);
+    if (cleared_)
+        cleared_(false);
 }
 
 void ChannelData::ClearTx()
 {
     transmitted_.Clear();
     transmitLayout_.StartOver(mode_, 0);
+    if (cleared_)
+        cleared_(true);
 }
 
 void ChannelData::ResetAll()

@@ -57,6 +57,9 @@ public:
     void ClearTx();
     // Both displays and both buffers (applying a session); the mode stays.
     void ResetAll();
+    // Called after a buffer was emptied: the received-data buffer (false) or
+    // the transmitted-data buffer (true).
+    void SetClearHandler(std::function<void(bool transmitted)> cleared) { cleared_ = std::move(cleared); }
 
     // The scheduler asks for ContinueRebuild to be called soon (once per
     // request); empty: Redraw finishes at once. sliceBytes 0 keeps the
@@ -91,4 +94,5 @@ private:
     std::function<void()> scheduleRebuild_;
     std::size_t sliceBytes_ = kRebuildSliceBytes;
     bool rebuildScheduled_ = false;
+    std::function<void(bool)> cleared_;
 };
