@@ -4,7 +4,8 @@
 //
 // File layout:
 //   [Sessions]  one key per session name, value " " (only the names count)
-//   [Options]   Hints=True|False, the window's show-tooltips setting
+//   [Options]   Hints=True|False, the window's show-tooltips setting; the
+//               monitor window's place (app/monitor/MonitorPlacement.h)
 //   [<name>]    the eighteen keys of SessionKeys(), in that order
 //
 // Apply resets both channels to the disconnected state (ports closed through
