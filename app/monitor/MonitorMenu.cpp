@@ -116,12 +116,11 @@ bool TMonitorMenu::OpenCapture(const QString& path)
 {
     // The window owns its model; the loader is the window's child.
     auto model = std::make_unique<TMonitorModel>();
+    TMonitorModel& shown = *model;
     const QString name = QFileInfo(path).fileName();
-    auto* window = new TMonitorWindow(*model, main_, QStringLiteral("Monitor - %1").arg(name));
+    auto* window = new TMonitorWindow(std::move(model), main_, QStringLiteral("Monitor - %1").arg(name));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    TMonitorModel* kept = model.release();
-    connect(window, &QObject::destroyed, this, [kept] { delete kept; });
-    auto* loader = new TCaptureLoader(*kept, window);
+    auto* loader = new TCaptureLoader(shown, window);
     const QString error = loader->Open(path);
     if (!error.isEmpty()) {
         delete window;

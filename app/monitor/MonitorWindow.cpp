@@ -22,6 +22,20 @@ const char* const kSourceCaptions[kMonitorSources] = {"1 RX", "1 TX", "2 RX", "2
 
 } // namespace
 
+TMonitorWindow::TMonitorWindow(std::unique_ptr<TMonitorModel> model, QWidget* parent, const QString& title)
+    : TMonitorWindow(*model, parent, title)
+{
+    ownModel_ = std::move(model);
+}
+
+TMonitorWindow::~TMonitorWindow()
+{
+    // The children (the view, a capture's loader) use the model, which may
+    // go with this window: they go first.
+    const QObjectList children = this->children();
+    qDeleteAll(children);
+}
+
 TMonitorWindow::TMonitorWindow(TMonitorModel& model, QWidget* parent, const QString& title)
     : QWidget(parent, Qt::Window)
     , model_(model)

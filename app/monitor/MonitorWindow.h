@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class MonitorView;
 class QCheckBox;
@@ -31,6 +32,9 @@ class TMonitorWindow : public QWidget {
 public:
     // The model is not owned and must outlive the window.
     TMonitorWindow(TMonitorModel& model, QWidget* parent, const QString& title);
+    // A window of its own model (a capture's); it goes with the window.
+    TMonitorWindow(std::unique_ptr<TMonitorModel> model, QWidget* parent, const QString& title);
+    ~TMonitorWindow() override;
 
     MonitorView* View = nullptr;
     QCheckBox* SourceBox[4] = {};
@@ -66,6 +70,7 @@ private:
     void ApplyRules();
     void UpdateNotices();
 
+    std::unique_ptr<TMonitorModel> ownModel_;
     TMonitorModel& model_;
     QString notice_;
     std::function<QString()> saveFileStep_;

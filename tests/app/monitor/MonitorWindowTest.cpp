@@ -475,12 +475,18 @@ TEST_F(MonitorWindowTest, PtyTrafficWithKnownGapsMatchesTshark)
         {1, 0, "ask 1\r\n"},     {2, 40, "answer 1\r\n"}, {1, 120, "ask 2\r\n"},
         {2, 60, "answer 2\r\n"}, {2, 80, "late\r\n"},     {1, 100, "ask 3\r\n"},
     };
+    // Each write at its time from the first one, whatever the waits took.
     std::size_t expected[2] = {0, 0};
+    std::vector<std::int64_t> writtenUs;
+    auto due = std::chrono::steady_clock::now();
     for (const Send& s : script) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.gapMs);
-        while (std::chrono::steady_clock::now() < until)
+        due += std::chrono::milliseconds(s.gapMs);
+        while (std::chrono::steady_clock::now() < due)
             QTest::qWait(1);
         ASSERT_EQ(::write(far[s.channel - 1], s.text.data(), s.text.size()), ssize_t(s.text.size()));
+        writtenUs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
         expected[s.channel - 1] += s.text.size();
         WaitReceived(s.channel, expected[s.channel - 1]);
     }
@@ -545,10 +551,11 @@ TEST_F(MonitorWindowTest, PtyTrafficWithKnownGapsMatchesTshark)
             std::snprintf(shown, sizeof shown, "+%lld.%06lld", static_cast<long long>(gapUs / 1000000),
                           static_cast<long long>(gapUs % 1000000));
             EXPECT_EQ(view.StampText(i), shown);
-            // And the gap it was sent with, to the millisecond where the
-            // machine is not too busy to read in time.
-            EXPECT_GE(gapUs, std::int64_t(s.gapMs) * 1000 - 20000);
-            EXPECT_LE(gapUs, std::int64_t(s.gapMs) * 1000 + 20000);
+            // And near the gap it was sent with: a read wakes a little after
+            // its write, more so on a busy machine.
+            const std::int64_t sentGapUs = writtenUs[i] - writtenUs[i - 1];
+            EXPECT_GE(gapUs, sentGapUs - 20000);
+            EXPECT_LE(gapUs, sentGapUs + 20000);
         }
         previousUs = row.RealtimeUs;
         previousMonoUs = monoUs;

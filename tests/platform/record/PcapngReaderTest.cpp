@@ -174,7 +174,8 @@ TEST(PcapngReader, OwnCaptureGivesBackEveryEvent)
 {
     const std::vector<TRecordEvent> written = SampleEvents();
     TPcapngStep step;
-    const std::vector<TCaptureEvent> read = ReadAll(OwnCapture(written), &step, nullptr);
+    const Bytes file = OwnCapture(written); // the events' bytes point into it
+    const std::vector<TCaptureEvent> read = ReadAll(file, &step, nullptr);
     EXPECT_EQ(step, TPcapngStep::End);
     ASSERT_EQ(read.size(), 9u); // the received event is two reads
 
