@@ -227,12 +227,15 @@ TEST_F(MonitorWindowTest, HidingFollowingHoldingCopyAndSave)
     // Holding: scrolled up, the view stays and counts what comes.
     view.verticalScrollBar()->setValue(3);
     EXPECT_FALSE(view.Following());
+    const std::size_t held = view.Count();
     Type(1, "more\r\n");
     WaitReceived(2, sent[0] + 6);
     view.Flush();
     EXPECT_EQ(view.TopRow(), 3u);
-    EXPECT_EQ(view.NewRows(), 2u);
-    EXPECT_NE(live.NoticeLabel->text().indexOf(QStringLiteral("2 new rows")), -1)
+    // Sent and received (in more rows where the writes and reads interleave).
+    EXPECT_GE(view.NewRows(), 2u);
+    EXPECT_EQ(view.NewRows(), view.Count() - held);
+    EXPECT_NE(live.NoticeLabel->text().indexOf(QStringLiteral("%1 new rows").arg(view.NewRows())), -1)
         << live.NoticeLabel->text().toStdString();
     // End follows again.
     QTest::keyClick(&view, Qt::Key_End);
