@@ -213,3 +213,17 @@ int DisplayLayout::CopyLine(int i, char* to) const
     bytes_.Copy(first, end - first, bytes);
     return AsciiLine(bytes, static_cast<int>(end - first), to);
 }
+
+// An ASCII line that another follows goes on in it unless the next one
+// starts after a line end: the second line end starts a line behind itself,
+// the width rule in front of the byte it meets. HEX and both lines are
+// copied as they look.
+bool DisplayLayout::LineContinues(int i) const
+{
+    if (layout_ != kModeAscii || i < 0 || i + 1 >= LineCount())
+        return false;
+    const std::size_t next = starts_[static_cast<std::size_t>(i) + 1];
+    std::uint8_t before = 0;
+    bytes_.Copy(next - 1, 1, &before);
+    return !IsLineEnd(before);
+}

@@ -77,6 +77,7 @@ private:
     int LineCount() const override;
     int LineLength(int i) const override;
     int CopyLine(int i, char* to) const override;
+    bool LineContinues(int i) const override;
 
     // The block rules, one per layout: draw the bytes [laidOut_, upTo).
     void DrawHex(std::size_t upTo);

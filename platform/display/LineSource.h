@@ -20,6 +20,9 @@ public:
     // Writes the characters of line i to `to` (room for kMaxLineLength) and
     // returns their number.
     virtual int CopyLine(int i, char* to) const = 0;
+    // Whether line i goes on in line i + 1 with no line end between them
+    // (the line width broke it): a copy joins the two without a line end.
+    virtual bool LineContinues(int) const { return false; }
 
 protected:
     ~LineSource() = default;

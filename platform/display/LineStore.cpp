@@ -93,7 +93,7 @@ std::string LineStore::SelectedText() const
         const std::size_t begin = i == from.line ? static_cast<std::size_t>(from.column) : 0;
         const std::size_t end = i == to.line ? static_cast<std::size_t>(to.column) : line.size();
         out.append(line.substr(begin, end - begin));
-        if (i != to.line)
+        if (i != to.line && !LineContinues(i))
             out.push_back('\n');
     }
     return out;

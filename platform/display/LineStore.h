@@ -60,6 +60,12 @@ public:
         return own_.Line(i - sourceLines_);
     }
     int Length(int i) const { return LineLength(i); }
+    // Whether line i goes on in line i + 1 without a line end (only a
+    // source's lines can; the store's own lines never do).
+    bool LineContinues(int i) const
+    {
+        return static_cast<unsigned>(i) < static_cast<unsigned>(sourceLines_) && source_->LineContinues(i);
+    }
     void Replace(int i, std::string_view text);
     // Same result as Replace(i, Line(i) + tail); cheap for the last line.
     void Append(int i, std::string_view tail)
@@ -125,7 +131,7 @@ public:
     bool HasSelection() const { return anchor_ != caret_; }
     TextPos SelectionStart() const { return anchor_ < caret_ ? anchor_ : caret_; }
     TextPos SelectionEnd() const { return anchor_ < caret_ ? caret_ : anchor_; }
-    // Selected characters, lines joined by '\n'.
+    // Selected characters, lines joined by '\n' where no line continues.
     std::string SelectedText() const;
     // Text end position: end of the last line (0,0 when empty).
     TextPos End() const

@@ -59,7 +59,7 @@ QByteArray SelectionUtf8(const LineStore& lines, TextPos from, TextPos to)
             const auto begin = static_cast<std::size_t>(i == from.line ? from.column : 0);
             const std::size_t end =
                 i == to.line ? std::min(static_cast<std::size_t>(to.column), line.size()) : line.size();
-            each(line, std::min(begin, end), end, i != to.line);
+            each(line, std::min(begin, end), end, i != to.line && !lines.LineContinues(i));
         }
     };
     qsizetype size = 0;

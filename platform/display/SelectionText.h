@@ -1,7 +1,10 @@
 #pragma once
 // The clipboard text of a range of a line store, as UTF-8: the characters
 // between two positions (clamped to the text, in either order), lines joined
-// by '\n', every byte decoded from code page 1252. A first pass over the lines
+// by '\n', every byte decoded from code page 1252. A line the width broke
+// (LineStore::LineContinues) joins the next without a line end, so that the
+// text is what arrived. Every copy of display text (the clipboard, the
+// primary selection) is made here. A first pass over the lines
 // sizes the text exactly; the second writes it into its final buffer. The
 // store is asked only for its line count, line lengths and line texts.
 //

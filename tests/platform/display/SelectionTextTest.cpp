@@ -74,4 +74,35 @@ TEST(SelectionUtf8Test, MatchesTheDecodedSelectedTextForEveryRange)
     }
 }
 
+// A source whose lines 0 and 2 go on in the next line.
+class ContinuingSource final : public LineSource {
+public:
+    int LineCount() const override { return 4; }
+    int LineLength(int i) const override { return static_cast<int>(kLines[i].size()); }
+    int CopyLine(int i, char* to) const override
+    {
+        kLines[i].copy(to, kLines[i].size());
+        return LineLength(i);
+    }
+    bool LineContinues(int i) const override { return i == 0 || i == 2; }
+
+private:
+    inline static const std::string kLines[] = {"jumps b", "ack", "over", "the"};
+};
+
+TEST(SelectionUtf8Test, LinesThatContinueJoinWithoutALineEnd)
+{
+    ContinuingSource source;
+    LineStore store;
+    store.SetSource(&source);
+    store.Add("own");
+    EXPECT_EQ(Utf8(store, {0, 0}, {4, 3}), "jumps back\noverthe\nown");
+    EXPECT_EQ(Utf8(store, {0, 6}, {1, 1}), "ba");
+    EXPECT_EQ(Utf8(store, {1, 3}, {2, 0}), "\n");
+    EXPECT_FALSE(store.LineContinues(4)) << "the store's own lines never continue";
+    store.SelectAll();
+    EXPECT_EQ(store.SelectedText(), "jumps back\noverthe\nown");
+    store.SetSource(nullptr);
+}
+
 } // namespace
