@@ -57,6 +57,29 @@ void ChannelPanel::SetMode(std::uint8_t mode)
     FocusTransmitField();
 }
 
+void ChannelPanel::SetCharset(CharacterSet set)
+{
+    TextOptions options = data_->Options();
+    options.characterSet = set;
+    SetTextOptions(options);
+}
+
+void ChannelPanel::SetEscapes(AnsiEscapes escapes)
+{
+    TextOptions options = data_->Options();
+    options.escapes = escapes;
+    SetTextOptions(options);
+}
+
+void ChannelPanel::SetTextOptions(const TextOptions& options)
+{
+    transmit_->SetCharset(options.characterSet);
+    if (options == data_->Options())
+        return;
+    data_->SetOptions(options);
+    data_->Redraw();
+}
+
 void ChannelPanel::ClearInpBtnClick()
 {
     data_->ClearRx();

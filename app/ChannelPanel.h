@@ -48,6 +48,14 @@ public:
     void ClearInpBtnClick();
     void ClearOutputBtnClick();
 
+    // The channel's character set and ANSI escape choice (program options,
+    // not session keys). A change redraws both displays from the buffers as a
+    // mode change does; typed characters go out in the character set.
+    CharacterSet Charset() const { return data_->Options().characterSet; }
+    void SetCharset(CharacterSet set);
+    AnsiEscapes Escapes() const { return data_->Options().escapes; }
+    void SetEscapes(AnsiEscapes escapes);
+
     // Selects the radio button of `mode` (which runs its handler when it was
     // not selected); a mode without a button deselects all three and only
     // sets the mode.
@@ -128,6 +136,7 @@ signals:
 
 private:
     void SetMode(std::uint8_t mode);
+    void SetTextOptions(const TextOptions& options);
     void FocusTransmitField();
     void ConnectHandlers();
     void BindTransmitField();

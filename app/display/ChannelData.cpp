@@ -23,6 +23,11 @@ void ChannelData::SetMode(std::uint8_t mode)
     transmitLayout_.SetModeIfEmpty(mode);
 }
 
+void ChannelData::SetOptions(const TextOptions& options)
+{
+    options_ = options;
+}
+
 void ChannelData::AppendReceived(const std::uint8_t* bytes, std::size_t count)
 {
     if (count == 0)

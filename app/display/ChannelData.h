@@ -16,6 +16,7 @@
 // Threads: UI thread only (bytes of one channel are drawn in arrival order).
 // Errors: none; drawing cannot fail and the buffers have no limit.
 #include "app/display/DisplayLayout.h"
+#include "app/display/TextOptions.h"
 #include "platform/display/ByteChunks.h"
 
 #include <cstddef>
@@ -31,6 +32,10 @@ public:
     ChannelData(LineStore& receiveDisplay, LineStore& transmitField);
 
     std::uint8_t Mode() const { return mode_; }
+    // How the ASCII lines read the bytes (character set, ANSI escapes);
+    // like the mode, Redraw shows the buffers with them.
+    const TextOptions& Options() const { return options_; }
+    void SetOptions(const TextOptions& options);
     // Sets the mode; Redraw shows the buffers in it (an empty display takes
     // it at once).
     void SetMode(std::uint8_t mode);
@@ -87,6 +92,7 @@ private:
     LineStore& receiveDisplay_;
     LineStore& transmitField_;
     std::uint8_t mode_ = 0;
+    TextOptions options_;
     ByteChunks received_;
     ByteChunks transmitted_;
     DisplayLayout receiveLayout_;

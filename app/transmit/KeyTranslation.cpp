@@ -1,6 +1,6 @@
 #include "app/transmit/KeyTranslation.h"
 
-#include "platform/display/Cp1252.h"
+#include "app/transmit/TextEncoding.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,8 +10,6 @@
 #include <optional>
 
 namespace {
-
-constexpr char kSubstitute = 26;
 
 struct KeyCode {
     int key;
@@ -128,28 +126,6 @@ std::uint16_t VirtualKeyOf(const QKeyEvent& event, ScanCodes scanCodes)
     if (const auto code = Find(kSpecialKeys, key))
         return *code;
     return Find(kPrintableKeys, key).value_or(0);
-}
-
-// Code page 1252 byte of a Unicode character, by the table the displays use.
-std::optional<char> ToCodePage1252(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    if (c == 0xFFFD)
-        return std::nullopt;
-    for (int b = 0x80; b < 0xA0; ++b) {
-        if (Cp1252ToUnicode(static_cast<std::uint8_t>(b)) == c)
-            return static_cast<char>(b);
-    }
-    return std::nullopt;
-}
-
-std::string TextBytes(const QString& text)
-{
-    std::string bytes;
-    for (char32_t c : text.toUcs4())
-        bytes.push_back(ToCodePage1252(c).value_or(kSubstitute));
-    return bytes;
 }
 
 // Control codes of Ctrl with a punctuation key, as on a US keyboard.
@@ -278,7 +254,7 @@ std::string CharactersOf(const QKeyEvent& event)
     return CharactersOf(event, PlatformScanCodes());
 }
 
-std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes)
+std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes, CharacterSet set)
 {
     const TShiftState shift = ShiftStateOf(event.modifiers(), {});
     const bool ctrl = shift.Contains(ssCtrl);
@@ -297,7 +273,7 @@ std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes)
             return std::string(1, *code);
         return {};
     }
-    std::string bytes = TextBytes(event.text());
+    std::string bytes = EncodeText(event.text(), set);
     // With Ctrl+Alt only a character of the layout's third level counts, not a
     // control code derived from the key.
     if (ctrl && bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 32)
@@ -305,12 +281,12 @@ std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes)
     return bytes;
 }
 
-CharacterLevel CharacterLevelOf(const QKeyEvent& event, ScanCodes scanCodes)
+CharacterLevel CharacterLevelOf(const QKeyEvent& event, ScanCodes scanCodes, CharacterSet set)
 {
     const TShiftState shift = ShiftStateOf(event.modifiers(), {});
     if (!shift.Contains(ssCtrl) || !shift.Contains(ssAlt))
         return CharacterLevel::Key;
-    const std::string characters = CharactersOf(event, scanCodes);
+    const std::string characters = CharactersOf(event, scanCodes, set);
     if (characters.empty())
         return CharacterLevel::Key;
     const std::uint16_t virtualKey = VirtualKeyOf(event, scanCodes);

@@ -11,7 +11,10 @@
 // UI thread. Nothing here fails: keys without a virtual-key code report 0, and
 // a typed character outside code page 1252 arrives as SUB (26), the substitute
 // character, which the transmit field rejects with a beep like any control
-// character.
+// character. Under UTF-8 (the channel's character set) typed characters
+// arrive as their UTF-8 bytes instead.
+#include "app/display/TextOptions.h"
+
 #include <QtCore/qnamespace.h>
 
 #include <cstdint>
@@ -89,9 +92,10 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 TKeyDown KeyDownOf(const QKeyEvent& event);
 TKeyDown KeyDownOf(const QKeyEvent& event, Qt::MouseButtons buttons, ScanCodes scanCodes);
 
-// The characters (usually none or one) the key press delivers, in order.
+// The characters (usually none or one) the key press delivers, in order, as
+// bytes of the character set (one a character under Latin-1).
 std::string CharactersOf(const QKeyEvent& event);
-std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes);
+std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes, CharacterSet set = CharacterSet::Latin1);
 
 // Where a key press's characters come from. AltGr: typed on the layout's AltGr
 // level (German AltGr+Q gives "@", French AltGr+0 gives "@"), which X11 and
@@ -101,4 +105,5 @@ std::string CharactersOf(const QKeyEvent& event, ScanCodes scanCodes);
 // are Key, Ctrl+Alt with the key.
 enum class CharacterLevel { Key, AltGr };
 
-CharacterLevel CharacterLevelOf(const QKeyEvent& event, ScanCodes scanCodes);
+CharacterLevel CharacterLevelOf(const QKeyEvent& event, ScanCodes scanCodes,
+                                CharacterSet set = CharacterSet::Latin1);

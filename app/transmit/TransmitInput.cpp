@@ -1,5 +1,6 @@
 #include "app/transmit/TransmitInput.h"
 
+#include "app/transmit/TextEncoding.h"
 #include "platform/gui/Beep.h"
 
 #include <QGuiApplication>
@@ -91,6 +92,27 @@ void TransmitInput::KeyPress(char& ch, CharacterLevel level)
     Accept(code);
 }
 
+void TransmitInput::KeyPressEncoded(std::string_view encoded, CharacterLevel level)
+{
+    if (encoded.size() == 1) {
+        char ch = encoded.front();
+        KeyPress(ch, level);
+        return;
+    }
+    if (encoded.empty())
+        return;
+    // Only a printable character beyond ASCII has more than one byte.
+    if (lastShift_.Contains(ssCtrl) && level != CharacterLevel::AltGr) {
+        SystemBeep();
+        return;
+    }
+    if (hexPending_) {
+        hexPending_ = false;
+        SystemBeep();
+    }
+    type_({reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()});
+}
+
 void TransmitInput::Accept(std::uint8_t b)
 {
     type_({&b, 1});
@@ -104,9 +126,17 @@ void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event, ScanCodes sca
 
 void TransmitKeyPress(TransmitInput& input, const QKeyEvent& event, ScanCodes scanCodes)
 {
-    const CharacterLevel level = CharacterLevelOf(event, scanCodes);
-    for (char c : CharactersOf(event, scanCodes)) {
-        char ch = c;
-        input.KeyPress(ch, level);
+    const CharacterSet set = input.Charset();
+    const CharacterLevel level = CharacterLevelOf(event, scanCodes, set);
+    const std::string characters = CharactersOf(event, scanCodes, set);
+    const std::string_view all(characters);
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t length =
+            set == CharacterSet::Utf8
+                ? static_cast<std::size_t>(Utf8SequenceLength(static_cast<unsigned char>(all[at])))
+                : 1;
+        const std::string_view character = all.substr(at, length);
+        input.KeyPressEncoded(character, level);
+        at += character.size();
     }
 }

@@ -11,6 +11,10 @@
 // Pause/Break key (with any modifiers) runs the break action and nothing
 // else: nothing is typed for it and a pending hex digit stays pending.
 //
+// Typed characters go out in the channel's character set: under UTF-8 a
+// character beyond ASCII is typed as its two to four bytes, in one unit ("°"
+// types C2 B0).
+//
 // State: the shift state of the last key-down and the pending hex digit. Both
 // change before any action runs, so an action that throws never leaves a
 // completed entry pending. After a completed entry the shift state is that
@@ -23,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 
 class QKeyEvent;
 
@@ -40,6 +45,14 @@ public:
     void KeyDown(std::uint16_t virtualKey, TShiftState shift);
     // A character arrived; it is always consumed (ch is 0 on return).
     void KeyPress(char& ch, CharacterLevel level = CharacterLevel::Key);
+    // A character arrived as its bytes in the character set: one byte goes to
+    // KeyPress; the bytes of a UTF-8 character beyond ASCII are accepted or
+    // rejected together, as KeyPress does with a printable character.
+    void KeyPressEncoded(std::string_view encoded, CharacterLevel level = CharacterLevel::Key);
+
+    // The character set typed characters are sent in (Latin-1 at first).
+    CharacterSet Charset() const { return charset_; }
+    void SetCharset(CharacterSet charset) { charset_ = charset; }
 
     TShiftState LastShiftState() const { return lastShift_; }
     bool HexPending() const { return hexPending_; }
@@ -54,10 +67,12 @@ private:
     TShiftState lastShift_;
     bool hexPending_ = false;
     char pendingDigit_ = 0;
+    CharacterSet charset_ = CharacterSet::Latin1;
 };
 
 // The transmit field's handlers over Qt key events: the key-down view of the
 // event into KeyDown, and each character the event delivers, with its level,
-// into KeyPress. Scan codes are read as the running platform has them.
+// into KeyPress (KeyPressEncoded, in the input's character set). Scan codes
+// are read as the running platform has them.
 void TransmitKeyDown(TransmitInput& input, const QKeyEvent& event, ScanCodes scanCodes = PlatformScanCodes());
 void TransmitKeyPress(TransmitInput& input, const QKeyEvent& event, ScanCodes scanCodes = PlatformScanCodes());

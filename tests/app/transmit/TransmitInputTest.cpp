@@ -384,6 +384,51 @@ TEST_P(TransmitInputEventTest, TranslatesAndHandles)
 
 INSTANTIATE_TEST_SUITE_P(Events, TransmitInputEventTest, ::testing::ValuesIn(kEventCases));
 
+// The same keys when the channel's character set is UTF-8: a character beyond
+// ASCII is typed as its UTF-8 bytes, in one unit.
+const EventCase kUtf8EventCases[] = {
+    {"degree sign", {{Qt::Key_degree, {}, QString::fromUtf8("°")}}, {"type C2 B0"}},
+    {"character outside code page 1252", {{0x0444, {}, QString::fromUtf8("ф")}}, {"type D1 84"}},
+    {"beyond the basic plane", {{Qt::Key_unknown, {}, QString::fromUtf8("😀")}}, {"type F0 9F 98 80"}},
+    {"code page 1252 letter", {{Qt::Key_Adiaeresis, {}, QString::fromUtf8("ä")}}, {"type C3 A4"}},
+    {"ASCII stays one byte", {{Qt::Key_A, {}, "a"}, {Qt::Key_Return, {}, "\r"}}, Concat({Accepted('a'), kEnter})},
+    {"AltGr euro sign", {{Qt::Key_E, Qt::GroupSwitchModifier, QString::fromUtf8("€")}}, {"type E2 82 AC"}},
+    {"abandons a pending hex digit once",
+     {{Qt::Key_4, kQtCtrl, ""}, {Qt::Key_degree, {}, QString::fromUtf8("°")}},
+     Concat({kBeep, {"type C2 B0"}})},
+    {"control characters still beep", {{Qt::Key_Escape, {}, "\x1B"}}, kBeep},
+};
+
+class TransmitInputUtf8EventTest : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(TransmitInputUtf8EventTest, TypesUtf8Bytes)
+{
+    const EventCase& c = GetParam();
+    Recorder recorder;
+    recorder.input.SetCharset(CharacterSet::Utf8);
+    for (const QtKey& key : c.keys) {
+        const QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers, key.text);
+        TransmitKeyDown(recorder.input, event);
+        TransmitKeyPress(recorder.input, event);
+    }
+    EXPECT_EQ(recorder.log, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, TransmitInputUtf8EventTest, ::testing::ValuesIn(kUtf8EventCases));
+
+// A UTF-8 character typed with Ctrl held (not on the AltGr level) is
+// rejected whole: one beep, nothing typed.
+TEST(TransmitInputUtf8, CtrlRejectsTheWholeCharacter)
+{
+    Recorder recorder;
+    recorder.input.SetCharset(CharacterSet::Utf8);
+    recorder.input.KeyDown('X', {ssCtrl});
+    recorder.input.KeyPressEncoded("\xC2\xB0");
+    EXPECT_EQ(recorder.log, kBeep);
+    recorder.input.KeyPressEncoded("\xC2\xB0", CharacterLevel::AltGr);
+    EXPECT_EQ(recorder.log, Concat({kBeep, {"type C2 B0"}}));
+}
+
 // Key events as X11 delivers them on German and French layouts, where AltGr
 // is reported as Ctrl+Alt with the layout's character in the text: the XKB
 // keycode, the keysym and the X modifier state (Control 0x04, Mod1 0x08,

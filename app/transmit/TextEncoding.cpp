@@ -1,0 +1,45 @@
+#include "app/transmit/TextEncoding.h"
+
+#include "platform/display/Cp1252.h"
+
+#include <QList>
+
+namespace {
+
+constexpr char kSubstitute = 26;
+
+} // namespace
+
+std::optional<char> ToCodePage1252(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    if (c == 0xFFFD)
+        return std::nullopt;
+    for (int b = 0x80; b < 0xA0; ++b) {
+        if (Cp1252ToUnicode(static_cast<std::uint8_t>(b)) == c)
+            return static_cast<char>(b);
+    }
+    return std::nullopt;
+}
+
+std::string EncodeText(const QString& text, CharacterSet set)
+{
+    if (set == CharacterSet::Utf8)
+        return text.toStdString();
+    std::string bytes;
+    for (char32_t c : text.toUcs4())
+        bytes.push_back(ToCodePage1252(c).value_or(kSubstitute));
+    return bytes;
+}
+
+int Utf8SequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    return 1;
+}
