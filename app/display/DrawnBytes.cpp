@@ -1,5 +1,7 @@
 #include "app/display/DrawnBytes.h"
 
+#include <algorithm>
+
 DrawnBytes::DrawnBytes(const ByteChunks& buffer)
     : buffer_(buffer)
 {
@@ -57,6 +59,26 @@ void DrawnBytes::Copy(std::size_t from, std::size_t count, std::uint8_t* to) con
             to[k] = data[k];
         to += n;
     });
+}
+
+ByteSnapshot DrawnBytes::Snapshot(std::size_t from, std::size_t to) const
+{
+    ByteSnapshot snapshot;
+    to = std::min(to, Size());
+    if (from >= to)
+        return snapshot;
+    const std::size_t run = end_ - origin_;
+    if (from < run)
+        buffer_.AddTo(snapshot, origin_ + from, origin_ + std::min(to, run));
+    if (to <= run)
+        return snapshot;
+    const std::size_t rest = std::max(from, run) - run;
+    if (!ahead_.empty()) {
+        snapshot.AddCopy(reinterpret_cast<const std::uint8_t*>(ahead_.data()) + rest, to - run - rest);
+        return snapshot;
+    }
+    own_.AddTo(snapshot, rest, to - run);
+    return snapshot;
 }
 
 void DrawnBytes::Detach()

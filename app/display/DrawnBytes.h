@@ -42,6 +42,10 @@ public:
 
     // Copies the drawn bytes [from, from + count) to `to`.
     void Copy(std::size_t from, std::size_t count, std::uint8_t* to) const;
+    // The drawn bytes [from, to) (cut at Size) as a snapshot another thread
+    // may read: offset 0 of the snapshot is drawn byte `from`.
+    ByteSnapshot Snapshot(std::size_t from, std::size_t to) const;
+
     // Calls f(const std::uint8_t* data, std::size_t length) for the drawn
     // bytes [from, to) in order, in contiguous pieces.
     template <typename F>

@@ -3,12 +3,14 @@
 // never copies or doubles when it grows: its peak memory is its size rounded
 // up to one block. Iterate it block by block with ForEachBlock (or a range of
 // it with ForEachSpan), copy a range out with Copy, or read byte by byte with
-// operator[].
+// operator[]. A ByteSnapshot of a range (AddTo) lets another thread read
+// those bytes while this object goes on growing or is cleared.
 //
 // Threads: plain C++, no locking; use from one thread.
 // Errors: operator[] out of range is a caller fault (assertion only); Append
 // throws std::system_error when no memory is left.
 #include "platform/display/BlockMemory.h"
+#include "platform/display/ByteSnapshot.h"
 
 #include <cassert>
 #include <cstddef>
@@ -45,7 +47,7 @@ public:
     std::uint8_t operator[](std::size_t i) const
     {
         assert(i < size_);
-        return blocks_[i / kBlockBytes].Bytes()[i % kBlockBytes];
+        return blocks_[i / kBlockBytes]->Bytes()[i % kBlockBytes];
     }
 
     // Calls f(const std::uint8_t* data, std::size_t length) for each block in
@@ -58,7 +60,7 @@ public:
             const std::size_t n = left < kBlockBytes ? left : kBlockBytes;
             if (n == 0)
                 return;
-            f(static_cast<const std::uint8_t*>(block.Bytes()), n);
+            f(static_cast<const std::uint8_t*>(block->Bytes()), n);
             left -= n;
         }
     }
@@ -75,7 +77,7 @@ public:
             const std::size_t at = from % kBlockBytes;
             const std::size_t room = kBlockBytes - at;
             const std::size_t n = to - from < room ? to - from : room;
-            f(static_cast<const std::uint8_t*>(blocks_[from / kBlockBytes].Bytes()) + at, n);
+            f(static_cast<const std::uint8_t*>(blocks_[from / kBlockBytes]->Bytes()) + at, n);
             from += n;
         }
     }
@@ -91,6 +93,10 @@ public:
         });
     }
 
+    // Appends the bytes [from, to) (cut at the end) to a snapshot, sharing
+    // the blocks that hold them.
+    void AddTo(ByteSnapshot& snapshot, std::size_t from, std::size_t to) const;
+
     // Copies the whole content into one string (tests, small buffers).
     std::string ToString() const
     {
@@ -102,7 +108,8 @@ public:
         return out;
     }
 
-    // Empties the string and frees every block.
+    // Empties the string and frees every block (those a snapshot holds go
+    // with the snapshot).
     void Clear()
     {
         blocks_.clear();
@@ -116,7 +123,8 @@ private:
     // Starts a new block (out of line, so the append stays small).
     void Grow();
 
-    std::vector<BlockMemory> blocks_;
+    // Shared so that snapshots keep the blocks they read.
+    std::vector<std::shared_ptr<const BlockMemory>> blocks_;
     std::size_t size_ = 0;
     std::uint8_t* current_ = nullptr; // the last block
     std::size_t used_ = kBlockBytes;  // bytes used in the last block
