@@ -44,3 +44,33 @@ QString DecodeCp1252ForDisplay(std::string_view bytes)
 {
     return Decode(bytes, true);
 }
+
+bool UnicodeToCp1252(char16_t c, std::uint8_t& byte)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        byte = static_cast<std::uint8_t>(c);
+        return true;
+    }
+    if (c == kUnassigned)
+        return false;
+    for (int k = 0; k < 32; ++k) {
+        if (kHighControls[k] == c) {
+            byte = static_cast<std::uint8_t>(0x80 + k);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EncodeCp1252(const QString& text, std::string& bytes)
+{
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        std::uint8_t byte = 0;
+        if (!UnicodeToCp1252(c.unicode(), byte))
+            return false;
+        bytes.push_back(static_cast<char>(byte));
+    }
+    return true;
+}

@@ -6,9 +6,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 char16_t Cp1252ToUnicode(std::uint8_t byte);
+
+// The code page's byte of a character; false for a character it does not
+// have (the five unassigned codes have no character either).
+bool UnicodeToCp1252(char16_t c, std::uint8_t& byte);
+// The bytes of a text; false (and `bytes` up to the first such character)
+// when it holds a character the code page does not have.
+bool EncodeCp1252(const QString& text, std::string& bytes);
 
 // Text for the clipboard: every byte through the table.
 QString DecodeCp1252(std::string_view bytes);
