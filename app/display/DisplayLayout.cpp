@@ -37,6 +37,7 @@ DisplayLayout::~DisplayLayout()
 void DisplayLayout::StartOver(std::uint8_t mode, std::size_t from)
 {
     bytes_.StartOver(from);
+    ++generation_;
     layout_ = LayoutOf(mode);
     laidOut_ = 0;
     starts_.Clear();
@@ -226,4 +227,82 @@ bool DisplayLayout::LineContinues(int i) const
     std::uint8_t before = 0;
     bytes_.Copy(next - 1, 1, &before);
     return !IsLineEnd(before);
+}
+
+int DisplayLayout::AsciiLineOf(std::size_t offset) const
+{
+    // The last line starting at or before offset.
+    std::size_t low = 0;
+    std::size_t high = std::min<std::size_t>(starts_.Size(), kMaxLines);
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (starts_[middle] <= offset)
+            low = middle;
+        else
+            high = middle;
+    }
+    return static_cast<int>(low);
+}
+
+TextPos DisplayLayout::AsciiPlace(int line, std::size_t count) const
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+    AsciiRange(line, first, end);
+    count = std::min(count, end - first);
+    std::uint8_t bytes[kMaxAsciiSpan];
+    bytes_.Copy(first, count, bytes);
+    return {line, AsciiLineLength(bytes, static_cast<int>(count))};
+}
+
+TextPos DisplayLayout::PositionBefore(std::size_t offset) const
+{
+    if (offset >= laidOut_)
+        return lines_.End();
+    if (layout_ == kModeAscii) {
+        const int line = AsciiLineOf(offset);
+        return AsciiPlace(line, offset - starts_[static_cast<std::size_t>(line)]);
+    }
+    const std::size_t row = std::min(offset / kBytesPerRow, kMaxRows - 1);
+    const int column = static_cast<int>(offset - row * kBytesPerRow) * kColumnsPerByte;
+    const int line = static_cast<int>(layout_ == kModeBoth ? 2 * row : row);
+    return {line, std::min(column, kBytesPerRow * kColumnsPerByte)};
+}
+
+TextPos DisplayLayout::PositionAfter(std::size_t end) const
+{
+    if (end == 0 || laidOut_ == 0)
+        return {};
+    end = std::min(end, laidOut_);
+    if (layout_ == kModeAscii) {
+        const int line = AsciiLineOf(end - 1);
+        return AsciiPlace(line, end - starts_[static_cast<std::size_t>(line)]);
+    }
+    const TextPos last = PositionBefore(end - 1);
+    // Behind the two hex digits, before the blank.
+    return {last.line, last.column + 2};
+}
+
+std::size_t DisplayLayout::ByteAt(TextPos place) const
+{
+    if (laidOut_ == 0 || place.line < 0)
+        return 0;
+    if (place.line >= LineCount())
+        return laidOut_;
+    if (layout_ != kModeAscii) {
+        const auto row = static_cast<std::size_t>(layout_ == kModeBoth ? place.line / 2 : place.line);
+        // A place inside a byte's cells counts as behind it.
+        const auto inRow = static_cast<std::size_t>(std::max(0, place.column) + kColumnsPerByte - 1) / kColumnsPerByte;
+        return std::min(laidOut_, row * kBytesPerRow + std::min<std::size_t>(inRow, kBytesPerRow));
+    }
+    std::size_t first = 0;
+    std::size_t end = 0;
+    AsciiRange(place.line, first, end);
+    std::uint8_t bytes[kMaxAsciiSpan];
+    bytes_.Copy(first, end - first, bytes);
+    for (std::size_t k = 0; k < end - first; ++k) {
+        if (AsciiLineLength(bytes, static_cast<int>(k)) >= place.column)
+            return first + k;
+    }
+    return end;
 }

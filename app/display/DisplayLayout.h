@@ -26,6 +26,7 @@
 #include "app/display/DisplayRender.h"
 #include "app/display/DrawnBytes.h"
 #include "platform/display/LineSource.h"
+#include "platform/display/LineStore.h"
 #include "platform/display/LineStarts.h"
 
 #include <cstddef>
@@ -72,6 +73,24 @@ public:
     }
     const DrawnBytes& Bytes() const { return bytes_; }
 
+    // Drawn bytes and places in the text, under the drawing rules (offsets
+    // count the display's drawn bytes from 0). Only bytes laid out so far
+    // have a place: offsets are cut at LaidOut().
+    //   PositionBefore(offset): the place in front of byte `offset`; the end
+    //     of the text for LaidOut();
+    //   PositionAfter(end): the place behind byte end - 1 (0,0 for 0);
+    //   ByteAt(place): the first byte drawn at or after the place.
+    // In HEX and both a byte's place is its two hex digits (in both, on the
+    // row's hex line); in ASCII a line end (CR, LF) has no character of its
+    // own and sits behind the line's last character.
+    std::size_t LaidOut() const { return laidOut_; }
+    // Changes whenever the display starts over (offsets taken before then
+    // may name other bytes now).
+    std::uint64_t Generation() const { return generation_; }
+    TextPos PositionBefore(std::size_t offset) const;
+    TextPos PositionAfter(std::size_t end) const;
+    std::size_t ByteAt(TextPos place) const;
+
 private:
     // LineSource.
     int LineCount() const override;
@@ -88,12 +107,17 @@ private:
     int Rows() const;
     // The drawn bytes of ASCII line i: [first, end).
     void AsciiRange(int i, std::size_t& first, std::size_t& end) const;
+    // The ASCII line that holds drawn byte `offset` (< laidOut_).
+    int AsciiLineOf(std::size_t offset) const;
+    // The text place with `count` of ASCII line i's bytes in front of it.
+    TextPos AsciiPlace(int line, std::size_t count) const;
 
     LineStore& lines_;
     DrawnBytes bytes_;
     const display_render::LineEndCaret lineEndCaret_;
     std::uint8_t layout_ = display_render::kModeAscii;
     std::size_t laidOut_ = 0;
+    std::uint64_t generation_ = 0;
     LineStarts starts_;
     display_render::AsciiBreaking ascii_;
 };
