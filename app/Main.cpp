@@ -20,6 +20,7 @@
 #include "app/monitor/MonitorMenu.h"
 #include "app/SessionStore.h"
 #include "app/controls/WindowPlacement.h"
+#include "app/find/EditMenu.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
 #include "platform/ini/ProfileEncoding.h"
@@ -102,6 +103,7 @@ TTermMain::TTermMain(QWidget* parent)
     // Typed characters go to the transmit fields before any shortcut, but for Quit.
     for (ChannelPanel* channel : channels_)
         channel->Controls().InputList->SetWindowKeys({quitItem->shortcut()});
+    editMenu_->AttachChannels(*channels_[0], *channels_[1]);
 
     BuildStatusBar();
     BuildPrinting();
@@ -203,6 +205,7 @@ void TTermMain::BuildMenu()
     quitItem = File1->addAction(QStringLiteral("&Quit"));
     quitItem->setObjectName(QStringLiteral("quitItem"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    editMenu_ = new TEditMenu(*bar, this);
 
     Info1 = bar->addMenu(QStringLiteral("&Info"));
     Info1->setObjectName(QStringLiteral("Info1"));

@@ -38,6 +38,7 @@ class QPrinter;
 class QStatusBar;
 class StatusPanels;
 class TApplicationEvents;
+class TEditMenu;
 class TIniEditor;
 class TPortCatalog;
 class TPortReconnect;
@@ -116,6 +117,8 @@ public:
     TRecordingMenu& RecordingMenu() { return *recordingMenu_; }
     // The monitor windows and their File menu items.
     TMonitorMenu& MonitorMenu() { return *monitorMenu_; }
+    // The Edit menu with each channel's find bar.
+    TEditMenu& EditMenu() { return *editMenu_; }
 
     // Makes this window the module's sink and recorder, and has the module look up port
     // names in section "Ports" of the sessions' INI file.
@@ -195,6 +198,7 @@ private:
     std::unique_ptr<TRecording> recording_;   // goes before the menu's items
     TRecordingMenu* recordingMenu_ = nullptr;
     TMonitorMenu* monitorMenu_ = nullptr;
+    TEditMenu* editMenu_ = nullptr;
     std::function<bool()> printDialogStep_;
     QPointer<TSerForm> attachedPorts_;
     QStringList commandLine_;

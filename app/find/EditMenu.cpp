@@ -1,0 +1,51 @@
+#include "app/find/EditMenu.h"
+
+#include "app/ChannelPanel.h"
+#include "app/find/FindBar.h"
+#include "platform/display/LineDisplay.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+TEditMenu::TEditMenu(QMenuBar& bar, QObject* parent)
+    : QObject(parent)
+{
+    menu_ = bar.addMenu(QStringLiteral("&Edit"));
+    menu_->setObjectName(QStringLiteral("EditMenu"));
+    for (int k = 0; k < 2; ++k) {
+        channelMenus_[k] = menu_->addMenu(QStringLiteral("Channel &%1").arg(k + 1));
+        channelMenus_[k]->setObjectName(QStringLiteral("EditChannel%1").arg(k + 1));
+        findItems_[k] = channelMenus_[k]->addAction(QStringLiteral("&Find..."));
+        findItems_[k]->setObjectName(QStringLiteral("FindItem%1").arg(k + 1));
+        findItems_[k]->setEnabled(false);
+    }
+}
+
+void TEditMenu::AttachChannels(ChannelPanel& channel1, ChannelPanel& channel2)
+{
+    ChannelPanel* channels[2] = {&channel1, &channel2};
+    for (int k = 0; k < 2; ++k) {
+        LineDisplay* display = channels[k]->Controls().OutPutList;
+        FindBar* bar = new FindBar(channels[k]->Data(), display->geometry(), channels[k]);
+        bars_[k] = bar;
+        findItems_[k]->setEnabled(true);
+        connect(findItems_[k], &QAction::triggered, bar, &FindBar::Open);
+        auto* key = new QAction(display);
+        key->setObjectName(QStringLiteral("FindKey"));
+        key->setShortcut(QKeySequence::Find);
+        key->setShortcutContext(Qt::WidgetShortcut);
+        display->addAction(key);
+        connect(key, &QAction::triggered, bar, &FindBar::Open);
+    }
+}
+
+QAction* TEditMenu::FindItem(int channel) const
+{
+    return findItems_[channel == 2 ? 1 : 0];
+}
+
+FindBar* TEditMenu::Bar(int channel) const
+{
+    return bars_[channel == 2 ? 1 : 0];
+}
