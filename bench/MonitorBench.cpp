@@ -3,6 +3,7 @@
 //
 //   MonitorBench                      both; floods of 32 MiB per channel
 //   MonitorBench --flood-mib=N        N MiB per channel instead
+//   MonitorBench --rounds=N           N rounds of each side (default 3)
 //   MonitorBench --benchmark_filter=MonitorMemory
 //
 // MonitorMemory/<data>: rows made by the live monitor's model (the channel's
@@ -20,16 +21,18 @@
 // MonitorFlood/<mode>: both channels connected to pseudo-terminals, each
 // flooded with 70-byte text lines at once (a writer thread per master),
 // through the program's windows (main window shown, the channel port module
-// attached). Three rounds: without the monitor (its tap taken out), with the
-// monitor window open (following its rows, painting), and without again.
-// A probe thread posts an event to the UI thread every 10 ms.
+// attached). Rounds alternate: without the monitor (its tap taken out), and
+// with the monitor window open (following its rows, painting); the medians
+// of the rounds count. A probe thread posts an event to the UI thread every
+// 10 ms.
 // Counters:
 //   without_MiBps   both channels' bytes per second until all arrived, without
-//                   the monitor (mean of the two rounds)
+//                   the monitor
 //   with_MiBps      the same with the monitor open
 //   raw_MiBps       a raw plain reader of one pseudo-terminal, before
 //   ratio_without, ratio_with   those against the raw reader
 //   cost            1 - with / without (the goal: at most 0.10)
+//   ui_cpu_ms_per_MiB_without, ..._with   the UI thread's CPU per MiB
 //   post_max_ms, post_med_ms    posted-event delay with the monitor open
 //                   (the goal: at most 50 ms)
 //   rows            the monitor's rows after the flood
@@ -69,6 +72,7 @@ using namespace flood;
 
 constexpr int kProbeMs = 10;
 std::size_t gFloodMiB = 32;
+int gRounds = 3;
 std::vector<std::string> gFailures;
 
 void Fail(const std::string& what)
@@ -170,6 +174,7 @@ bool RunUntil(Done done, std::chrono::milliseconds limit)
 
 struct TRound {
     double Seconds = 0;
+    double UiCpuSeconds = 0;
     std::vector<double> PostDelays;
     std::size_t Rows = 0;
 };
@@ -221,12 +226,14 @@ TRound FloodBoth(TPseudoTerminal (&ptys)[2], const std::vector<std::uint8_t>& da
     QObject probeTarget;
     TPostProbe probe(&probeTarget);
     const Clock::time_point start = Clock::now();
+    const double uiCpu0 = CpuSeconds(RUSAGE_THREAD);
     bool ok = false;
     {
         TWriter first(ptys[0].Master(), data);
         TWriter second(ptys[1].Master(), data);
         ok = RunUntil(arrived, std::chrono::seconds(60 + 2 * static_cast<int>(gFloodMiB)));
         round.Seconds = Seconds(Clock::now() - start);
+        round.UiCpuSeconds = CpuSeconds(RUSAGE_THREAD) - uiCpu0;
         if (!ok) {
             form->ClosePort(1);
             form->ClosePort(2);
@@ -262,16 +269,26 @@ void MonitorFlood(benchmark::State& state, std::uint8_t mode)
     }
     const std::vector<std::uint8_t> data = TextLines(gFloodMiB * kMiB);
     const TPlainResult raw = PlainRead(ptys[0], data, TPlainLine::Raw);
-    TRound without1, with, without2;
-    for (auto _ : state) {
-        without1 = FloodBoth(ptys, data, mode, false);
-        with = FloodBoth(ptys, data, mode, true);
-        without2 = FloodBoth(ptys, data, mode, false);
-        state.SetIterationTime(with.Seconds);
-    }
     const double mib = 2.0 * double(data.size()) / double(kMiB);
-    const double withoutRate = (Rate(mib, without1.Seconds) + Rate(mib, without2.Seconds)) / 2;
-    const double withRate = Rate(mib, with.Seconds);
+    std::vector<double> withoutRates, withRates, withoutCpu, withCpu, posts;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        // Rounds alternate, so that a change in the machine's load weighs
+        // on both sides alike; the medians are taken.
+        for (int r = 0; r < gRounds; ++r) {
+            const TRound without = FloodBoth(ptys, data, mode, false);
+            const TRound with = FloodBoth(ptys, data, mode, true);
+            withoutRates.push_back(Rate(mib, without.Seconds));
+            withRates.push_back(Rate(mib, with.Seconds));
+            withoutCpu.push_back(without.UiCpuSeconds / mib);
+            withCpu.push_back(with.UiCpuSeconds / mib);
+            posts.insert(posts.end(), with.PostDelays.begin(), with.PostDelays.end());
+            rows = with.Rows;
+            state.SetIterationTime(with.Seconds);
+        }
+    }
+    const double withoutRate = Median(withoutRates);
+    const double withRate = Median(withRates);
     const double rawRate = Rate(double(data.size()) / double(kMiB), raw.Seconds);
     state.counters["without_MiBps"] = withoutRate;
     state.counters["with_MiBps"] = withRate;
@@ -279,9 +296,11 @@ void MonitorFlood(benchmark::State& state, std::uint8_t mode)
     state.counters["ratio_without"] = rawRate > 0 ? withoutRate / rawRate : 0;
     state.counters["ratio_with"] = rawRate > 0 ? withRate / rawRate : 0;
     state.counters["cost"] = withoutRate > 0 ? 1 - withRate / withoutRate : 0;
-    state.counters["post_max_ms"] = Max(with.PostDelays);
-    state.counters["post_med_ms"] = Median(with.PostDelays);
-    state.counters["rows"] = double(with.Rows);
+    state.counters["ui_cpu_ms_per_MiB_without"] = 1000 * Median(withoutCpu);
+    state.counters["ui_cpu_ms_per_MiB_with"] = 1000 * Median(withCpu);
+    state.counters["post_max_ms"] = Max(posts);
+    state.counters["post_med_ms"] = Median(posts);
+    state.counters["rows"] = double(rows);
 }
 
 void Register()
@@ -318,6 +337,12 @@ void TakeOwnArguments(int& argc, char** argv)
             const long n = std::strtol(argv[i] + 12, nullptr, 10);
             if (n > 0)
                 gFloodMiB = static_cast<std::size_t>(n);
+            continue;
+        }
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            const long n = std::strtol(argv[i] + 9, nullptr, 10);
+            if (n > 0)
+                gRounds = static_cast<int>(n);
             continue;
         }
         argv[kept++] = argv[i];

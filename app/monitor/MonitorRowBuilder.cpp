@@ -1,12 +1,22 @@
 #include "app/monitor/MonitorRowBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 bool IsLineEnd(std::uint8_t b)
 {
     return b == 13 || b == 10;
+}
+
+// The first CR or LF of bytes[0..count), or null.
+const std::uint8_t* FirstLineEnd(const std::uint8_t* bytes, std::size_t count)
+{
+    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(bytes, '\n', count));
+    const std::size_t before = lf ? static_cast<std::size_t>(lf - bytes) : count;
+    const auto* cr = static_cast<const std::uint8_t*>(std::memchr(bytes, '\r', before));
+    return cr ? cr : lf;
 }
 
 } // namespace
@@ -22,22 +32,26 @@ TMonitorRow TMonitorRowBuilder::NewRow(int source, TMonitorKind kind, const TSta
     return row;
 }
 
-std::size_t TMonitorRowBuilder::Place(const TMonitorRow& row)
+void TMonitorRowBuilder::Settle(std::size_t first)
 {
-    rows_.Append(row);
-    std::size_t at = rows_.Size() - 1;
+    const std::size_t end = rows_.Size();
+    if (first >= end)
+        return;
+    const TMonitorRow& row = rows_[first];
     const std::int64_t us = row.MonotonicUs();
-    for (std::size_t moved = 0; at > 0 && moved < kReorderRows; ++moved) {
-        const TMonitorRow& before = rows_[at - 1];
+    std::size_t to = first;
+    while (to > 0 && first - to < kReorderRows) {
+        const TMonitorRow& before = rows_[to - 1];
         // A source's own rows keep their order (their bytes follow on).
         if (before.Source() == row.Source() || before.MonotonicUs() <= us)
             break;
-        rows_.Swap(at - 1, at);
-        if (open_ == at - 1)
-            open_ = at;
-        --at;
+        --to;
     }
-    return at;
+    if (to == first)
+        return;
+    rows_.MoveBack(first, to);
+    if (open_ != kNone && open_ >= first)
+        open_ = to + (open_ - first);
 }
 
 void TMonitorRowBuilder::AddBytes(int channel, bool sent, const TStamp& stamp, const std::uint8_t* bytes,
@@ -51,6 +65,7 @@ void TMonitorRowBuilder::AddBytes(int channel, bool sent, const TStamp& stamp, c
     // means another source came in between.
     bool joins = open_ != kNone && openSource_ == source && open_ == rows_.Size() - 1 && !closed_
                  && us - lastReadUs_ <= pauseUs_;
+    const std::size_t firstNew = rows_.Size();
     std::size_t i = 0;
     while (i < count) {
         if (joins && splitLineEnds_ && lineEnd_ != 0) {
@@ -70,7 +85,8 @@ void TMonitorRowBuilder::AddBytes(int channel, bool sent, const TStamp& stamp, c
         if (!joins) {
             TMonitorRow row = NewRow(source, TMonitorKind::Data, stamp, name);
             row.SetOffset(streamEnd_[source]);
-            open_ = Place(row);
+            rows_.Append(row);
+            open_ = rows_.Size() - 1;
             openSource_ = source;
             lineEnd_ = 0;
             closed_ = false;
@@ -78,8 +94,8 @@ void TMonitorRowBuilder::AddBytes(int channel, bool sent, const TStamp& stamp, c
         TMonitorRow& row = rows_[open_];
         std::size_t take = std::min<std::size_t>(count - i, kMaxRowBytes - row.Length);
         if (splitLineEnds_) {
-            const std::uint8_t* end = std::find_if(bytes + i, bytes + i + take, IsLineEnd);
-            if (end != bytes + i + take) {
+            const std::uint8_t* end = FirstLineEnd(bytes + i, take);
+            if (end) {
                 take = static_cast<std::size_t>(end - (bytes + i)) + 1;
                 lineEnd_ = *end;
             }
@@ -91,6 +107,7 @@ void TMonitorRowBuilder::AddBytes(int channel, bool sent, const TStamp& stamp, c
         closed_ = !joins;
     }
     lastReadUs_ = us;
+    Settle(firstNew);
 }
 
 void TMonitorRowBuilder::AddLines(int channel, bool sent, const TStamp& stamp, const TLineStates& lines,
@@ -107,13 +124,15 @@ void TMonitorRowBuilder::AddLines(int channel, bool sent, const TStamp& stamp, c
     TMonitorRow row = NewRow(MonitorSource(channel, sent), TMonitorKind::Lines, stamp, name);
     row.SetLines(now, changed);
     open_ = kNone;
-    Place(row);
+    rows_.Append(row);
+    Settle(rows_.Size() - 1);
 }
 
 void TMonitorRowBuilder::AddBreak(int channel, bool sent, const TStamp& stamp, std::uint16_t name)
 {
     open_ = kNone;
-    Place(NewRow(MonitorSource(channel, sent), TMonitorKind::Break, stamp, name));
+    rows_.Append(NewRow(MonitorSource(channel, sent), TMonitorKind::Break, stamp, name));
+    Settle(rows_.Size() - 1);
 }
 
 void TMonitorRowBuilder::Opened(int channel)

@@ -11,10 +11,10 @@
 // rules apply to the events as they come: a change of the threshold or of
 // the line-end rule holds from the next event on.
 //
-// Rows are kept in the order of their first stamp: a row whose stamp is
-// earlier than the rows of other sources before it (the other channel's
-// events reached the window first) moves back past them, at most
-// kReorderRows.
+// Rows are kept in the order of their first stamp: the new rows of a read
+// whose stamp is earlier than the rows of other sources before them (the
+// other channel's events reached the window first) move back past those, at
+// most kReorderRows.
 //
 // Threads: plain C++, one thread. Errors: none.
 #include "app/monitor/MonitorRows.h"
@@ -62,8 +62,8 @@ public:
 private:
     static constexpr std::size_t kNone = ~std::size_t{0};
 
-    // Appends row, moves it back into time order; its index.
-    std::size_t Place(const TMonitorRow& row);
+    // Moves the rows [first, end), all of one read, back into time order.
+    void Settle(std::size_t first);
     TMonitorRow NewRow(int source, TMonitorKind kind, const TStamp& stamp, std::uint16_t name) const;
 
     TMonitorRows& rows_;

@@ -10,9 +10,19 @@ void TMonitorRows::Append(const TMonitorRow& row)
     ++size_;
 }
 
-void TMonitorRows::Swap(std::size_t a, std::size_t b)
+void TMonitorRows::MoveBack(std::size_t first, std::size_t to)
 {
-    std::swap((*this)[a], (*this)[b]);
+    assert(to <= first && first <= size_);
+    if (to == first || first == size_)
+        return;
+    std::vector<TMonitorRow> moved;
+    moved.reserve(size_ - first);
+    for (std::size_t i = first; i < size_; ++i)
+        moved.push_back((*this)[i]);
+    for (std::size_t i = first; i-- > to;)
+        (*this)[i + moved.size()] = (*this)[i];
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        (*this)[to + i] = moved[i];
 }
 
 void TMonitorRows::Filter(const std::function<bool(const TMonitorRow&)>& keep)

@@ -1,9 +1,9 @@
 #pragma once
 // TMonitorRows: the monitor's rows in blocks of kBlockRows, so that the store
 // never copies or doubles as it grows: its memory is its rows rounded up to
-// one block. Rows are appended at the end; a row may then move back past a
-// few rows (Swap), which keeps the time order when the two channels' events
-// reach the window out of turn.
+// one block. Rows are appended at the end; the last rows may then move back
+// past a few (MoveBack), which keeps the time order when the two channels'
+// events reach the window out of turn.
 //
 // Threads: plain C++, one thread. Errors: indexes out of range are caller
 // faults (assertion only); Append throws std::bad_alloc when memory is out.
@@ -35,7 +35,9 @@ public:
     TMonitorRow& Back() { return (*this)[size_ - 1]; }
 
     void Append(const TMonitorRow& row);
-    void Swap(std::size_t a, std::size_t b);
+    // Moves the rows [first, Size()) to start at `to` (to <= first); the
+    // rows [to, first) follow them.
+    void MoveBack(std::size_t first, std::size_t to);
     // Keeps only the rows keep() is true for, in order; frees emptied blocks.
     void Filter(const std::function<bool(const TMonitorRow&)>& keep);
     void Clear();
