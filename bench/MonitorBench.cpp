@@ -18,6 +18,12 @@
 // its rows and any bytes of its own, whole blocks counted) and
 // rss_bytes_per_byte (resident memory grown while feeding it).
 //
+// CaptureOpen/1GiB: a capture of 1 GiB (70-byte lines of both channels, four
+// a read) opened with File > Open capture...: first_rows_ms until its window
+// first paints rows, all_s until the whole file is read, post_max_ms the
+// longest wait of a posted event meanwhile, mem_per_file_byte the peak
+// resident memory above the start per byte of the file.
+//
 // MonitorFlood/<mode>: both channels connected to pseudo-terminals, each
 // flooded with 70-byte text lines at once (a writer thread per master),
 // through the program's windows (main window shown, the channel port module
@@ -42,6 +48,7 @@
 #include "app/Main.h"
 #include "app/ZandrelWindows.h"
 #include "app/controls/LatchButton.h"
+#include "app/monitor/CaptureLoader.h"
 #include "app/monitor/MonitorMenu.h"
 #include "app/monitor/MonitorModel.h"
 #include "app/monitor/MonitorView.h"
@@ -50,13 +57,17 @@
 #include "bench/BenchmarkMain.h"
 #include "bench/FloodSupport.h"
 #include "kit/Korvane.h"
+#include "platform/record/PcapngFormat.h"
 #include "serial/FSerPort.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -303,6 +314,118 @@ void MonitorFlood(benchmark::State& state, std::uint8_t mode)
     state.counters["rows"] = double(rows);
 }
 
+// Writes a capture of about mib MiB: 70-byte lines of both channels in
+// turns, a read every 100 us, as the program's capture writes them.
+bool WriteCapture(const QString& path, std::size_t mib)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    TPcapngFormat format;
+    std::vector<std::uint8_t> out;
+    format.Header(out);
+    for (int channel = 1; channel <= 2; ++channel) {
+        TRecordEvent opened;
+        opened.Channel = channel;
+        opened.Kind = TRecordKind::Opened;
+        opened.Port = "COM" + std::to_string(channel);
+        opened.Device = "/dev/ttyUSB" + std::to_string(channel - 1);
+        format.Encode(opened, out);
+    }
+    const std::vector<std::uint8_t> lines = TextLines(4096 * 70);
+    std::int64_t us = 0;
+    std::size_t at = 0;
+    while (std::uint64_t(file.size()) + out.size() < mib * kMiB) {
+        TRecordEvent read = Read(lines.data() + at, 4 * 70, us);
+        read.Channel = 1 + int((us / 100) % 2);
+        format.Encode(read, out);
+        at = (at + 4 * 70) % lines.size();
+        us += 100;
+        if (out.size() >= 8 * kMiB) {
+            if (file.write(reinterpret_cast<const char*>(out.data()), qint64(out.size())) != qint64(out.size()))
+                return false;
+            out.clear();
+        }
+    }
+    return file.write(reinterpret_cast<const char*>(out.data()), qint64(out.size())) == qint64(out.size());
+}
+
+// Notes when the view first paints rows.
+class TFirstRows final : public QObject {
+public:
+    explicit TFirstRows(MonitorView& view)
+        : view_(view)
+    {
+        view.viewport()->installEventFilter(this);
+    }
+    std::optional<Clock::time_point> At;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !At && view_.Count() > 0)
+            At = Clock::now();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MonitorView& view_;
+};
+
+// File > Open capture... of a large capture through the main window: until
+// its window first paints rows, until the whole file is read, and how long
+// a posted event waited meanwhile.
+void CaptureOpen(benchmark::State& state, std::size_t mib)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.pcapng"));
+    if (!WriteCapture(path, mib)) {
+        Fail("the capture could not be written to " + path.toStdString());
+        state.SkipWithError("no capture");
+        return;
+    }
+    const double fileMiB = double(QFileInfo(path).size()) / double(kMiB);
+    double firstMs = 0, allS = 0, peak = 0;
+    std::vector<double> posts;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        TTermMain window;
+        TMonitorMenu& menu = window.MonitorMenu();
+        menu.SetMessageStep([](const QString& message) { Fail(message.toStdString()); });
+        const double before = StartMemoryPeak();
+        const Clock::time_point start = Clock::now();
+        if (!menu.OpenCapture(path)) {
+            Fail("the capture did not open");
+            return;
+        }
+        TFirstRows first(*menu.CaptureWindow()->View);
+        QObject probeTarget;
+        TPostProbe probe(&probeTarget);
+        if (!RunUntil([&] { return first.At.has_value(); }, std::chrono::seconds(30)))
+            Fail("the capture's window never painted rows");
+        else
+            firstMs = Milliseconds(*first.At - start);
+        TCaptureLoader* loader = menu.CaptureLoader();
+        if (!RunUntil([&] { return loader->Done(); }, std::chrono::seconds(600)))
+            Fail("the capture was not read to its end");
+        allS = Seconds(Clock::now() - start);
+        probe.Stop();
+        posts = probe.Delays();
+        if (loader->Result() != TPcapngStep::End)
+            Fail("the capture did not read to its end: " + loader->Problem().toStdString());
+        rows = menu.CaptureWindow()->View->Count();
+        peak = PeakResidentBytes() - before;
+        state.SetIterationTime(allS);
+    }
+    state.counters["file_MiB"] = fileMiB;
+    state.counters["first_rows_ms"] = firstMs;
+    state.counters["all_s"] = allS;
+    state.counters["MiBps"] = allS > 0 ? fileMiB / allS : 0;
+    state.counters["rows"] = double(rows);
+    state.counters["post_max_ms"] = Max(posts);
+    state.counters["mem_per_file_byte"] = peak / (fileMiB * double(kMiB));
+}
+
 void Register()
 {
     struct Memory {
@@ -321,6 +444,10 @@ void Register()
         benchmark::RegisterBenchmark(m.name, MonitorMemory, m.mib, m.readBytes, m.gapUs, m.ascii)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CaptureOpen/1GiB", CaptureOpen, std::size_t{1024})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     const std::pair<const char*, std::uint8_t> modes[] = {{"MonitorFlood/ASCII", 0}, {"MonitorFlood/HEX", 1}};
     for (const auto& [name, mode] : modes)
         benchmark::RegisterBenchmark(name, MonitorFlood, mode)

@@ -31,10 +31,10 @@ class TMonitorModel;
 class TCaptureLoader : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::size_t kChunkBytes = std::size_t{16} << 20;
+    static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
     // A block larger than this is taken for damage.
     static constexpr std::size_t kMaxBlockBytes = std::size_t{64} << 20;
-    static constexpr int kSliceMs = 20;
+    static constexpr int kSliceMs = 10;
 
     // The model is not owned and must outlive the loader.
     TCaptureLoader(TMonitorModel& model, QObject* parent = nullptr);
