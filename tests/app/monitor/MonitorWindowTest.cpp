@@ -41,7 +41,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <thread>
 
 namespace {
@@ -163,15 +166,39 @@ TEST_F(MonitorWindowTest, NullModemTrafficOfBothChannelsOnOneTimeLine)
     Type(2, "pong\r\n");
     WaitReceived(1, 6);
     window.Channel(1).Controls().RTSbtn->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Traffic(view).size() >= 6; }, 3000));
-    const std::vector<std::string> expected = {
-        "1 TX COM7 null-modem:COM8 | ping",   "2 RX COM8 null-modem:COM7 | ping",
-        "2 TX COM8 null-modem:COM7 | pong",   "1 RX COM7 null-modem:COM8 | pong",
-        "1 TX COM7 null-modem:COM8 | RTS on", "2 RX COM8 null-modem:COM7 | CTS on",
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<std::string> now = Traffic(view);
+            return !now.empty() && now.back().find("CTS on") != std::string::npos;
+        },
+        3000));
+    // Each exchange: a write and the read it causes (which is stamped first
+    // is up to the threads, and where a read comes before its write returned,
+    // the read's row is split around the write's). Per exchange and source,
+    // the rows' data joined.
+    const char* const exchanges[3][2][2] = {
+        {{"1 TX COM7 null-modem:COM8", "ping"}, {"2 RX COM8 null-modem:COM7", "ping"}},
+        {{"2 TX COM8 null-modem:COM7", "pong"}, {"1 RX COM7 null-modem:COM8", "pong"}},
+        {{"1 TX COM7 null-modem:COM8", "RTS on"}, {"2 RX COM8 null-modem:COM7", "CTS on"}},
     };
-    // Typed bytes may go in more than one write; the rows join them.
     std::vector<std::string> rows = Traffic(view);
-    EXPECT_EQ(rows, expected);
+    std::size_t at = 0;
+    for (const auto& exchange : exchanges) {
+        std::map<std::string, std::string> joined;
+        const std::size_t want = std::strlen(exchange[0][1]) + std::strlen(exchange[1][1]);
+        std::size_t got = 0;
+        while (at < rows.size() && got < want) {
+            const std::size_t bar = rows[at].find(" | ");
+            const std::string data = rows[at].substr(bar + 3);
+            joined[rows[at].substr(0, bar)] += data;
+            got += data.size();
+            ++at;
+        }
+        EXPECT_EQ(joined, (std::map<std::string, std::string>{{exchange[0][0], exchange[0][1]},
+                                                              {exchange[1][0], exchange[1][1]}}));
+    }
+    EXPECT_EQ(at, rows.size());
+    const std::size_t before = rows.size();
     // The stamps run forward.
     for (std::size_t i = 1; i < view.Count(); ++i)
         EXPECT_GE(Menu().Model().Row(view.ModelRow(i)).MonotonicUs(),
@@ -181,9 +208,10 @@ TEST_F(MonitorWindowTest, NullModemTrafficOfBothChannelsOnOneTimeLine)
     window.Channel(2).Data().ClearRx();
     view.Flush();
     rows = Traffic(view);
-    EXPECT_EQ(
-        std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("2 RX", 0) == 0; }), 0);
-    EXPECT_EQ(rows.size(), 4u);
+    const auto received2 = [](const std::string& r) { return r.rfind("2 RX", 0) == 0; };
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), received2), 0);
+    EXPECT_GE(rows.size(), 3u);
+    EXPECT_LT(rows.size(), before);
 }
 
 TEST_F(MonitorWindowTest, HidingFollowingHoldingCopyAndSave)
@@ -253,8 +281,15 @@ TEST_F(MonitorWindowTest, HidingFollowingHoldingCopyAndSave)
     const QString copied = QGuiApplication::clipboard()->text();
     const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].toStdString(), view.StampText(0) + "\t1 TX COM7 null-modem:COM8\tline 0");
-    EXPECT_EQ(lines[0].section(QLatin1Char('\t'), 0, 0).size(), 15); // hh:mm:ss.uuuuuu
+    for (int i = 0; i < 2; ++i) {
+        // (Which of a write and its read comes first is up to the threads.)
+        const std::size_t row = std::size_t(i);
+        EXPECT_EQ(lines[i].toStdString(),
+                  view.StampText(row) + "\t" + view.SourceText(row) + "\t" + view.DataLines(row).front());
+        EXPECT_EQ(lines[i].section(QLatin1Char('\t'), 0, 0).size(), 15); // hh:mm:ss.uuuuuu
+        EXPECT_TRUE(
+            lines[i].contains(QRegularExpression(QStringLiteral("\t[12] [RT]X COM[78] null-modem:COM[78]\t"))));
+    }
     // Ctrl+A selects every row; the mouse picks one.
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(view.SelectionFirst(), 0u);
@@ -276,9 +311,12 @@ TEST_F(MonitorWindowTest, HidingFollowingHoldingCopyAndSave)
     const QStringList savedLines =
         QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(static_cast<std::size_t>(savedLines.size()), view.Count());
-    EXPECT_TRUE(savedLines[0].contains(QRegularExpression(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} CH1 TX 6C 69 6E 65 20 30 0D 0A \\| line 0\\.\\.$"))))
-        << savedLines[0].toStdString();
+    const QRegularExpression line0(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} CH1 TX 6C 69 6E 65 20 30 0D 0A \\| line 0\\.\\.$"));
+    EXPECT_EQ(savedLines.filter(line0).size(), 1) << savedLines[0].toStdString();
+    const QRegularExpression anyLine(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} CH[12] [RT]X( [0-9A-F]{2})+ \\| "));
+    EXPECT_EQ(savedLines.filter(anyLine).size(), savedLines.size());
     // A file that cannot be written is told.
     std::vector<QString> told;
     live.SetMessageStep([&](const QString& message) { told.push_back(message); });
