@@ -1,5 +1,6 @@
 #include "app/ChannelControls.h"
 
+#include "app/controls/Accessibility.h"
 #include "app/controls/CompactComboStyle.h"
 #include "app/controls/Fonts.h"
 #include "app/controls/Hints.h"
@@ -50,11 +51,14 @@ const char* const kPortItems[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"
 constexpr int kComboItemHeight = 15;
 
 template <std::size_t N>
-QComboBox* MakeCombo(QWidget* parent, const QString& name, const char* const (&items)[N], QRect geometry,
-                     const char* hint)
+QComboBox* MakeCombo(QWidget* parent, const QString& name, const QString& spokenName,
+                     const char* const (&items)[N], QRect geometry, const char* hint)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
+    // Named before it has items: the first change of an item already makes
+    // Qt ask for the box's accessibility interface, which is then kept.
+    combo->setAccessibleName(spokenName);
     combo->setEditable(false);
     combo->setFont(PixelFont(QStringLiteral("Arial"), 12));
     UseCompactComboStyle(*combo);
@@ -139,6 +143,13 @@ void ConfigureDisplay(LineDisplay* display, const QString& name, QRect geometry,
     SetHint(display, QString::fromLatin1(hint));
 }
 
+// What a screen reader calls a control of the channel: "channel 1 baud rate".
+// Both halves hold the same controls, so the name says which.
+QString SpokenName(int channel, const char* what)
+{
+    return QStringLiteral("channel %1 ").arg(channel) + QLatin1String(what);
+}
+
 // A control's object name: its base name with the channel's number.
 QString Named(const char* base, int channel)
 {
@@ -148,6 +159,7 @@ QString Named(const char* base, int channel)
 void BuildSettingsPanel(ChannelControls& controls, int channel, QFrame& half)
 {
     const auto name = [channel](const char* base) { return Named(base, channel); };
+    const auto spoken = [channel](const char* what) { return SpokenName(channel, what); };
     const ChannelOffsets& offsets = kOffsets[channel - 1];
     auto* panel = new QFrame(&half);
     controls.SettingsPanel = panel;
@@ -165,18 +177,19 @@ void BuildSettingsPanel(ChannelControls& controls, int channel, QFrame& half)
         controls.Labels[static_cast<std::size_t>(i)] = label;
     }
 
-    controls.PortCombo = MakeCombo(panel, name("PortCombo"), kPortItems, {6, 20, 59, 23}, kPortComboHint);
-    controls.BaudCombo =
-        MakeCombo(panel, name("BaudCombo"), kBaudItems, {106, 20, 71, 23}, "select the\rbaudrate|select the baudrate");
-    controls.DataBitsCombo = MakeCombo(panel, name("DataBitsCombo"), kDataBitsItems, {188, 20, 61, 23},
-                                        "select the\rbyte length|select the byte length");
-    controls.HskCombo = MakeCombo(panel, name("HskCombo"), kHandshakeItems, {260, 20, 141, 23},
-                                   "select the\rhandshake mode|select the handshake mode");
+    controls.PortCombo =
+        MakeCombo(panel, name("PortCombo"), spoken("COM port"), kPortItems, {6, 20, 59, 23}, kPortComboHint);
+    controls.BaudCombo = MakeCombo(panel, name("BaudCombo"), spoken("baud rate"), kBaudItems, {106, 20, 71, 23},
+                                   "select the\rbaudrate|select the baudrate");
+    controls.DataBitsCombo = MakeCombo(panel, name("DataBitsCombo"), spoken("data bits"), kDataBitsItems,
+                                       {188, 20, 61, 23}, "select the\rbyte length|select the byte length");
+    controls.HskCombo = MakeCombo(panel, name("HskCombo"), spoken("handshake"), kHandshakeItems,
+                                  {260, 20, 141, 23}, "select the\rhandshake mode|select the handshake mode");
     controls.HskCombo->setEnabled(false);
-    controls.ParityCombo = MakeCombo(panel, name("ParityCombo"), kParityItems, {106, 64, 71, 23},
-                                      "select the\rparity type|select the parity type");
-    controls.StopBitCombo = MakeCombo(panel, name("StopBitCombo"), kStopBitItems, {188, 64, 61, 23},
-                                       "select the\rstopp bit count|select the stopp bit count");
+    controls.ParityCombo = MakeCombo(panel, name("ParityCombo"), spoken("parity"), kParityItems, {106, 64, 71, 23},
+                                     "select the\rparity type|select the parity type");
+    controls.StopBitCombo = MakeCombo(panel, name("StopBitCombo"), spoken("stop bits"), kStopBitItems,
+                                      {188, 64, 61, 23}, "select the\rstopp bit count|select the stopp bit count");
 
     controls.ComPortBtn = MakeLatch(panel, name("ComPortBtn"), "connect", ConnectorPicture(), 1, {6, 64, 83, 24},
                                      "connect/disconnect\rthe selected ComPort|connect/disconnect the selected ComPort");
@@ -244,6 +257,22 @@ void BuildDisplays(ChannelControls& controls, int channel, QFrame& half)
     controls.InputList->setEnabled(false);
 }
 
+// Names for a screen reader: the half is "channel N"; the LEDs and displays,
+// which have no caption of their own, say what they show (the combo boxes
+// are named as they are made).
+void NameForAccessibility(ChannelControls& controls, int channel, QFrame& half)
+{
+    half.setAccessibleName(QStringLiteral("channel %1").arg(channel));
+    controls.LEDcon->setAccessibleName(SpokenName(channel, "connection"));
+    controls.CTSLED->setAccessibleName(SpokenName(channel, "CTS"));
+    controls.DSRLED->setAccessibleName(SpokenName(channel, "DSR"));
+    controls.BrkLed->setAccessibleName(SpokenName(channel, "break"));
+    controls.OutPutList->setAccessibleName(SpokenName(channel, "receive display"));
+    controls.InputList->setAccessibleName(SpokenName(channel, "transmit field"));
+    ShowLineStateByColour(*controls.CTSLED);
+    ShowLineStateByColour(*controls.DSRLED);
+}
+
 } // namespace
 
 ChannelControls ChannelControls::Build(int channel, QFrame& half)
@@ -255,5 +284,6 @@ ChannelControls ChannelControls::Build(int channel, QFrame& half)
     ChannelControls controls;
     BuildSettingsPanel(controls, channel, half);
     BuildDisplays(controls, channel, half);
+    NameForAccessibility(controls, channel, half);
     return controls;
 }

@@ -6,8 +6,9 @@
 // the clear and print buttons, the display-mode radio buttons and the
 // transmit field. It gives each control its object name with the channel's
 // suffix ("PortCombo1", "Label10"...), caption, items, geometry, font,
-// colours, hint and initial state, and connects no handler: what the
-// controls do is ChannelPanel's.
+// colours, hint, initial state and the name a screen reader reads
+// ("channel 1 baud rate"), and connects no handler: what the controls do is
+// ChannelPanel's.
 //
 // Threads: UI thread only. Errors: none of its own.
 #include <array>

@@ -2,6 +2,7 @@
 
 #include "app/ChannelPanel.h"
 #include "app/CommandLine.h"
+#include "app/controls/Accessibility.h"
 #include "app/controls/EventBoundary.h"
 #include "app/sessions/DLGSelect.h"
 #include "app/sessions/DlgSess.h"
@@ -83,6 +84,7 @@ TTermMain::TTermMain(QWidget* parent)
                               | Qt::MSWindowsFixedSizeDialogHint)
 {
     InstallFontSubstitutions();
+    InstallAccessibility();
     setObjectName(QStringLiteral("TermMain"));
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QPixmap::fromImage(ProgramIconPicture())));

@@ -2,6 +2,7 @@
 
 #include "kit/PropertyChange.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QPointer>
 
@@ -74,8 +75,10 @@ void TLedCheck::SetLedBevel(TBevelCut value)
 
 void TLedCheck::SetLedCol(TColor value)
 {
-    if (ChangeProperty(ledCol_, value))
-        DrawLed(Checked());
+    if (!ChangeProperty(ledCol_, value))
+        return;
+    DrawLed(Checked());
+    AnnounceState();
 }
 
 void TLedCheck::SetLedBlink(bool value)
@@ -166,6 +169,15 @@ void TLedCheck::SetChecked(bool value)
     DrawLed(value);
     DrawCaption(value);
     NotifyGroup();
+    AnnounceState();
+}
+
+void TLedCheck::AnnounceState()
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TLedCheck::SetCaptPos(TOrientType value)

@@ -10,8 +10,9 @@
 // Frequent changes (Checked, LedCol, LedBlink, LedFlash, caption colours,
 // Enabled) draw only the LED or the caption at once with the geometry of the
 // last Paint, and nothing before the first Paint; layout changes invalidate.
-// Setters compare first; clamped values are compared as passed in. UI thread
-// only.
+// Setters compare first; clamped values are compared as passed in. A change
+// of Checked or LedCol is announced to assistive technology as a change of
+// the checked state. UI thread only.
 #include "kit/Korvane.h"
 
 #include <QString>
@@ -93,6 +94,8 @@ private:
     void DrawLed(bool on);
     void DrawCaption(bool state);
     void NotifyGroup();
+    // Tells assistive technology that the lit state or colour changed.
+    void AnnounceState();
     void BlinkTick(void* sender);
     void FlashTick(void* sender);
     int CaptionHeight() const;
