@@ -102,8 +102,10 @@ std::size_t MonitorView::ModelRow(std::size_t shown) const
 void MonitorView::ModelChanged(std::size_t first)
 {
     pendingFirst_ = std::min(pendingFirst_, first);
-    if (!frame_.isActive())
-        frame_.start(kFrameMs);
+    if (frame_.isActive())
+        return;
+    const qint64 since = lastFlush_.isValid() ? lastFlush_.elapsed() : kFrameMs;
+    frame_.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
 }
 
 void MonitorView::Rebuild(std::size_t first)
@@ -126,6 +128,7 @@ void MonitorView::Flush()
     frame_.stop();
     if (pendingFirst_ == kNone)
         return;
+    lastFlush_.start();
     const std::size_t before = Count();
     Rebuild(pendingFirst_);
     // Rows went (a clear): the selection and the count of new rows start over.
@@ -417,14 +420,23 @@ void MonitorView::paintEvent(QPaintEvent*)
     const int x0 = kMargin - horizontalScrollBar()->value();
     const int stampWidth = metrics.horizontalAdvance(QStringLiteral("00:00:00.000000")) + kGap;
     int sourceWidth = 0;
+    std::uint16_t widestName = 0;
+    std::size_t widestLength = 0;
     const std::size_t count = Count();
     const std::size_t top = TopRow();
     int y = 0;
     // The source column fits the widest source in sight.
     for (std::size_t i = top; i < count && y < viewport()->height(); ++i) {
-        sourceWidth = std::max(sourceWidth, metrics.horizontalAdvance(QString::fromStdString(SourceText(i))));
+        const std::uint16_t name = model_.Row(ModelRow(i)).Name;
+        if (model_.Name(name).size() > widestLength) {
+            widestLength = model_.Name(name).size();
+            widestName = name;
+        }
         y += RowLines(i) * lineHeight;
     }
+    if (count > 0)
+        sourceWidth =
+            metrics.horizontalAdvance(QStringLiteral("2 RX ") + QString::fromStdString(model_.Name(widestName)));
     sourceWidth += kGap;
     y = 0;
     const std::size_t first = SelectionFirst();

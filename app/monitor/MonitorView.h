@@ -2,8 +2,10 @@
 // MonitorView: the rows of a TMonitorModel as a list with three columns
 // (stamp, source, data), each source in its own colour; sources can be
 // hidden. A row takes as many lines as its data does in the display mode.
-// The view scrolls by rows; it paints only the rows in sight, and at most
-// once per kFrameMs however fast rows come.
+// The view scrolls by rows; it paints only the rows in sight: new rows after
+// a quiet spell at once, and while rows keep coming at most once per
+// kFrameMs (text is dear to draw; a flood of both channels must not slow
+// the receive path).
 //
 // Following: while the last row is in sight the view keeps it there as rows
 // come. Scrolled up, it holds its place and counts the rows that came since
@@ -19,6 +21,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstddef>
@@ -32,7 +35,7 @@ class TMonitorModel;
 class MonitorView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int kFrameMs = 30;
+    static constexpr int kFrameMs = 100;
     static constexpr std::size_t kNone = ~std::size_t{0};
 
     // The model is not owned and must outlive the view.
@@ -107,6 +110,7 @@ private:
     std::vector<std::uint32_t> shown_;
     std::size_t pendingFirst_ = kNone;
     QTimer frame_;
+    QElapsedTimer lastFlush_;
     bool following_ = true;
     std::size_t heldCount_ = 0; // Count() when holding began
     std::size_t anchor_ = kNone;
