@@ -148,11 +148,20 @@ TEST_F(MonitorWindowTest, FileMenuItemsOpenTheirWindows)
     EXPECT_TRUE(live.isVisible());
     EXPECT_EQ(live.windowTitle(), "Monitor");
     EXPECT_EQ(live.parentWidget(), &window);
-    // A second click shows the same window.
+    // Closing it leaves the channels as they are, and the rows go on.
+    ASSERT_TRUE(Connect(1, 6));
+    ASSERT_TRUE(Connect(2, 7));
     live.close();
+    EXPECT_TRUE(window.Channel(1).Connected());
+    EXPECT_TRUE(window.Channel(2).Connected());
+    Type(1, "while closed\r\n");
+    WaitReceived(2, 14);
+    // A second click shows the same window, with what came meanwhile.
     Menu().MonitorItem->trigger();
     EXPECT_EQ(Menu().Window(), &live);
     EXPECT_TRUE(live.isVisible());
+    const std::vector<std::string> rows = Traffic(*live.View);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "1 TX COM7 null-modem:COM8 | while closed"), rows.end());
 }
 
 TEST_F(MonitorWindowTest, NullModemTrafficOfBothChannelsOnOneTimeLine)
@@ -389,6 +398,16 @@ TEST_F(MonitorWindowTest, CaptureOpenedAgainGivesTheSameRows)
         }
     }
     EXPECT_EQ(joinedRows.size(), joinedPackets.size());
+
+    // Another mode in a capture's window reads the file again with its rules:
+    // in HEX a line end ends no row.
+    const std::size_t asciiRows = reopened.View->Count();
+    reopened.ModeBox->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Menu().CaptureLoader()->Done(); }, 10000));
+    const std::vector<std::string> hexRows = Traffic(*reopened.View);
+    EXPECT_LT(hexRows.size(), asciiRows);
+    EXPECT_NE(std::find(hexRows.begin(), hexRows.end(), "2 TX COM8 null-modem:COM7 | 4F 4B 0D 0A 52 45 41 44 59"),
+              hexRows.end());
 }
 
 TEST_F(MonitorWindowTest, DamagedCutShortAndForeignCaptures)
