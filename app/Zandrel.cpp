@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr QLatin1StringView kApplicationTitle("Norvik Dual Terminal");
-
 // The command line before Qt has seen it: --help and --version need no
 // display. Returns the exit code when the program is not to run.
 std::optional<int> HandleProgramOptions(int argc, char** argv)
@@ -69,9 +67,7 @@ int RunZandrel(int argc, char** argv)
         PrintErrorLine(error.what());
         return EXIT_FAILURE;
     }
-    // The application's name is its title. A display name would be appended
-    // to every window caption on X11, which must read exactly as set.
-    application.setApplicationName(kApplicationTitle);
+    IdentifyApplication(application);
 
     // Before the windows: a signal during start-up waits until the event loop runs.
     TTerminationSignals termination;

@@ -6,6 +6,12 @@
 // event loop goes on.
 #include <QApplication>
 
+// The application's name (its title, "Norvik Dual Terminal") and its desktop
+// file name "zandrel": the app-id under Wayland and the window class under
+// X11, so that the desktop entry's icon and name follow the window whatever
+// the executable is called.
+void IdentifyApplication(QGuiApplication& application);
+
 class ZandrelApplication : public QApplication {
     Q_OBJECT
 public:

@@ -15,15 +15,18 @@ ZandrelWindows::ZandrelWindows()
     termMain_->show();
     serForm_ = std::make_unique<TSerForm>();
     termMain_->AttachPorts(*serForm_);
-    sessNameDlg_ = std::make_unique<TSessNameDlg>();
+    // Every dialog belongs to the main window: on Wayland a parentless modal
+    // dialog falls behind it at the next click.
+    sessNameDlg_ = std::make_unique<TSessNameDlg>(termMain_.get());
     SessNameDlg = sessNameDlg_.get();
     TTermMain* window = termMain_.get();
-    selSession_ = std::make_unique<TSelSession>(window->IniEditor(), [window] { return window->SessionName(); });
+    selSession_ = std::make_unique<TSelSession>(
+        window->IniEditor(), [window] { return window->SessionName(); }, window);
     SelSession = selSession_.get();
     selSession_->SetIniWriter([window, dialog = selSession_.get()](const QString& failure, const TIniEdit& edit) {
         window->WriteIni(failure, edit, dialog);
     });
-    aboutBox_ = std::make_unique<TAboutBox>();
+    aboutBox_ = std::make_unique<TAboutBox>(window);
     AboutBox = aboutBox_.get();
 }
 

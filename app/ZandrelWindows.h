@@ -2,7 +2,8 @@
 // The program's windows in their start-up order: the main window (shown at
 // once), the channel port module attached to it, the new-session dialog,
 // the select-session dialog and the about box, each reachable through its
-// global reference while this object lives. Destruction takes them down in
+// global reference while this object lives. The dialogs have the main window
+// as their parent. Destruction takes them down in
 // reverse order and clears the globals.
 //
 // Threads: UI thread; the application object and the kit's start-up must

@@ -1,9 +1,26 @@
 #include "app/controls/ErrorReport.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace {
+
+// The window a box belongs to: the active one, else the program's main
+// window. On Wayland the program may not know which window is active, and a
+// box without a parent falls behind the window at the next click.
+QWidget* BoxParent()
+{
+    if (QWidget* active = QApplication::activeModalWidget())
+        return active;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
 
 std::function<void(const QString&)>& ErrorHook()
 {
@@ -19,7 +36,7 @@ void ReportUnhandledError(const QString& message)
         ErrorHook()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+    QMessageBox::critical(BoxParent(), QApplication::applicationDisplayName(), message);
 }
 
 void ReportUnhandledError(const std::exception& error)

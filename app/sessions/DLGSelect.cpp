@@ -1,5 +1,6 @@
 #include "app/sessions/DLGSelect.h"
 
+#include "app/controls/WindowPlacement.h"
 #include "app/sessions/DlgSess.h"
 #include "app/sessions/SessionName.h"
 #include "kit/Korvanemisc.h"
@@ -68,6 +69,8 @@ TSelSession::TSelSession(TIniEditor& ini, std::function<QString()> currentSessio
 void TSelSession::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // On the screen, not over the parent as Qt would place it.
+    CentreOnScreen(this);
     if (!event->spontaneous())
         FormShow();
 }

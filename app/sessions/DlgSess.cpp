@@ -1,6 +1,7 @@
 #include "app/sessions/DlgSess.h"
 
 #include "app/controls/Fonts.h"
+#include "app/controls/WindowPlacement.h"
 #include "app/sessions/SessionName.h"
 #include "platform/gui/Colors.h"
 
@@ -79,6 +80,8 @@ TSessNameDlg::TSessNameDlg(QWidget* parent)
 void TSessNameDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // On the screen, not over the parent as Qt would place it.
+    CentreOnScreen(this);
     if (!event->spontaneous())
         FormShow();
 }

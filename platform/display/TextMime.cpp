@@ -5,6 +5,7 @@
 namespace {
 
 constexpr QLatin1String kPlainText("text/plain");
+constexpr QLatin1String kUtf8Text("text/plain;charset=utf-8");
 
 } // namespace
 
@@ -27,14 +28,14 @@ bool TextMime::Offered() const
 
 bool TextMime::hasFormat(const QString& mimeType) const
 {
-    return Offered() && mimeType == kPlainText;
+    return Offered() && (mimeType == kUtf8Text || mimeType == kPlainText);
 }
 
 QStringList TextMime::formats() const
 {
     if (!Offered())
         return {};
-    return {QString(kPlainText)};
+    return {QString(kUtf8Text), QString(kPlainText)};
 }
 
 QVariant TextMime::retrieveData(const QString& mimeType, QMetaType) const

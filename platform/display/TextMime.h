@@ -1,6 +1,7 @@
 #pragma once
-// TextMime: clipboard data offering plain text as UTF-8 bytes, the form X11
-// clients take, so that serving a request copies nothing. The text is either
+// TextMime: clipboard data offering plain text as UTF-8 bytes, under
+// "text/plain;charset=utf-8" (which Wayland clients ask for) and "text/plain"
+// (the form X11 clients take), so that serving a request copies nothing. The text is either
 // given at once (a copy to the clipboard) or built by a function each time a
 // client asks for it and not kept (the X primary selection: a large selection
 // costs nothing until someone pastes it). Built text is offered only while

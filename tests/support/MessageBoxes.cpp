@@ -17,6 +17,7 @@ SeenBoxes DismissBoxesDuring(const std::function<void()>& action, const QWidget*
         seen.text = box->text();
         seen.icon = box->icon();
         seen.windowVisible = window != nullptr && window->isVisible();
+        seen.parent = box->parentWidget();
         box->button(QMessageBox::Ok)->click();
     });
     watch.start();

@@ -13,6 +13,7 @@ struct SeenBoxes {
     QString text;   // of the last box
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool windowVisible = false;   // whether window was visible while the last box was open
+    const QWidget* parent = nullptr; // of the last box
 };
 
 // Runs action; every message box it opens is recorded and dismissed with OK.

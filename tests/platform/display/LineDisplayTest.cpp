@@ -92,8 +92,9 @@ TEST_F(LineDisplayTest, CopyTakesTheTextAtOnce)
     Lines().Clear();
     Lines().Add("later");
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copied"));
-    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), QByteArray("copied"))
-        << "offered as UTF-8";
+    const QMimeData* offered = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(offered->data(QStringLiteral("text/plain")), QByteArray("copied")) << "offered as UTF-8";
+    EXPECT_EQ(offered->data(QStringLiteral("text/plain;charset=utf-8")), QByteArray("copied"));
 }
 
 TEST_F(LineDisplayTest, PrimarySelectionIsBuiltWhenAskedFor)
@@ -103,11 +104,14 @@ TEST_F(LineDisplayTest, PrimarySelectionIsBuiltWhenAskedFor)
     Lines().SetCaret(0, 2);
     Lines().MoveCaretKeepAnchor({1, 2});
     const std::unique_ptr<QMimeData> data = display.PrimarySelectionData();
-    EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+    // UTF-8 named as such (Wayland clients ask for it), and plain (X11).
+    EXPECT_EQ(data->formats(),
+              (QStringList{QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")}));
     // Built at the request, from the lines as they are then.
     Lines().Replace(0, "ALPHA");
     EXPECT_EQ(data->text(), QStringLiteral("PHA\nbe"));
     EXPECT_EQ(data->data(QStringLiteral("text/plain")), QByteArray("PHA\nbe"));
+    EXPECT_EQ(data->data(QStringLiteral("text/plain;charset=utf-8")), QByteArray("PHA\nbe"));
     Lines().Clear();
     EXPECT_EQ(data->text(), QString()) << "nothing left of the range";
 }
