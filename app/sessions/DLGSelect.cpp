@@ -1,10 +1,12 @@
 #include "app/sessions/DLGSelect.h"
 
+#include "app/controls/Fonts.h"
 #include "app/controls/WindowPlacement.h"
 #include "app/sessions/DlgSess.h"
 #include "app/sessions/SessionName.h"
 #include "kit/Korvanemisc.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
@@ -14,6 +16,7 @@ TSelSession* SelSession = nullptr;
 namespace {
 
 constexpr const char* kSessionsSection = "Sessions";
+constexpr const char* kCurrentCannotBeDeleted = "the current session cannot be deleted";
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
 {
@@ -55,6 +58,13 @@ TSelSession::TSelSession(TIniEditor& ini, std::function<QString()> currentSessio
     SessionList->setUniformItemSizes(true);
 
     DelBtn = MakeButton(this, "DelBtn", "delete Item", QRect(393, 128, 75, 25));
+    DelNote = new QLabel(kCurrentCannotBeDeleted, this);
+    DelNote->setObjectName("DelNote");
+    DelNote->setGeometry(384, 155, 92, 39);
+    DelNote->setFont(PixelFont("MS Sans Serif", 11));
+    DelNote->setWordWrap(true);
+    DelNote->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    DelNote->setVisible(false);
 
     setTabOrder(OKBtn, CancelBtn);
     setTabOrder(CancelBtn, SessionList);
@@ -90,7 +100,7 @@ void TSelSession::FormShow()
         SessionList->setCurrentRow(-1);
     }
     OKBtn->setEnabled(false);
-    DelBtn->setEnabled(false);
+    ShowDeletable(false, false);
 }
 
 void TSelSession::SessionListClick()
@@ -98,12 +108,13 @@ void TSelSession::SessionListClick()
     const QList<QListWidgetItem*> selected = SessionList->selectedItems();
     if (selected.isEmpty()) {
         OKBtn->setEnabled(false);
-        DelBtn->setEnabled(false);
+        ShowDeletable(false, false);
         return;
     }
     OKBtn->setEnabled(true);
     chosenName_ = selected.front()->text();
-    DelBtn->setEnabled(!SameSessionName(chosenName_, currentSessionName_()));
+    const bool current = SameSessionName(chosenName_, currentSessionName_());
+    ShowDeletable(!current, current);
 }
 
 void TSelSession::DelBtnClick()
@@ -132,5 +143,14 @@ void TSelSession::DelBtnClick()
     const QSignalBlocker quiet(SessionList);
     SessionList->clearSelection();
     SessionList->setCurrentRow(-1);
-    DelBtn->setEnabled(false);
+    ShowDeletable(false, false);
+}
+
+void TSelSession::ShowDeletable(bool deletable, bool currentSelected)
+{
+    DelBtn->setEnabled(deletable);
+    // After "new Session" the new name is the current session: say why its
+    // button is grey.
+    DelNote->setVisible(currentSelected);
+    DelBtn->setToolTip(currentSelected ? QString::fromLatin1(kCurrentCannotBeDeleted) : QString());
 }

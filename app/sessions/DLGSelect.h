@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class TIniEditor;
@@ -34,6 +35,8 @@ public:
     QPushButton* CancelBtn = nullptr;
     QListWidget* SessionList = nullptr;
     QPushButton* DelBtn = nullptr;
+    // Says why DelBtn is disabled while the current session is selected.
+    QLabel* DelNote = nullptr;
 
     // The session last selected (or deleted); read after the dialog closed
     // with the OK result.
@@ -52,6 +55,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ShowDeletable(bool deletable, bool currentSelected);
+
     TIniEditor& ini_;
     std::function<QString()> currentSessionName_;
     TIniWriter writer_;

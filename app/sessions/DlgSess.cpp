@@ -95,7 +95,7 @@ void TSessNameDlg::OKBtnClick()
 {
     const QString name = SessEdit->text();
     if (name.size() < kMinNameLength) {
-        ShowError(this, QStringLiteral("name too short"));
+        ShowError(this, QStringLiteral("name too short (at least %1 characters)").arg(kMinNameLength));
         return;
     }
     const QString problem = SessionNameProblem(name, nameEncoding_);

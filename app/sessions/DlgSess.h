@@ -2,7 +2,8 @@
 // TSessNameDlg: the new-session dialog. Asks for a session name; OK accepts
 // a name of at least 3 characters that the INI file can hold (see
 // SessionNameProblem) and closes with the OK result; otherwise an error
-// message box says why and the dialog stays open with the text unchanged.
+// message box says why ("name too short (at least 3 characters)") and the
+// dialog stays open with the text unchanged.
 //
 // Created once at start-up and shown modally as often as needed; the edit
 // keeps its text between showings, so a new showing offers the last name.

@@ -5,6 +5,7 @@
 #include "kit/Korvanemisc.h"
 
 #include <QKeySequence>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -111,14 +112,27 @@ TEST_F(SelSessionTest, CurrentSessionInAnyCaseCanBeOpenedButNotDeleted)
         SCOPED_TRACE(current);
         current_ = current;
         dialog_.show();
+        EXPECT_FALSE(dialog_.DelNote->isVisible()) << "nothing selected: nothing to explain";
         ClickItem("noname");
         EXPECT_TRUE(dialog_.OKBtn->isEnabled());
         EXPECT_FALSE(dialog_.DelBtn->isEnabled());
         EXPECT_EQ(dialog_.ChosenName(), "noname");
+        // The dialog says why the button is grey, whole.
+        EXPECT_TRUE(dialog_.DelNote->isVisible());
+        EXPECT_EQ(dialog_.DelNote->text(), "the current session cannot be deleted");
+        EXPECT_EQ(dialog_.DelBtn->toolTip(), dialog_.DelNote->text());
+        const QRect needed = dialog_.DelNote->fontMetrics().boundingRect(
+            dialog_.DelNote->contentsRect(), Qt::TextWordWrap | Qt::AlignHCenter, dialog_.DelNote->text());
+        EXPECT_LE(needed.height(), dialog_.DelNote->contentsRect().height());
+        EXPECT_LE(needed.width(), dialog_.DelNote->contentsRect().width());
+        EXPECT_FALSE(dialog_.DelNote->geometry().intersects(dialog_.OKBtn->geometry()));
+        EXPECT_FALSE(dialog_.DelNote->geometry().intersects(dialog_.DelBtn->geometry()));
         ClickItem("Lab");
         EXPECT_TRUE(dialog_.OKBtn->isEnabled());
         EXPECT_TRUE(dialog_.DelBtn->isEnabled());
         EXPECT_EQ(dialog_.ChosenName(), "Lab");
+        EXPECT_FALSE(dialog_.DelNote->isVisible());
+        EXPECT_TRUE(dialog_.DelBtn->toolTip().isEmpty());
         dialog_.hide();
     }
 }

@@ -63,13 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SessNameDlgNames,
     ::testing::Values(NameCase{"abc", ""}, NameCase{"a b", ""}, NameCase{"Lab 2", ""}, NameCase{"Sessions2", ""},
                       NameCase{QString(255, 'n'), ""}, NameCase{QString::fromUtf8("M\u00fcller"), ""},
-                      NameCase{"ab", "name too short"}, NameCase{"", "name too short"},
-                      NameCase{"  ", "name too short"}, NameCase{"   ", "blank"}, NameCase{" abc", "blank"},
-                      NameCase{"abc ", "blank"}, NameCase{"a[b", "\"[\""}, NameCase{"a]b", "\"]\""},
-                      NameCase{"a=b", "\"=\""}, NameCase{"a\nb", "control"}, NameCase{"a\tb", "control"},
-                      NameCase{";abc", "\";\""}, NameCase{QString(256, 'n'), "255"},
-                      NameCase{"Sessions", "reserved"}, NameCase{"OPTIONS", "reserved"},
-                      NameCase{"ports", "reserved"}, NameCase{QString::fromUtf8("caf\u20ac"), "Latin-1"}));
+                      NameCase{"ab", "name too short (at least 3 characters)"},
+                      NameCase{"", "name too short (at least 3 characters)"},
+                      NameCase{"  ", "name too short (at least 3 characters)"},
+                      // Three blanks are refused, though long enough: the file
+                      // would trim such a key and could not read it back.
+                      NameCase{"   ", "blank"}, NameCase{" abc", "blank"}, NameCase{"abc ", "blank"},
+                      NameCase{"a[b", "\"[\""}, NameCase{"a]b", "\"]\""}, NameCase{"a=b", "\"=\""},
+                      NameCase{"a\nb", "control"}, NameCase{"a\tb", "control"}, NameCase{";abc", "\";\""},
+                      NameCase{QString(256, 'n'), "255"}, NameCase{"Sessions", "reserved"},
+                      NameCase{"OPTIONS", "reserved"}, NameCase{"ports", "reserved"},
+                      NameCase{QString::fromUtf8("caf\u20ac"), "Latin-1"}));
 
 TEST(SessNameDlg, LayoutAndTabOrder)
 {
