@@ -27,6 +27,11 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// A path the termios kind opens, the one kind without a prefix.
+bool IsDevicePath(const QString& device)
+{
+    return DeviceKindOf(device.toStdString()).Prefix[0] == '\0';
+}
 }
 
 TPortDlg::TPortDlg(TPortCatalog& catalog, TPortWatcher* watcher, QWidget* parent)
@@ -35,6 +40,7 @@ TPortDlg::TPortDlg(TPortCatalog& catalog, TPortWatcher* watcher, QWidget* parent
     , watcher_(watcher)
 {
     setObjectName(QStringLiteral("PortDlg"));
+    reconnectWanted_.fill(true);
     setWindowTitle(QStringLiteral("Ports"));
     auto* layout = new QVBoxLayout(this);
 
@@ -87,10 +93,17 @@ void TPortDlg::BuildRows()
         auto* note = new QLabel(this);
         note->setObjectName(QStringLiteral("PortNote") + number);
         note->setMinimumWidth(380);
+        // A long note takes a second line rather than being cut.
+        note->setWordWrap(true);
         grid->addWidget(note, i + 1, 2);
         auto* reconnect = new QCheckBox(this);
         reconnect->setObjectName(QStringLiteral("PortReconnect") + number);
         reconnect->setChecked(true);
+        // What the user wants is kept while the row names no device.
+        connect(reconnect, &QCheckBox::toggled, this, [this, i, reconnect](bool on) {
+            if (reconnect->isEnabled())
+                reconnectWanted_[static_cast<std::size_t>(i)] = on;
+        });
         grid->addWidget(reconnect, i + 1, 3);
         devices_[static_cast<std::size_t>(i)] = device;
         notes_[static_cast<std::size_t>(i)] = note;
@@ -142,11 +155,24 @@ void TPortDlg::UpdateNote(int index)
 {
     const auto i = static_cast<std::size_t>(index);
     const QString text = devices_[i]->currentText().trimmed();
+    const QString device = text.isEmpty() ? PortMapDefault(index) : text;
+    OfferReconnect(index, IsDevicePath(device));
     if (text.isEmpty()) {
-        notes_[i]->setText(QStringLiteral("default: ") + DescribePortDevice(PortMapDefault(index), found_));
+        notes_[i]->setText(QStringLiteral("default: ") + DescribePortDevice(device, found_));
         return;
     }
     notes_[i]->setText(DescribePortDevice(text, found_) + NullModemLinkNote(Map(), index));
+}
+
+// Only a device comes back after it was unplugged: the virtual and network
+// kinds never reconnect.
+void TPortDlg::OfferReconnect(int index, bool offered)
+{
+    const auto i = static_cast<std::size_t>(index);
+    QCheckBox* box = reconnects_[i];
+    box->setEnabled(offered);
+    box->setChecked(offered && reconnectWanted_[i]);
+    box->setToolTip(offered ? QString() : QStringLiteral("only a device reconnects when it is plugged in again"));
 }
 
 void TPortDlg::Load(TIniEditor& ini)
@@ -154,7 +180,7 @@ void TPortDlg::Load(TIniEditor& ini)
     const TPortMap map = LoadPortMap(ini);
     for (std::size_t i = 0; i < map.size(); ++i) {
         devices_[i]->setEditText(map[i].Device);
-        reconnects_[i]->setChecked(map[i].Reconnect);
+        reconnectWanted_[i] = map[i].Reconnect;
     }
     UpdateNotes();
 }
@@ -164,7 +190,7 @@ TPortMap TPortDlg::Map() const
     TPortMap map;
     for (std::size_t i = 0; i < map.size(); ++i) {
         map[i].Device = devices_[i]->currentText().trimmed();
-        map[i].Reconnect = reconnects_[i]->isChecked();
+        map[i].Reconnect = reconnectWanted_[i];
     }
     return map;
 }

@@ -4,7 +4,8 @@
 // maker, product and serial number), following plugging while the dialog is
 // open; below, COM1 to COM8, each with the device it stands for (picked from
 // the list or typed: a device path, "null-modem:COMn", "pty", ...), a note on
-// what that is (missing, the console...) and a reconnect check box. OK writes
+// what that is (missing, the console...; a long one wraps) and a reconnect
+// check box, offered only where the row names a device path. OK writes
 // the table to section "Ports" of the INI file (see PortMap.h); nothing typed
 // is refused.
 //
@@ -49,6 +50,7 @@ private:
     void BuildRows();
     void UpdateNote(int index);
     void UpdateNotes();
+    void OfferReconnect(int index, bool offered);
 
     TPortCatalog& catalog_;
     TPortWatcher* watcher_;
@@ -58,6 +60,7 @@ private:
     std::array<QComboBox*, kPortMapCount> devices_{};
     std::array<QLabel*, kPortMapCount> notes_{};
     std::array<QCheckBox*, kPortMapCount> reconnects_{};
+    std::array<bool, kPortMapCount> reconnectWanted_{}; // all true at creation
 };
 
 // Shows the dialog modally over parent with the table of ini; OK saves it

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -176,6 +177,61 @@ TEST_F(PortDlgTest, NotesSayWhatEachMappingIs)
     EXPECT_EQ(note->text(), QStringLiteral("linked inside the program to COM8"));
     EXPECT_EQ(Find<QLabel>(dialog, QStringLiteral("PortNote8"))->text(),
               QStringLiteral("linked inside the program to COM1"));
+}
+
+// "reconnect when it returns" is offered only where the row names a device
+// path (its default included); what the user chose stays for the next
+// device path and is saved as it was. Every note shows whole.
+TEST_F(PortDlgTest, ReconnectIsOfferedOnlyForDevicePathsAndNotesShowWhole)
+{
+    WriteIni("[Ports]\r\nCOM1Reconnect=False\r\n");
+    TPortDlg dialog(catalog, &watcher);
+    dialog.Load(ini);
+    dialog.show();
+    struct Case {
+        QString typed;
+        bool offered;
+    };
+    const Case cases[] = {
+        {QString(), true}, // the default, /dev/ttyS0
+        {usbNode, true},
+        {QStringLiteral("/dev/serial/by-id/usb-unplugged-adapter"), true},
+        {QStringLiteral("pty"), false},
+        {QStringLiteral("null-modem:COM8"), false},
+        {QStringLiteral("tcp://[::1]:4001"), false},
+        {QStringLiteral("rfc2217://a-rather-long-server-name.lab.example.org:2001"), false},
+    };
+    auto* device = Find<QComboBox>(dialog, QStringLiteral("PortDevice2"));
+    auto* reconnect = Find<QCheckBox>(dialog, QStringLiteral("PortReconnect2"));
+    auto* note = Find<QLabel>(dialog, QStringLiteral("PortNote2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        device->setEditText(c.typed);
+        EXPECT_EQ(reconnect->isEnabled(), c.offered);
+        EXPECT_EQ(reconnect->isChecked(), c.offered) << "ticked where offered, never elsewhere";
+        QApplication::processEvents();
+        dialog.layout()->activate();
+        const QRect room = note->contentsRect();
+        const QRect needed = note->fontMetrics().boundingRect(room, Qt::TextWordWrap, note->text());
+        EXPECT_LE(needed.width(), room.width()) << note->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << note->text().toStdString();
+    }
+    // The user's choice on a device path survives a detour through pty.
+    device->setEditText(usbNode);
+    reconnect->click();
+    EXPECT_FALSE(reconnect->isChecked());
+    device->setEditText(QStringLiteral("pty"));
+    device->setEditText(usbNode);
+    EXPECT_FALSE(reconnect->isChecked());
+    // A row of another kind keeps what the table had.
+    auto* first = Find<QCheckBox>(dialog, QStringLiteral("PortReconnect1"));
+    EXPECT_FALSE(first->isChecked());
+    Find<QComboBox>(dialog, QStringLiteral("PortDevice1"))->setEditText(QStringLiteral("pty"));
+    EXPECT_FALSE(first->isEnabled());
+    const TPortMap map = dialog.Map();
+    EXPECT_FALSE(map[0].Reconnect);
+    EXPECT_FALSE(map[1].Reconnect);
+    EXPECT_TRUE(map[2].Reconnect);
 }
 
 TEST_F(PortDlgTest, ListFollowsPluggingAndKeepsWhatTheRowsHold)
