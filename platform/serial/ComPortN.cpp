@@ -71,6 +71,7 @@ void TComPortN::Open()
     devicePath_ = ResolvePortName(port_, lookup_);
     openFailure_ = {};
     holder_ = {};
+    lostBy_ = {};
     TSysResult r = device_->Open(devicePath_);
     if (!r.Ok()) {
         openFailure_ = r;
@@ -327,6 +328,8 @@ void TComPortN::Dispatch(const TComEvents& events)
         if (!stillOpen())
             return;
     }
+    if (events.DeviceLost)
+        lostBy_ = events.LostBy;
     if (events.DeviceLost && OnDeviceLost)
         OnDeviceLost();
 }

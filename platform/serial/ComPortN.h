@@ -28,8 +28,8 @@
 // the errno. A device without modem lines (a pseudo-terminal) is no failure:
 // its CTS and DSR read off and DTR/RTS changes do nothing. A device that hangs
 // up (pulled adapter, closed pseudo-terminal peer) ends the event thread and
-// raises OnDeviceLost once; the port stays open until Close, and its writes
-// then fail.
+// raises OnDeviceLost once, LastLoss telling why; the port stays open until
+// Close, and its writes then fail.
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/thread/ComThread.h"
 #include "platform/serial/ComTypes.h"
@@ -75,6 +75,9 @@ public:
     // The system call that made the last open fail, and who holds the device.
     const TSysResult& LastOpenFailure() const { return openFailure_; }
     TDeviceHolder OpenFailureHolder() const { return holder_; }
+    // Why the device was lost (set before OnDeviceLost): the failing call,
+    // or TComThread::kHangUpStep; cleared by the next Open.
+    const TSysResult& LastLoss() const { return lostBy_; }
     // Where other programs reach the open device's far end (see TComDevice).
     std::string FarEnd() const { return Connected() ? device_->FarEnd() : std::string(); }
 
@@ -164,6 +167,7 @@ private:
     TPortLookup lookup_;
     TSysResult openFailure_;
     TDeviceHolder holder_;
+    TSysResult lostBy_;
     TLineSettings settings_;
     TComTimeouts timeouts_;
     bool dtr_ = false;

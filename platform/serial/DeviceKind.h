@@ -45,6 +45,10 @@ struct TDeviceKind {
     const char* ListedAs;
     // The failures this kind words itself.
     std::span<const TFailureText> Failures;
+    // The reason for a failure of path whose sentence names a part of the
+    // path ("no network interface named eth7"); empty when the row of
+    // Failures says it all. Null for kinds that have none.
+    std::string (*PathReason)(std::string_view path, const TSysResult& failure) = nullptr;
 
     bool Matches(std::string_view path) const { return path.starts_with(Prefix); }
     // This kind's row for failure; null when it has none.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -41,6 +42,21 @@ int LookupErrno(int gaiError)
     default:
         return ENXIO; // EAI_NONAME, EAI_NODATA, EAI_FAIL, EAI_ADDRFAMILY...
     }
+}
+
+// The zone of a link-local address ("fe80::1%eth0") names an interface or
+// gives its number; the name lookup would call one it does not know an
+// unknown host.
+TSysResult CheckZone(const std::string& host)
+{
+    const std::size_t percent = host.find('%');
+    if (percent == std::string::npos)
+        return {};
+    const std::string zone = host.substr(percent + 1);
+    const bool number = !zone.empty() && zone.find_first_not_of("0123456789") == std::string::npos;
+    if (number || ::if_nametoindex(zone.c_str()) != 0)
+        return {};
+    return SysFailure(TNetSocket::kInterfaceStep, ENODEV);
 }
 
 struct TAddrInfoFree {
@@ -160,8 +176,11 @@ TSysResult TNetSocket::Connect(const TNetAddress& address, std::chrono::millisec
 {
     Close();
     const Clock::time_point deadline = Clock::now() + timeout;
+    TSysResult r = CheckZone(address.Host);
+    if (!r.Ok())
+        return r;
     TAddrList list;
-    TSysResult r = Lookup(address, deadline, list);
+    r = Lookup(address, deadline, list);
     if (!r.Ok())
         return r;
     r = SysFailure(kConnectStep, ENXIO);
@@ -215,6 +234,15 @@ TSysResult TNetSocket::Send(const std::uint8_t* bytes, std::size_t count)
 TSysResult TNetSocket::Receive(std::uint8_t* buffer, std::size_t count)
 {
     return SysCall("recv", ::recv(fd_, buffer, count, MSG_DONTWAIT));
+}
+
+TSysResult TNetSocket::Ended(const TSysResult& r)
+{
+    if (r.Ok() && r.Value == 0)
+        return SysFailure(kConnectionStep, EPIPE);
+    if (r.Error == EPIPE || r.Error == ECONNRESET)
+        return SysFailure(kConnectionStep, r.Error);
+    return r;
 }
 
 TSysResult TNetSocket::WaitWritable(int timeoutMs) const

@@ -12,8 +12,12 @@
 //
 // Errors: the failing call's errno. Connect names its step: "getaddrinfo"
 // (ENXIO: the host name is not known; EAGAIN: a temporary failure of the
-// name service; ETIMEDOUT: the lookup took too long), "connect"
-// (ECONNREFUSED, EHOSTUNREACH, ENETUNREACH, ETIMEDOUT...).
+// name service; ETIMEDOUT: the lookup took too long), "network interface"
+// (ENODEV: the zone of an IPv6 address, "fe80::1%eth0", names none the
+// machine has), "connect"
+// (ECONNREFUSED, EHOSTUNREACH, ENETUNREACH, ETIMEDOUT...). The end of an
+// open connection, as Ended words it: kConnectionStep with EPIPE (the server
+// closed it) or ECONNRESET (it reset it).
 #include "platform/serial/net/NetAddress.h"
 #include "platform/system/SysCall.h"
 
@@ -26,6 +30,13 @@ public:
     // The steps Connect names (see above).
     static constexpr char kLookupStep[] = "getaddrinfo";
     static constexpr char kConnectStep[] = "connect";
+    static constexpr char kInterfaceStep[] = "network interface";
+    static constexpr char kConnectionStep[] = "connection";
+
+    // What a Receive's result, or a failed Send's, says of the connection:
+    // the end of it (a Receive of 0, a reset, a broken pipe) as
+    // kConnectionStep, anything else as it is.
+    static TSysResult Ended(const TSysResult& r);
 
     TNetSocket() = default;
     ~TNetSocket();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -78,7 +79,7 @@ TSysResult TRfc2217Device::Open(const std::string& path)
         return Fail(r);
     std::vector<std::uint8_t> masks = ComPortCommand(ComPort::SetModemStateMask, {kModemMask});
     Append(masks, ComPortCommand(ComPort::SetLineStateMask, {ComPort::LineBreak}));
-    r = transport_.SendControl(masks);
+    r = SendControl(masks);
     if (!r.Ok())
         return Fail(r);
     return {};
@@ -92,7 +93,7 @@ TSysResult TRfc2217Device::Negotiate()
         std::lock_guard lock(rxMutex_);
         start = options_.Start();
     }
-    TSysResult r = transport_.SendControl(start);
+    TSysResult r = SendControl(start);
     if (!r.Ok())
         return r;
     r = WaitFor([this] { return options_.Status() != TTelnetOptions::TStatus::Pending; },
@@ -122,8 +123,29 @@ void TRfc2217Device::Reset()
     answers_ = {};
     purgeAnswers_ = 0;
     purgeSilent_ = false;
+    purging_ = false;
     modem_ = 0;
     hungUp_ = false;
+    lost_ = {};
+}
+
+TSysResult TRfc2217Device::SendControl(const std::vector<std::uint8_t>& bytes)
+{
+    const TSysResult r = transport_.SendControl(bytes);
+    if (r.Call == std::string_view(TTelnetTransport::kSendQueueStep)) {
+        std::lock_guard lock(rxMutex_);
+        LoseLocked(r);
+    }
+    return r;
+}
+
+void TRfc2217Device::LoseLocked(const TSysResult& why)
+{
+    if (hungUp_)
+        return;
+    hungUp_ = true;
+    lost_ = why;
+    transport_.SignalPending(true);
 }
 
 TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::time_point deadline, const char* call)
@@ -131,6 +153,8 @@ TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::tim
     for (;;) {
         {
             const TSysResult r = transport_.Flush();
+            if (r.Call == std::string_view(TTelnetTransport::kSendQueueStep))
+                return r;
             if (!r.Ok())
                 return SysFailure(call, r.Error == EPIPE ? ECONNRESET : r.Error);
         }
@@ -138,8 +162,12 @@ TSysResult TRfc2217Device::WaitFor(const std::function<bool()>& done, Clock::tim
             std::lock_guard lock(rxMutex_);
             if (done())
                 return {};
+            // A server that does not read is told as such; one that went
+            // away, by the step it left in.
             if (hungUp_)
-                return SysFailure(call, ECONNRESET);
+                return lost_.Call == std::string_view(TTelnetTransport::kSendQueueStep)
+                           ? lost_
+                           : SysFailure(call, ECONNRESET);
         }
         const int left = MillisecondsLeft(deadline);
         if (left == 0)
@@ -166,7 +194,7 @@ bool TRfc2217Device::PumpLocked()
     if (r.Error == EAGAIN || r.Error == EINTR)
         return false;
     if (!r.Ok() || r.Value == 0) {
-        hungUp_ = true;
+        LoseLocked(TNetSocket::Ended(r));
         return true;
     }
     const std::size_t count = static_cast<std::size_t>(r.Value);
@@ -181,6 +209,25 @@ bool TRfc2217Device::PumpLocked()
 
 std::size_t TRfc2217Device::DecodeLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out)
 {
+    // Data ahead of the answer to a PURGE-DATA is from before the purge: it
+    // is decoded to nowhere, in pieces that end with a command's last byte
+    // (SE), so that the data after the answer is kept whole.
+    std::size_t done = 0;
+    while (purging_ && done < count) {
+        const std::uint8_t* end = std::find(raw + done, raw + count, Telnet::Se);
+        const std::size_t piece = static_cast<std::size_t>(end - raw) + (end == raw + count ? 0 : 1) - done;
+        dropped_.resize(piece + TTelnetDecoder::kCarry);
+        const unsigned before = purgeAnswers_;
+        FeedLocked(raw + done, piece, dropped_.data());
+        done += piece;
+        if (purgeAnswers_ != before)
+            purging_ = false;
+    }
+    return done < count ? FeedLocked(raw + done, count - done, out) : 0;
+}
+
+std::size_t TRfc2217Device::FeedLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out)
+{
     commands_.clear();
     const std::size_t written = decoder_.Feed(raw, count, out, commands_);
     if (commands_.empty())
@@ -190,7 +237,9 @@ std::size_t TRfc2217Device::DecodeLocked(const std::uint8_t* raw, std::size_t co
         HandleLocked(command, reply);
     if (!reply.empty()) {
         // The order rxMutex_ then the transport's send lock is the only one taken.
-        [[maybe_unused]] const TSysResult sent = transport_.SendControl(reply);
+        const TSysResult sent = transport_.SendControl(reply);
+        if (!sent.Ok())
+            LoseLocked(TNetSocket::Ended(sent));
     }
     return written;
 }
@@ -243,24 +292,26 @@ TSysResult TRfc2217Device::Read(std::uint8_t* buffer, std::size_t count)
         const std::size_t n = std::min(count, pending_.size());
         std::memcpy(buffer, pending_.data(), n);
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
-        if (pending_.empty())
+        if (pending_.empty() && !hungUp_)
             transport_.SignalPending(false);
         return {static_cast<long>(n), 0, "read"};
     }
     if (hungUp_)
-        return {0, 0, "recv"};
+        return lost_;
     if (count <= TTelnetDecoder::kCarry)
         return SysFailure("recv", EAGAIN); // what was read held commands only
     const TSysResult r = transport_.Receive(raw_.data(), std::min(raw_.size(), count - TTelnetDecoder::kCarry));
-    if (!r.Ok())
+    if (r.Error == EAGAIN || r.Error == EINTR)
         return r;
-    if (r.Value == 0) {
-        hungUp_ = true;
-        return r;
+    if (!r.Ok() || r.Value == 0) {
+        LoseLocked(TNetSocket::Ended(r));
+        return lost_;
     }
     const std::size_t written = DecodeLocked(raw_.data(), static_cast<std::size_t>(r.Value), buffer);
+    // Data decoded ahead of a failed answer still goes out; the loss shows
+    // at the next read.
     if (written == 0)
-        return SysFailure("recv", EAGAIN);
+        return hungUp_ ? lost_ : SysFailure("recv", EAGAIN);
     return {static_cast<long>(written), 0, "recv"};
 }
 
@@ -285,7 +336,7 @@ TSysResult TRfc2217Device::Apply(const TRawLine& line)
     std::vector<std::uint8_t> commands = ComPortCommand(ComPort::SetBaudRate, BigEndian(wanted->BaudRate));
     for (std::uint8_t c = ComPort::SetDataSize; c <= ComPort::SetControl; ++c)
         Append(commands, ComPortCommand(c, {static_cast<std::uint8_t>(values[c])}));
-    TSysResult r = transport_.SendControl(commands);
+    TSysResult r = SendControl(commands);
     if (!r.Ok())
         return r;
     const auto answered = [&] {
@@ -307,27 +358,33 @@ TSysResult TRfc2217Device::Apply(const TRawLine& line)
 
 TSysResult TRfc2217Device::Purge()
 {
+    // The server answers once it has flushed the device: the data read
+    // before the answer is from before the purge and dropped as it is read
+    // (DecodeLocked), so however much of it comes, the wait goes on reading
+    // until the answer; what follows it is new and kept. A server that left
+    // one unanswered is not waited for again.
     unsigned before = 0;
     {
         std::lock_guard lock(rxMutex_);
         before = purgeAnswers_;
+        if (!pending_.empty() && !hungUp_)
+            transport_.SignalPending(false);
+        pending_.clear();
+        purging_ = !purgeSilent_;
     }
-    const TSysResult sent = transport_.SendControl(ComPortCommand(ComPort::PurgeData, {ComPort::PurgeBoth}));
-    // The server answers once it has flushed the device: the data read
-    // before the answer is from before the purge, what follows it is new.
-    // A server that left one unanswered is not waited for again.
+    const TSysResult sent = SendControl(ComPortCommand(ComPort::PurgeData, {ComPort::PurgeBoth}));
     const bool answered =
         sent.Ok() && !purgeSilent_
         && WaitFor([&] { return purgeAnswers_ != before; }, Clock::now() + kAnswerTimeout, "PURGE-DATA").Ok();
     if (!answered)
         purgeSilent_ = true;
     std::lock_guard lock(rxMutex_);
-    if (!pending_.empty()) {
-        pending_.clear();
-        transport_.SignalPending(false);
-    }
+    purging_ = false;
     if (answered)
         return {};
+    if (!pending_.empty() && !hungUp_)
+        transport_.SignalPending(false);
+    pending_.clear();
     // A server that stays silent: what is queued now is dropped, as a
     // terminal's input queue would be; commands in it still count.
     std::size_t left = transport_.IsOpen() && !hungUp_ ? transport_.Queued() : 0;
@@ -349,22 +406,21 @@ TSysResult TRfc2217Device::SetOutput(TOutputLine line, bool on)
         value = on ? ComPort::ControlDtrOn : ComPort::ControlDtrOff;
     else
         value = on ? ComPort::ControlRtsOn : ComPort::ControlRtsOff;
-    const TSysResult r = transport_.SendControl(ComPortCommand(ComPort::SetControl, {value}));
+    const TSysResult r = SendControl(ComPortCommand(ComPort::SetControl, {value}));
     return r.Ok() ? TSysResult{} : SysFailure(kSetControlStep, r.Error);
 }
 
 TSysResult TRfc2217Device::SetBreak(bool on)
 {
     const std::uint8_t value = on ? ComPort::ControlBreakOn : ComPort::ControlBreakOff;
-    const TSysResult r = transport_.SendControl(ComPortCommand(ComPort::SetControl, {value}));
+    const TSysResult r = SendControl(ComPortCommand(ComPort::SetControl, {value}));
     return r.Ok() ? TSysResult{} : SysFailure(kSetControlStep, r.Error);
 }
 
 TSysResult TRfc2217Device::ReadInputs(TModemInputs& inputs)
 {
+    // A lost connection is told by Read, with its reason.
     std::lock_guard lock(rxMutex_);
-    if (hungUp_)
-        return SysFailure("NOTIFY-MODEMSTATE", EIO);
     inputs.Cts = (modem_ & ComPort::ModemCts) != 0;
     inputs.Dsr = (modem_ & ComPort::ModemDsr) != 0;
     return {};

@@ -9,8 +9,9 @@
 // answers and compares them with what was asked, as a terminal's settings
 // are read back. Purge sends PURGE-DATA and waits (kAnswerTimeout at most)
 // for the server's answer, which it sends once it has flushed the device, so
-// data the device had before the purge is dropped and none it reads after;
-// a server that leaves it unanswered once is not waited for again.
+// data the device had before the purge is dropped (as it is read, however
+// much there is) and none it reads after; a server that leaves it
+// unanswered once is not waited for again.
 // SetOutput and SetBreak send SET-CONTROL and do not wait:
 // servers often leave those unanswered. Close lets what was sent last (the
 // lines dropped) reach the server, waiting a short bounded time at most.
@@ -35,8 +36,12 @@
 // binary transmission), ETIMEDOUT (it stopped answering) or ECONNRESET (it
 // closed the connection); "SET-BAUDRATE", "SET-DATASIZE", "SET-PARITY",
 // "SET-STOPSIZE", "SET-CONTROL": EINVAL when the server answered another
-// value, ETIMEDOUT when it did not answer. A connection that the server
-// closes or resets reads as a hang-up (0), and ReadInputs then gives EIO.
+// value, ETIMEDOUT when it did not answer. A server that leaves the answers
+// it asks for unread fails the device with the transport's kSendQueueStep
+// ENOBUFS (the open, if it is still under way). Once the connection is lost,
+// Read gives why: the transport's send-queue failure, TNetSocket's
+// kConnectionStep (EPIPE: the server closed it, ECONNRESET: it reset it), or
+// the failing call; ReadInputs goes on giving the last states reported.
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/net/TelnetCodec.h"
 #include "platform/serial/net/TelnetOptions.h"
@@ -76,6 +81,10 @@ public:
     TReadForm ReadForm() const override { return TReadForm::Marked; }
     TSysResult SetBreak(bool on) override;
 
+    // The most the queue of control bytes for the server has held since
+    // Open (TTelnetTransport::kSendQueueLimit at most).
+    std::size_t SendQueuePeak() { return transport_.SendQueuePeak(); }
+
 private:
     using Clock = std::chrono::steady_clock;
     struct TAnswer {
@@ -92,9 +101,16 @@ private:
     // when nothing was read.
     bool Pump();
     bool PumpLocked(); // rxMutex_ held
-    // rxMutex_ held: decodes count raw bytes into out, handles the commands.
+    // rxMutex_ held: decodes count raw bytes into out, handles the commands;
+    // while purging_, drops the data up to the purge's answer.
     std::size_t DecodeLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out);
+    std::size_t FeedLocked(const std::uint8_t* raw, std::size_t count, std::uint8_t* out);
     void HandleLocked(const TTelnetCommand& command, std::vector<std::uint8_t>& reply);
+    // Sends control bytes; a transport that failed for good loses the device.
+    TSysResult SendControl(const std::vector<std::uint8_t>& bytes);
+    // rxMutex_ held: the connection is lost, for why; the poll handle turns
+    // readable so that the reader learns it.
+    void LoseLocked(const TSysResult& why);
     void Reset();
 
     TTelnetTransport transport_;
@@ -111,6 +127,9 @@ private:
     std::array<TAnswer, 6> answers_{};  // by SET-... command, 1 to 5
     unsigned purgeAnswers_ = 0;
     bool purgeSilent_ = false; // a PURGE-DATA went unanswered
+    bool purging_ = false;     // a PURGE-DATA's answer is waited for
+    std::vector<std::uint8_t> dropped_; // where data from before a purge is decoded
     std::uint8_t modem_ = 0;
     bool hungUp_ = false;
+    TSysResult lost_; // why, once hungUp_
 };

@@ -27,6 +27,7 @@ constexpr std::array kOwnFailures = {
     TFailureText{TDevice::kSetStopSizeStep, ETIMEDOUT, kSettingUnanswered},
     TFailureText{TDevice::kSetControlStep, EINVAL, kSettingRefused},
     TFailureText{TDevice::kSetControlStep, ETIMEDOUT, kSettingUnanswered},
+    TFailureText{TTelnetTransport::kSendQueueStep, ENOBUFS, "the server does not read what it asks for"},
 };
 
 constexpr auto kFailures = JoinFailures(kNetPortFailures, kOwnFailures);
@@ -47,4 +48,5 @@ constinit const TDeviceKind kRfc2217Kind = {
     .MappingNote = MappingNote,
     .ListedAs = nullptr,
     .Failures = kFailures,
+    .PathReason = NetPathReason,
 };

@@ -3,7 +3,8 @@
 // ways as it is; there is no line control, so line settings are accepted and
 // have no effect, and the device has no modem lines (like a pseudo-terminal:
 // ReadInputs and SetOutput give ENOTTY) and cannot send a break. The server
-// closing or resetting the connection is a hang-up.
+// closing or resetting the connection ends the device: Read and Write then
+// give TNetSocket::kConnectionStep with EPIPE or ECONNRESET.
 //
 // Threads and errors: as TComDevice. Open fails with EINVAL ("port
 // address") for a malformed path, else as TNetSocket::Connect.
@@ -23,10 +24,14 @@ public:
     TSysResult SetOutput(TOutputLine, bool) override { return SysFailure("ioctl", ENOTTY); }
     TSysResult ReadInputs(TModemInputs&) override { return SysFailure("ioctl", ENOTTY); }
     int PollHandle() const override { return socket_.Handle(); }
-    TSysResult Read(std::uint8_t* buffer, std::size_t count) override { return socket_.Receive(buffer, count); }
+    TSysResult Read(std::uint8_t* buffer, std::size_t count) override
+    {
+        return TNetSocket::Ended(socket_.Receive(buffer, count));
+    }
     TSysResult Write(const std::uint8_t* buffer, std::size_t count) override
     {
-        return socket_.Send(buffer, count);
+        const TSysResult r = socket_.Send(buffer, count);
+        return r.Ok() ? r : TNetSocket::Ended(r);
     }
     TSysResult WaitWritable(int timeoutMs) override { return socket_.WaitWritable(timeoutMs); }
     TReadForm ReadForm() const override { return TReadForm::Raw; }

@@ -18,4 +18,5 @@ constinit const TDeviceKind kTcpKind = {
     .MappingNote = MappingNote,
     .ListedAs = nullptr,
     .Failures = kNetPortFailures,
+    .PathReason = NetPathReason,
 };

@@ -18,6 +18,11 @@ TTelnetTransport::~TTelnetTransport() { Close(); }
 TSysResult TTelnetTransport::Open(const TNetAddress& address, std::chrono::milliseconds connectTimeout)
 {
     Close();
+    {
+        std::lock_guard lock(txMutex_);
+        txPeak_ = 0;
+        txOverflowed_ = false;
+    }
     TSysResult r = socket_.Connect(address, connectTimeout);
     if (r.Ok())
         r = OpenPollSet();
@@ -56,14 +61,47 @@ void TTelnetTransport::Close()
         *fd = -1;
     }
     std::lock_guard lock(txMutex_);
-    txPending_.clear();
+    std::vector<std::uint8_t>().swap(txPending_);
 }
 
 TSysResult TTelnetTransport::SendControl(const std::vector<std::uint8_t>& bytes)
 {
     std::lock_guard lock(txMutex_);
-    txPending_.insert(txPending_.end(), bytes.begin(), bytes.end());
-    return FlushLocked();
+    TSysResult r = FlushLocked();
+    if (!r.Ok())
+        return r;
+    std::size_t sent = 0;
+    while (txPending_.empty() && sent < bytes.size()) {
+        r = socket_.Send(bytes.data() + sent, bytes.size() - sent);
+        if (r.Error == EINTR)
+            continue;
+        if (r.Error == EAGAIN)
+            break;
+        if (!r.Ok())
+            return r;
+        sent += static_cast<std::size_t>(r.Value);
+    }
+    const std::size_t rest = bytes.size() - sent;
+    if (txPending_.size() + rest > kSendQueueLimit)
+        return OverflowLocked();
+    txPending_.insert(txPending_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(sent), bytes.end());
+    txPeak_ = std::max(txPeak_, txPending_.size());
+    return {};
+}
+
+TSysResult TTelnetTransport::OverflowLocked()
+{
+    // Nothing queued is worth keeping for a server that does not read: its
+    // memory goes back at once.
+    txOverflowed_ = true;
+    std::vector<std::uint8_t>().swap(txPending_);
+    return SysFailure(kSendQueueStep, ENOBUFS);
+}
+
+std::size_t TTelnetTransport::SendQueuePeak()
+{
+    std::lock_guard lock(txMutex_);
+    return txPeak_;
 }
 
 TSysResult TTelnetTransport::Flush()
@@ -74,6 +112,8 @@ TSysResult TTelnetTransport::Flush()
 
 TSysResult TTelnetTransport::FlushLocked()
 {
+    if (txOverflowed_)
+        return SysFailure(kSendQueueStep, ENOBUFS);
     while (!txPending_.empty()) {
         const TSysResult r = socket_.Send(txPending_.data(), txPending_.size());
         if (r.Error == EINTR)
@@ -114,8 +154,10 @@ TSysResult TTelnetTransport::SendData(const std::uint8_t* buffer, std::size_t co
         at += buffer[done] == Telnet::Iac ? 2 : 1;
         ++done;
     }
-    if (at > sent)
+    if (at > sent) {
         txPending_.push_back(Telnet::Iac);
+        txPeak_ = std::max(txPeak_, txPending_.size());
+    }
     return {static_cast<long>(done), 0, "send"};
 }
 

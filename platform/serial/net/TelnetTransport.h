@@ -10,7 +10,10 @@
 // keeps for its reader. Control bytes (negotiations, Com Port commands) wait
 // in the send queue until the socket takes them, so none is cut short;
 // SendData sends data with every IAC doubled, and only once the queue is
-// empty.
+// empty. The queue holds kSendQueueLimit bytes at most: a server that leaves
+// more than that unread while it goes on asking (every request it sends is
+// owed an answer) does not read what it asks for, and the transport fails
+// for good, its queue emptied.
 //
 // Threads: Open and Close on the owner's thread while no other thread uses
 // the transport. SendControl, Flush and SendData on any thread: one lock
@@ -20,7 +23,9 @@
 //
 // Errors: the failing call's errno, as TNetSocket. Open names "epoll_create1",
 // "eventfd" or "epoll_ctl" when the poll set cannot be made. SendData gives
-// EAGAIN ("send") while control bytes still wait.
+// EAGAIN ("send") while control bytes still wait. SendControl, Flush and
+// SendData give kSendQueueStep ENOBUFS once the queue would have passed its
+// bound, until the next Open.
 #include "platform/serial/net/NetAddress.h"
 #include "platform/serial/net/NetSocket.h"
 #include "platform/system/SysCall.h"
@@ -33,6 +38,11 @@
 
 class TTelnetTransport {
 public:
+    // The most control bytes the send queue holds.
+    static constexpr std::size_t kSendQueueLimit = 64 * 1024;
+    // The step of the failure when the server does not take them.
+    static constexpr char kSendQueueStep[] = "send queue";
+
     TTelnetTransport() = default;
     ~TTelnetTransport();
     TTelnetTransport(const TTelnetTransport&) = delete;
@@ -48,7 +58,7 @@ public:
     bool IsOpen() const { return socket_.IsOpen(); }
     int PollHandle() const { return epoll_; }
 
-    // Queues bytes for the server and sends what the socket takes now.
+    // Sends what the socket takes now and queues the rest behind what waits.
     TSysResult SendControl(const std::vector<std::uint8_t>& bytes);
     // Sends what the queue holds, as far as the socket takes it now.
     TSysResult Flush();
@@ -67,9 +77,13 @@ public:
     // (off, once that data has been taken).
     void SignalPending(bool on);
 
+    // The most the send queue has held since Open.
+    std::size_t SendQueuePeak();
+
 private:
     TSysResult OpenPollSet();
     TSysResult FlushLocked();   // txMutex_ held
+    TSysResult OverflowLocked(); // txMutex_ held
 
     TNetSocket socket_;
     int epoll_ = -1;
@@ -78,4 +92,6 @@ private:
     std::mutex txMutex_;
     std::vector<std::uint8_t> txPending_;
     std::vector<std::uint8_t> txEncoded_;
+    std::size_t txPeak_ = 0;
+    bool txOverflowed_ = false;
 };

@@ -117,6 +117,7 @@ void TComThread::Run()
         if (!polled.Ok()) {
             lost = true;
             next.DeviceLost = true;
+            next.LostBy = polled;
         }
         if (fds[1].revents != 0) {
             std::uint64_t count = 0;
@@ -164,6 +165,7 @@ std::size_t TComThread::ReadAvailable(short revents, std::size_t budget, TComEve
 {
     if (revents & POLLNVAL) {
         events.DeviceLost = true;
+        events.LostBy = SysFailure(kHangUpStep, EIO);
         return 0;
     }
     std::size_t taken = 0;
@@ -177,12 +179,15 @@ std::size_t TComThread::ReadAvailable(short revents, std::size_t budget, TComEve
         if (r.Error == EAGAIN) {
             // Hung up with nothing left to read: polling again would return
             // at once, forever.
-            if ((revents & (POLLHUP | POLLERR)) && taken == 0)
+            if ((revents & (POLLHUP | POLLERR)) && taken == 0) {
                 events.DeviceLost = true;
+                events.LostBy = SysFailure(kHangUpStep, EIO);
+            }
             break;
         }
         if (!r.Ok() || r.Value == 0) {
             events.DeviceLost = true;
+            events.LostBy = r.Ok() ? SysFailure(kHangUpStep, EIO) : r;
             break;
         }
         taken += static_cast<std::size_t>(r.Value);
@@ -232,6 +237,7 @@ void TComThread::SampleLines(TComEvents& events)
     const TStamp stamp = StampNow();
     if (r.Error == EIO) {
         events.DeviceLost = true;
+        events.LostBy = r;
         return;
     }
     if (!r.Ok()) {

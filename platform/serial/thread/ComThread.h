@@ -14,7 +14,8 @@
 // thread together with the line events it found meanwhile), so other events
 // get their turn during a flood and no line event waits for it to end. A hang-up (read 0,
 // EIO, POLLHUP without data) ends the thread after a last batch that reports
-// the lost device; it never spins.
+// the lost device and why (the failed read, or kHangUpStep EIO for a device
+// that just went quiet); it never spins.
 //
 // Received bytes pass to the UI thread through a queue of fixed-size,
 // recycled chunks (TComThreadQueue): a device that reads raw is read straight
@@ -54,6 +55,7 @@ struct TComEvents {
     bool DsrChanged = false;
     bool Dsr = false;
     bool DeviceLost = false;
+    TSysResult LostBy; // with DeviceLost: the failure that ended the device
     TStamp BreakStamp; // when the read with the (first) break returned
     TStamp LinesStamp; // when the line change was seen
 
@@ -63,6 +65,10 @@ struct TComEvents {
 class TComThread : public std::enable_shared_from_this<TComThread> {
 public:
     using TDispatch = std::function<void(const TComEvents&)>;
+
+    // The step of a loss without a failed call: a read of 0, a hang-up the
+    // poll reports.
+    static constexpr char kHangUpStep[] = "hang-up";
 
     // Received bytes the thread keeps for the UI thread before it stops
     // reading the device: minutes of the fastest line rate.

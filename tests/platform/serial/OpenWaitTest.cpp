@@ -1,6 +1,6 @@
 // The waits of a port's open: inside the open, with the event-loop hook set,
-// the thread's timers run while a network port's server keeps silent; a
-// wait outside an open, or with no hook, blocks as a plain poll.
+// the thread's timers run while a network port's server keeps silent or
+// floods; a wait outside an open, or with no hook, blocks as a plain poll.
 #include "platform/serial/ComPortN.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/EventLoopWait.h"
@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedRfc2217Server.h"
 #include "tests/support/Waits.h"
 
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,36 @@ TEST(OpenWait, ASilentServerLeavesTheEventLoopRunningOnlyWithTheHook)
             EXPECT_EQ(ticks.count, 0) << "a plain poll serves no events";
         }
     }
+}
+
+TEST(OpenWait, AFloodAheadOfThePurgeAnswerIsDroppedWhileTheEventLoopRuns)
+{
+    // More than the port keeps aside for its reader, all from before the
+    // purge; the wait reads through it to the answer, serving the timers.
+    TServer::TBehaviour flooding;
+    flooding.BeforePurgeAnswer = std::vector<std::uint8_t>(3 * 1024 * 1024, 'o');
+    TServer server("127.0.0.1", flooding);
+    ASSERT_TRUE(server.Ok());
+    const THook hook(WaitInEventLoop);
+    TComPortN port;
+    std::string received;
+    port.OnRxChar = [&](std::size_t) {
+        std::uint8_t b = 0;
+        while (port.Read(&b, 1) == 1)
+            received.push_back(static_cast<char>(b));
+    };
+    port.SetPort(server.Url());
+    TTicks ticks;
+    ASSERT_NO_THROW(port.Open());
+    EXPECT_GT(ticks.count, 0) << "the timer ran while the flood was read";
+    ticks.timer.stop();
+    server.Send({'n', 'e', 'w'});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 3; }, 5000));
+    // A byte from before the purge would come ahead of one sent now.
+    server.Send({'.'});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 4; }, 5000));
+    EXPECT_EQ(received, "new.") << "the purge was answered and nothing from before it kept";
+    port.Close();
 }
 
 TEST(OpenWait, AnEventDuringTheWaitCannotOpenThePortAgain)

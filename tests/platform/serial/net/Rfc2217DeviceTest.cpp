@@ -1,12 +1,15 @@
 // The serial port component on "rfc2217://" ports, against the tests' own
 // scripted server: negotiation and its failures, the line settings and
 // their answers, output lines and breaks sent, notifications of CTS, DSR
-// and breaks, data of every byte value however it is split, loss and close.
+// and breaks, data of every byte value however it is split, loss and close,
+// and a hostile server that asks without end and never reads.
 #include "platform/serial/net/Rfc2217Device.h"
 #include "platform/serial/ComPortN.h"
+#include "platform/serial/DeviceKinds.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/LineSettingTable.h"
 #include "platform/serial/net/TelnetCodec.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/RefusedPort.h"
 #include "tests/support/ScriptedRfc2217Server.h"
 #include "tests/support/Waits.h"
@@ -14,8 +17,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <poll.h>
 #include <ranges>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -65,6 +71,67 @@ struct TPortRig {
     std::vector<bool> dsr;
     int lost = 0;
     TComPortN port; // last: its close still reports to the members above
+};
+
+// A hostile server on 127.0.0.1: it agrees to the client's options, then
+// sends count bytes of option requests (IAC WILL x, IAC DO y, every one owed
+// a refusal) and reads nothing, ever; its receive buffer is small.
+class TUnreadingServer {
+public:
+    explicit TUnreadingServer(std::size_t count)
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        const int port = BindLoopbackPort(listen_);
+        if (port == 0 || ::listen(listen_, 1) != 0)
+            return;
+        port_ = port;
+        thread_ = std::thread([this, count] { Run(count); });
+    }
+    ~TUnreadingServer()
+    {
+        stop_ = true;
+        ::shutdown(listen_, SHUT_RDWR); // ends a waiting accept
+        if (thread_.joinable())
+            thread_.join();
+        ::close(listen_);
+    }
+    TUnreadingServer(const TUnreadingServer&) = delete;
+    TUnreadingServer& operator=(const TUnreadingServer&) = delete;
+
+    bool Ok() const { return port_ != 0; }
+    std::string Url() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void Run(std::size_t count)
+    {
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        constexpr std::uint8_t WILL = 251, DO = 253;
+        Bytes flood = {IAC, DO, 44, IAC, DO, 0, IAC, WILL, 0, IAC, DO, 3, IAC, WILL, 3};
+        for (std::size_t i = 0; flood.size() < count; ++i)
+            flood.insert(flood.end(), {IAC, i % 2 ? WILL : DO, static_cast<std::uint8_t>(100 + i % 100)});
+        for (std::size_t at = 0; at < flood.size() && !stop_;) {
+            struct pollfd p {
+                fd, POLLOUT, 0
+            };
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::send(fd, flood.data() + at, flood.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                break; // the client has gone
+            if (n > 0)
+                at += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
 };
 
 Bytes AllByteValues()
@@ -178,6 +245,7 @@ TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
         {"nothing listens", {}, refused, "connect", ECONNREFUSED},
         {"no port number", {}, "rfc2217://127.0.0.1", "port address", EINVAL},
         {"port out of range", {}, "rfc2217://127.0.0.1:70000", "port address", EINVAL},
+        {"zone names no interface", {}, "rfc2217://[fe80::1%nosuchif0]:7000", "network interface", ENODEV},
         {"server refuses the com port option", noComPort, "", "RFC 2217 negotiation", EPROTO},
         {"server refuses binary", noBinary, "", "RFC 2217 negotiation", EPROTO},
         {"server says nothing after the connect", silent, "", "RFC 2217 negotiation", ETIMEDOUT},
@@ -220,6 +288,11 @@ TEST(Rfc2217Port, IPv6AddressesWork)
     TPortRig rig;
     ASSERT_TRUE(rig.Open(server.Url()).Ok()) << rig.port.LastOpenFailure().Call;
     EXPECT_EQ(rig.port.DevicePath().rfind("rfc2217://[::1]:", 0), 0u);
+    rig.port.Close();
+    // A zone that names an interface the machine has passes the lookup
+    // (the loopback interface has no link-local address to connect to).
+    const TSysResult r = rig.Open("rfc2217://[fe80::1%lo]:7000");
+    EXPECT_STREQ(r.Call, "connect");
 }
 
 TEST(Rfc2217Port, EverySettingChangeReachesTheServerAndARefusalRaises)
@@ -401,6 +474,13 @@ TEST(Rfc2217Port, AConnectionTheServerEndsIsAVanishedDevice)
         ASSERT_TRUE(rig.Open(server.Url()).Ok());
         server.Drop(reset);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.lost > 0; }, 5000)) << reset;
+        // Why, as a failed connect would say it.
+        const TSysResult loss = rig.port.LastLoss();
+        EXPECT_STREQ(loss.Call, TNetSocket::kConnectionStep) << reset;
+        EXPECT_EQ(loss.Error, reset ? ECONNRESET : EPIPE) << reset;
+        const char* reason = DeviceFailureReason(loss);
+        EXPECT_STREQ(reason ? reason : "",
+                     reset ? "the server reset the connection" : "the server closed the connection");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.port.Watching(); }, 5000))
             << "the event thread goes on after the loss";
         // The thread has ended: what it queued is all there is.
@@ -420,6 +500,38 @@ TEST(Rfc2217Port, AConnectionTheServerEndsIsAVanishedDevice)
         rig.port.Close();
         EXPECT_FALSE(rig.port.Connected());
     }
+}
+
+TEST(Rfc2217Port, AServerThatDoesNotReadWhatItAsksForFailsTheDevice)
+{
+    TUnreadingServer server(8u * 1024 * 1024);
+    ASSERT_TRUE(server.Ok());
+    TRfc2217Device device;
+    // The open may already see it; else the reads, as the event thread's.
+    TSysResult failure = device.Open(server.Url());
+    Bytes buffer(64 * 1024);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (failure.Ok() && std::chrono::steady_clock::now() < deadline) {
+        struct pollfd p {
+            device.PollHandle(), POLLIN, 0
+        };
+        ::poll(&p, 1, 100);
+        const TSysResult r = device.Read(buffer.data(), buffer.size());
+        ASSERT_LE(device.SendQueuePeak(), TTelnetTransport::kSendQueueLimit);
+        if (r.Error != EAGAIN && r.Error != EINTR && !r.Ok())
+            failure = r;
+        else
+            ASSERT_LE(r.Value, 0) << "the server sent requests only";
+    }
+    EXPECT_STREQ(failure.Call, TTelnetTransport::kSendQueueStep);
+    EXPECT_EQ(failure.Error, ENOBUFS);
+    const char* reason = DeviceFailureReason(failure);
+    EXPECT_STREQ(reason ? reason : "", "the server does not read what it asks for");
+    EXPECT_LE(device.SendQueuePeak(), TTelnetTransport::kSendQueueLimit);
+    // Failed for good: a read gives the same again, it does not block or spin.
+    const TSysResult again = device.Read(buffer.data(), buffer.size());
+    EXPECT_STREQ(again.Call, TTelnetTransport::kSendQueueStep);
+    device.Close();
 }
 
 TEST(Rfc2217Port, ReadsOfOneOrTwoBytesStillDeliverEverything)

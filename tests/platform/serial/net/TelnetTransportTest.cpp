@@ -1,7 +1,8 @@
 // TTelnetTransport against a plain loopback listener: control bytes go out
 // before data, data goes out with IAC doubled, the poll handle turns readable
-// for the server's bytes and for data kept aside, and a failed open leaves
-// nothing open.
+// for the server's bytes and for data kept aside, a failed open leaves
+// nothing open, and a server that does not read cannot grow the send queue
+// past its bound.
 #include "platform/serial/net/TelnetTransport.h"
 
 #include "tests/support/LoopbackPort.h"
@@ -22,12 +23,15 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr int kWaitMs = 5000;
 
-// A listening socket on 127.0.0.1 and the one connection it accepts.
+// A listening socket on 127.0.0.1 and the one connection it accepts;
+// receiveBuffer > 0 makes that connection's receive buffer small.
 class TListener {
 public:
-    TListener()
+    explicit TListener(int receiveBuffer = 0)
     {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         const int port = BindLoopbackPort(listen_);
         if (port != 0 && ::listen(listen_, 1) == 0)
             port_ = port;
@@ -128,6 +132,49 @@ TEST_F(TelnetTransportTest, CloseLetsGoOfEverything)
     EXPECT_FALSE(transport_.IsOpen());
     EXPECT_EQ(transport_.PollHandle(), -1);
     EXPECT_EQ(listener_.Read(1), Bytes{});   // the server sees the end of the stream
+}
+
+TEST(TelnetTransport, AServerThatDoesNotReadFailsItOnceTheSendQueueIsFull)
+{
+    // 8 MiB of answers owed to a server that reads none of them.
+    TListener listener(4096);
+    TTelnetTransport transport;
+    ASSERT_TRUE(transport.Open(listener.Address(), std::chrono::seconds(4)).Ok());
+    ASSERT_TRUE(listener.Accept());
+    const Bytes refusals = [] {
+        Bytes bytes;
+        for (int i = 0; i < 1000; ++i)
+            bytes.insert(bytes.end(), {255, 254, static_cast<std::uint8_t>(i)});
+        return bytes;
+    }();
+    TSysResult failed;
+    std::size_t sent = 0;
+    for (; sent < 8u * 1024 * 1024 && failed.Ok(); sent += refusals.size()) {
+        failed = transport.SendControl(refusals);
+        ASSERT_LE(transport.SendQueuePeak(), TTelnetTransport::kSendQueueLimit) << "after " << sent;
+    }
+    ASSERT_FALSE(failed.Ok()) << "8 MiB went into a socket nobody reads";
+    EXPECT_STREQ(failed.Call, TTelnetTransport::kSendQueueStep);
+    EXPECT_EQ(failed.Error, ENOBUFS);
+    EXPECT_GT(transport.SendQueuePeak(), 0u) << "the queue was used before it overflowed";
+
+    // Failed for good: nothing more is queued or sent, data included.
+    const std::uint8_t data = 'x';
+    for (const TSysResult& r :
+         {transport.SendControl({255, 252, 1}), transport.Flush(), transport.SendData(&data, 1)}) {
+        EXPECT_STREQ(r.Call, TTelnetTransport::kSendQueueStep);
+        EXPECT_EQ(r.Error, ENOBUFS);
+    }
+    EXPECT_LE(transport.SendQueuePeak(), TTelnetTransport::kSendQueueLimit);
+
+    // A new connection starts afresh.
+    transport.Close();
+    TListener reading;
+    ASSERT_TRUE(transport.Open(reading.Address(), std::chrono::seconds(4)).Ok());
+    ASSERT_TRUE(reading.Accept());
+    EXPECT_EQ(transport.SendQueuePeak(), 0u);
+    ASSERT_TRUE(transport.SendControl({255, 252, 1}).Ok());
+    EXPECT_EQ(reading.Read(3), (Bytes{255, 252, 1}));
 }
 
 TEST(TelnetTransport, AFailedOpenLeavesNothingOpen)
