@@ -334,6 +334,8 @@ void ChannelPanel::DeviceLost()
 {
     controls_.ComPortBtn->setChecked(false);
     Disconnect();
+    if (SerForm)
+        WriteNotice(QString::fromStdString(SerForm->LostReason(channel_)));
     SystemBeep();
 }
 

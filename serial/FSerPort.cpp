@@ -99,6 +99,8 @@ void TSerForm::Record(int channel, TRecordKind kind, const TStamp& stamp, std::v
     event.Bytes = std::move(bytes);
     event.Reads = std::move(reads);
     if (kind == TRecordKind::Opened) {
+        // The states the open found follow as a line change.
+        event.Lines = {};
         event.Port = PortName(channel);
         event.Device = port->DevicePath();
     }
@@ -133,6 +135,13 @@ std::string TSerForm::OpenFailure(int channel) const
     return openFailure_[channel - 1];
 }
 
+std::string TSerForm::LostReason(int channel) const
+{
+    if (channel != 1 && channel != 2)
+        return {};
+    return lostReason_[channel - 1];
+}
+
 std::string TSerForm::PortName(int channel) const
 {
     if (channel != 1 && channel != 2)
@@ -156,6 +165,7 @@ bool TSerForm::OpenPort(int channel)
     port->SetPort(PortName(channel));
     std::string& reason = openFailure_[channel - 1];
     reason.clear();
+    lostReason_[channel - 1].clear();
     // The line states the open reports are recorded after the open itself.
     opening_ = true;
     struct TOpened {
@@ -360,6 +370,12 @@ void TSerForm::LineChanged(int channel, bool cts, bool on)
 
 void TSerForm::DeviceVanished(int channel)
 {
+    const TComPortN& port = *Port(channel);
+    TSysResult loss = port.LastLoss();
+    if (loss.Ok())
+        loss = SysFailure(TComThread::kHangUpStep, EIO);
+    lostReason_[channel - 1] = OpenFailureSentence(PortName(channel), port.DevicePath(), loss, {});
+    PrintErrorLine(DeviceLostMessage(PortName(channel), port.DevicePath(), loss));
     if (sink_) {
         sink_->DeviceLost(channel);
         return;

@@ -58,6 +58,10 @@ public:
     // Why the channel's last OpenPort failed, as a sentence for the user
     // ("COM3 (/dev/ttyUSB0): no such device"); empty after a success.
     std::string OpenFailure(int channel) const;
+    // Why the channel's open port was lost, in the same form ("COM4
+    // (rfc2217://lab:7000): the server closed the connection"), also written
+    // to stderr when it happens; empty again at the next OpenPort.
+    std::string LostReason(int channel) const;
     // Where other programs reach the far end of the channel's open port (a
     // pseudo-terminal the port made); empty where none.
     std::string FarEnd(int channel) const;
@@ -119,6 +123,7 @@ private:
     // Declared after the ports, so destroyed before them.
     std::unique_ptr<TTransmitQueue> transmit_[2];
     std::string openFailure_[2];
+    std::string lostReason_[2];
     // The block each channel's receive forwarding reads into. A port hands
     // over one batch at a time, so a channel's forwarding never nests.
     std::vector<std::uint8_t> receivedBlock_[2];

@@ -23,6 +23,15 @@ std::string HolderText(const TDeviceHolder& holder)
     return text;
 }
 
+// " [step: system text]"
+std::string CallText(const TSysResult& failure)
+{
+    std::string text = " [";
+    if (failure.Call && *failure.Call)
+        text += std::string(failure.Call) + ": ";
+    return text + std::strerror(failure.Error) + "]";
+}
+
 std::string LowerFirst(std::string text)
 {
     if (!text.empty())
@@ -64,15 +73,21 @@ std::string OpenFailureSentence(const std::string& portName, const std::string& 
     std::string text = portName;
     if (!devicePath.empty() && devicePath != portName)
         text += " (" + devicePath + ")";
+    const TDeviceKind& kind = DeviceKindOf(devicePath);
+    if (kind.PathReason) {
+        if (const std::string reason = kind.PathReason(devicePath, failure); !reason.empty())
+            return text + ": " + reason;
+    }
     return text + ": " + OpenFailureReason(failure, holder);
 }
 
 std::string OpenFailureMessage(const std::string& portName, const std::string& devicePath,
                                const TSysResult& failure, const TDeviceHolder& holder)
 {
-    std::string text = "cannot open " + OpenFailureSentence(portName, devicePath, failure, holder);
-    text += " [";
-    if (failure.Call && *failure.Call)
-        text += std::string(failure.Call) + ": ";
-    return text + std::strerror(failure.Error) + "]";
+    return "cannot open " + OpenFailureSentence(portName, devicePath, failure, holder) + CallText(failure);
+}
+
+std::string DeviceLostMessage(const std::string& portName, const std::string& devicePath, const TSysResult& loss)
+{
+    return "lost " + OpenFailureSentence(portName, devicePath, loss, {}) + CallText(loss);
 }

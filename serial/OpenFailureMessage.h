@@ -1,5 +1,6 @@
 #pragma once
-// Why a port did not open, in two forms built from one decision: the
+// Why a port did not open, or why an open one was lost, in two forms built
+// from one decision: the
 // sentence the window shows ("COM3 (/dev/ttyUSB0): permission denied; add
 // your user to the dialout group") and the line the channel port module
 // writes to stderr, which adds the failing step and the system's own text.
@@ -23,3 +24,7 @@ std::string OpenFailureSentence(const std::string& portName, const std::string& 
 // "cannot open " + the sentence + " [step: system text]" (PrintErrorLine adds the prefix).
 std::string OpenFailureMessage(const std::string& portName, const std::string& devicePath,
                                const TSysResult& failure, const TDeviceHolder& holder);
+
+// The same for an open port whose device was lost (TComPortN::LastLoss):
+// "lost " + the sentence + " [step: system text]".
+std::string DeviceLostMessage(const std::string& portName, const std::string& devicePath, const TSysResult& loss);

@@ -167,7 +167,9 @@ TEST_F(HotPlug, NoWaitWhenReconnectIsOffOrTheUserActsFirst)
     WriteIni("[Ports]\nCOM1=" + stable.toUtf8() + "\nCOM1Reconnect=False\n");
     ConnectWithLinesOn();
     Unplug();
-    EXPECT_TRUE(window.StatusText(0).isEmpty());
+    // No wait: the panel tells why the channel went, as for a failed connect.
+    EXPECT_EQ(window.StatusText(0),
+              QStringLiteral("COM1 (") + stable + QStringLiteral("): the device does not answer (unplugged?)"));
     TPtyPair back;
     Replug(QString::fromStdString(back.SlavePath()));
     EXPECT_FALSE(Connected());

@@ -262,8 +262,10 @@ TEST_F(Ser2NetPorts, AServerKilledDuringAFloodDisconnectsTheChannelOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Received(1).Size() > 100000 && w.Received(2).Size() > 100000; },
                                 10000))
         << w.Received(1).Size() << " " << w.Received(2).Size();
+    ::testing::internal::CaptureStderr();
     server->Kill();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Port(1).Connected() && !w.Port(2).Connected(); }, 5000));
+    const std::string written = ::testing::internal::GetCapturedStderr();
     stop = true;
     rfcWriter.join();
     rawWriter.join();
@@ -277,6 +279,16 @@ TEST_F(Ser2NetPorts, AServerKilledDuringAFloodDisconnectsTheChannelOnce)
     EXPECT_EQ(w.window->StatusText(1), QStringLiteral("disconnected"));
     EXPECT_EQ(w.beeps, 2) << "one per channel";
     EXPECT_TRUE(w.errors.empty());
+    // Each channel's wide panel and one line on stderr say why, as for a
+    // failed connect; a killed server closes or resets the connection.
+    const std::string urls[] = {server->Rfc2217Url(), server->RawUrl()};
+    for (int channel : {1, 2}) {
+        const std::string start = "COM" + std::to_string(channel) + " (" + urls[channel - 1] + "): the server ";
+        const std::string notice = w.window->StatusText(channel == 1 ? 0 : 2).toStdString();
+        EXPECT_TRUE(notice == start + "closed the connection" || notice == start + "reset the connection")
+            << notice;
+        EXPECT_NE(written.find("zandrel: lost " + notice + " [connection: "), std::string::npos) << written;
+    }
 }
 
 TEST(ScriptedRfc2217Port, ModemAndLineStateLightTheLeds)

@@ -421,14 +421,26 @@ TEST_F(SerFormSim, DestroyingTheFormWithBytesWaitingIsQuiet)
     EXPECT_TRUE(sink.sendFailures.empty());
 }
 
-TEST_F(SerFormSim, VanishedDeviceIsReportedOnce)
+TEST_F(SerFormSim, VanishedDeviceIsReportedOnceWithItsReason)
 {
     ASSERT_TRUE(form->OpenPort(2));
+    EXPECT_EQ(form->LostReason(2), "");
+    ::testing::internal::CaptureStderr();
     sim[2]->HangUp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.lost.empty() && !form->ComPort2.Watching(); }, kWaitMs));
     // The thread has ended: what it queued is all there is.
     ASSERT_TRUE(RunPostedEvents());
+    const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(sink.lost, (std::vector<int>{2}));
+    const std::string reason =
+        "COM2 (" + form->ComPort2.DevicePath() + "): the device does not answer (unplugged?)";
+    EXPECT_EQ(form->LostReason(2), reason);
+    EXPECT_EQ(form->LostReason(1), "");
+    EXPECT_EQ(written.rfind("zandrel: lost " + reason + " [", 0), 0u) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    form->ClosePort(2);
+    ASSERT_TRUE(form->OpenPort(2));
+    EXPECT_EQ(form->LostReason(2), "") << "a new open forgets the old loss";
 }
 
 TEST_F(SerFormSim, WithoutASinkAVanishedDeviceIsClosed)

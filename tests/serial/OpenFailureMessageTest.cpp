@@ -86,9 +86,41 @@ TEST(OpenFailureMessage, NetworkPortsGetReasonsOfTheirOwn)
         EXPECT_EQ(OpenFailureSentence("COM3", "rfc2217://lab-pi:2001", c.Failure, {}),
                   std::string("COM3 (rfc2217://lab-pi:2001): ") + c.Reason)
             << c.Failure.Call;
+    // A reason that names a part of the path.
+    EXPECT_EQ(
+        OpenFailureSentence("COM5", "rfc2217://[fe80::1%nosuchif0]:7000", {-1, ENODEV, "network interface"}, {}),
+        "COM5 (rfc2217://[fe80::1%nosuchif0]:7000): no network interface named nosuchif0");
+    EXPECT_EQ(OpenFailureSentence("COM5", "tcp://[fe80::1%eth9]:7000", {-1, ENODEV, "network interface"}, {}),
+              "COM5 (tcp://[fe80::1%eth9]:7000): no network interface named eth9");
     EXPECT_EQ(OpenFailureMessage("COM3", "tcp://[::1]:70000", {-1, EINVAL, "port address"}, {}),
               "cannot open COM3 (tcp://[::1]:70000): malformed network address; expected host:port, or "
               "[address]:port for IPv6 [port address: Invalid argument]");
+}
+
+TEST(OpenFailureMessage, ALostDeviceIsToldLikeAFailedOpen)
+{
+    struct TCase {
+        const char* Device;
+        TSysResult Loss;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"rfc2217://lab:7000",
+         {-1, EPIPE, "connection"},
+         "lost COM4 (rfc2217://lab:7000): the server closed the connection [connection: Broken pipe]"},
+        {"tcp://lab:7000",
+         {-1, ECONNRESET, "connection"},
+         "lost COM4 (tcp://lab:7000): the server reset the connection [connection: Connection reset by peer]"},
+        {"rfc2217://lab:7000",
+         {-1, ENOBUFS, "send queue"},
+         "lost COM4 (rfc2217://lab:7000): the server does not read what it asks for [send queue: No buffer "
+         "space available]"},
+        {"/dev/ttyUSB0",
+         {-1, EIO, "hang-up"},
+         "lost COM4 (/dev/ttyUSB0): the device does not answer (unplugged?) [hang-up: Input/output error]"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(DeviceLostMessage("COM4", c.Device, c.Loss), c.Message);
 }
 
 // Every failure a device kind words reaches the window as the kind's own
