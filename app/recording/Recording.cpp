@@ -87,21 +87,29 @@ void TRecording::DescribeChannels()
     if (!SerForm)
         return;
     for (int channel = 1; channel <= 2; ++channel) {
-        const TComPortN& port = channel == 1 ? SerForm->ComPort1 : SerForm->ComPort2;
-        auto opened = std::make_shared<TRecordEvent>();
-        opened->Channel = channel;
-        opened->Kind = TRecordKind::Opened;
-        opened->Stamp = StampNow();
-        opened->Port = SerForm->PortName(channel);
-        opened->Device = port.Connected() ? port.DevicePath() : std::string();
+        const std::shared_ptr<TRecordEvent> opened = OpenedEvent(channel);
         capture_->Push(opened);
-        if (!port.Connected())
+        if (opened->Device.empty())
             continue;
         auto lines = std::make_shared<TRecordEvent>(*opened);
         lines->Kind = TRecordKind::LineChange;
-        lines->Lines = {port.CTS(), port.DSR(), port.DTR(), port.RTS()};
         capture_->Push(lines);
     }
+}
+
+std::shared_ptr<TRecordEvent> TRecording::OpenedEvent(int channel) const
+{
+    const TComPortN& port = channel == 1 ? SerForm->ComPort1 : SerForm->ComPort2;
+    auto opened = std::make_shared<TRecordEvent>();
+    opened->Channel = channel;
+    opened->Kind = TRecordKind::Opened;
+    opened->Stamp = StampNow();
+    opened->Port = SerForm->PortName(channel);
+    if (port.Connected()) {
+        opened->Device = port.DevicePath();
+        opened->Lines = {port.CTS(), port.DSR(), port.DTR(), port.RTS()};
+    }
+    return opened;
 }
 
 void TRecording::StopCapture()
@@ -125,6 +133,8 @@ QString TRecording::StartLog(int channel, const QString& path, TLogFormat format
     else
         encoder = std::make_unique<TTextLogFormat>();
     const QString error = OpenInto(*log, path, mode, std::move(encoder), LogWhat(channel));
+    if (*log && SerForm)
+        (*log)->Push(OpenedEvent(channel));
     Changed();
     return error;
 }

@@ -39,6 +39,8 @@ public:
     void StopCapture();
     bool Capturing() const { return capture_ != nullptr; }
 
+    // Starts the channel's log; the states a connected port's lines have now
+    // are the ones its first line changes are told against.
     QString StartLog(int channel, const QString& path, TLogFormat format, TRecordFile::TMode mode);
     void StopLog(int channel);
     bool Logging(int channel) const;
@@ -54,6 +56,9 @@ public:
 
 private:
     std::unique_ptr<TRecordFile>* Log(int channel);
+    // The channel's port as a recording that starts now sees it: its names,
+    // and its line states while it is connected.
+    std::shared_ptr<TRecordEvent> OpenedEvent(int channel) const;
     // Opens a file into slot; empty, or the message when it cannot open.
     QString OpenInto(std::unique_ptr<TRecordFile>& slot, const QString& path, TRecordFile::TMode mode,
                      std::unique_ptr<TRecordFormat> format, const QString& what);

@@ -65,8 +65,10 @@ void TRawLogFormat::Encode(const TRecordEvent& event, std::vector<std::uint8_t>&
 
 void TTextLogFormat::Encode(const TRecordEvent& event, std::vector<std::uint8_t>& out)
 {
-    if (event.Kind == TRecordKind::Opened)
+    if (event.Kind == TRecordKind::Opened) {
+        lines_ = event.Lines;
         return;
+    }
     if (event.Kind == TRecordKind::Received || event.Kind == TRecordKind::Sent) {
         const char* direction = event.Kind == TRecordKind::Received ? "RX" : "TX";
         ForEachRead(event, [&](const TStamp& stamp, const std::uint8_t* bytes, std::size_t count) {

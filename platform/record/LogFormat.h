@@ -13,7 +13,8 @@
 // characters (printable ASCII as itself, every other byte as "."). Input
 // line changes name the line that changed (CTS, DSR; both when both did),
 // the program's own changes of DTR and RTS likewise; breaks read "RX BREAK"
-// (received) or "TX BREAK" (sent). Lines end in LF.
+// (received) or "TX BREAK" (sent); the states a change is told against are
+// those an open event gave (see TRecordKind::Opened). Lines end in LF.
 //
 // Threads: one writer thread at a time. Errors: none (pure encoding).
 #include "platform/record/RecordFormat.h"

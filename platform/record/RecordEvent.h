@@ -21,7 +21,10 @@ enum class TRecordKind : std::uint8_t {
     Opened,         // Port, Device: the port was opened under these names
 };
 
-// The control lines as the program knows them at the event.
+// The control lines as the program knows them at the event. For Opened, the
+// states later changes are told against: all off for a port that has just
+// opened (its states follow as a LineChange), the current ones for a
+// recording that starts on an open port.
 struct TLineStates {
     bool Cts = false;
     bool Dsr = false;

@@ -5,8 +5,10 @@
 #include "tests/app/ChannelRig.h"
 #include "tests/app/ChannelText.h"
 
+#include "app/controls/LatchButton.h"
 #include "app/recording/RecordingMenu.h"
 #include "platform/display/LineDisplay.h"
+#include "platform/gui/Colors.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Tshark.h"
 #include "tests/support/Waits.h"
@@ -183,6 +185,35 @@ TEST_F(RecordingTest, LogsKeepTheirChannelInTheirFormatAndAppendOrReplace)
     const QString one = ReadAll(Path("one.log"));
     EXPECT_TRUE(text.match(one).hasMatch()) << one.toStdString();
     EXPECT_EQ(ReadAll(Path("two.raw")), QString::fromLatin1("\x00\xff\x42", 3));
+}
+
+TEST_F(RecordingTest, ATextLogStartedOnAnOpenPortTellsEachLineChangeFromTheStatesItFound)
+{
+    rig.Sim(1).SetInputs({true, true});
+    rig.Connect(1);
+    const ChannelControls& c = rig.Controls(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.CTSLED->LedCol() == clLime; }, 5000));
+    for (LatchButton* line : {c.RTSbtn, c.DTRbtn})
+        if (!line->isChecked())
+            line->click();
+    ASSERT_TRUE(c.RTSbtn->isChecked() && c.DTRbtn->isChecked());
+    logChoice[0] = TLogChoice{Path("lines.log"), TLogFormat::Text, TRecordFile::TMode::Replace};
+    Menu().LogItem[0]->trigger();
+    c.RTSbtn->click();
+    c.DTRbtn->click();
+    c.DTRbtn->click();
+    c.RTSbtn->click();
+    rig.Sim(1).SetInputs({false, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.CTSLED->LedCol() == clRed; }, 5000));
+    rig.Sim(1).SetInputs({false, false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.DSRLED->LedCol() == clRed; }, 5000));
+    Menu().LogItem[0]->trigger();
+
+    const QString stamp = QStringLiteral(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6})");
+    const QRegularExpression text(
+        QStringLiteral("^%1 RTS off\n%1 DTR off\n%1 DTR on\n%1 RTS on\n%1 CTS off\n%1 DSR off\n$").arg(stamp));
+    const QString log = ReadAll(Path("lines.log"));
+    EXPECT_TRUE(text.match(log).hasMatch()) << log.toStdString();
 }
 
 TEST_F(RecordingTest, FullDiskStopsTheCaptureOnceAndTheChannelsGoOn)

@@ -82,6 +82,55 @@ TEST_F(LogFormat, TextHasOneLinePerEventWithTheStampAndBothForms)
               "2026-12-20 23:01:06.000000 RX | \n");
 }
 
+TEST_F(LogFormat, ChangesAreToldAgainstTheStatesTheOpenGave)
+{
+    // A log that starts on an open port gets its states; one whose port
+    // opens later gets them all off, its states following as a change.
+    struct TCase {
+        const char* Name;
+        TLineStates Opened;
+        TRecordKind Kind;
+        TLineStates Now;
+        const char* Line; // after the stamp; "" for none
+    };
+    const TCase cases[] = {
+        {"RTS dropped",
+         {false, false, true, true},
+         TRecordKind::OutputChange,
+         {false, false, true, false},
+         " RTS off"},
+        {"DTR dropped",
+         {false, false, true, true},
+         TRecordKind::OutputChange,
+         {false, false, false, true},
+         " DTR off"},
+        {"DTR raised",
+         {false, false, false, true},
+         TRecordKind::OutputChange,
+         {false, false, true, true},
+         " DTR on"},
+        {"CTS dropped",
+         {true, true, false, false},
+         TRecordKind::LineChange,
+         {false, true, false, false},
+         " CTS off"},
+        {"DSR dropped",
+         {true, true, false, false},
+         TRecordKind::LineChange,
+         {true, false, false, false},
+         " DSR off"},
+        {"nothing changed", {true, true, true, true}, TRecordKind::LineChange, {true, true, true, true}, ""},
+        {"states after a fresh open", {}, TRecordKind::LineChange, {true, false, false, false}, " CTS on"},
+    };
+    for (const TCase& c : cases) {
+        TTextLogFormat format;
+        const std::string text =
+            Encode(format, {Event(TRecordKind::Opened, 0, {}, c.Opened), Event(c.Kind, 1, {}, c.Now)});
+        const std::string want = *c.Line ? std::string("2026-12-20 23:01:02.123457") + c.Line + "\n" : "";
+        EXPECT_EQ(text, want) << c.Name;
+    }
+}
+
 TEST_F(LogFormat, ReadsPassedTogetherKeepALineEach)
 {
     TTextLogFormat text;
