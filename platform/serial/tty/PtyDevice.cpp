@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,11 +29,16 @@ TSysResult TPtyDevice::Open(const std::string& path)
         return r;
     master_ = static_cast<int>(r.Value);
     r = SysCall("grantpt", ::grantpt(master_));
-    if (r.Ok())
-        r = SysCall("unlockpt", ::unlockpt(master_));
     char name[PATH_MAX] = {};
     if (r.Ok())
         r = SysCall("ptsname", ::ptsname_r(master_, name, sizeof name) == 0 ? 0 : -1);
+    // The far end is the user's alone before anyone can open it (it stays
+    // locked until unlockpt): a devpts mounted with mode=620 would let the
+    // group tty write to it.
+    if (r.Ok())
+        r = SysCall("chmod", ::chmod(name, kFarEndMode));
+    if (r.Ok())
+        r = SysCall("unlockpt", ::unlockpt(master_));
     if (!r.Ok())
         return Fail(r);
     r = SysCall("open", ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));

@@ -6,6 +6,11 @@
 // hang-up; closing the port closes the pair. The slave starts raw (bytes
 // pass unchanged, no echo). There are no modem lines and no breaks.
 //
+// The far end is for one program: it has kFarEndMode before it can be
+// opened at all, so other users (and the group tty) cannot open it. The
+// kernel does not stop the user's own programs (or root) from opening it
+// more than once; their bytes then arrive interleaved.
+//
 // Threads and errors: as TComDevice.
 #include "platform/serial/ComDevice.h"
 
@@ -14,6 +19,8 @@ public:
     static constexpr char kPath[] = "pty";
     // Failing step (DeviceKind.h): EINVAL, Open was given another path.
     static constexpr char kPathStep[] = "pty";
+    // The far end's mode: read and write for its owner only.
+    static constexpr mode_t kFarEndMode = 0600;
 
     ~TPtyDevice() override;
 
