@@ -80,6 +80,16 @@ class TUnreadingServer {
 public:
     explicit TUnreadingServer(std::size_t count)
     {
+        // Made before the client can connect, so the agreement comes at once.
+        constexpr std::uint8_t WILL = 251, DO = 253;
+        flood_ = {IAC, DO, 44, IAC, DO, 0, IAC, WILL, 0, IAC, DO, 3, IAC, WILL, 3};
+        const std::size_t agreement = flood_.size();
+        flood_.resize(agreement + count / 3 * 3);
+        for (std::size_t at = agreement, i = 0; at < flood_.size(); at += 3, ++i) {
+            flood_[at] = IAC;
+            flood_[at + 1] = i % 2 ? WILL : DO;
+            flood_[at + 2] = static_cast<std::uint8_t>(100 + i % 100);
+        }
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int small = 4096;
         ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -87,7 +97,7 @@ public:
         if (port == 0 || ::listen(listen_, 1) != 0)
             return;
         port_ = port;
-        thread_ = std::thread([this, count] { Run(count); });
+        thread_ = std::thread([this] { Run(); });
     }
     ~TUnreadingServer()
     {
@@ -104,15 +114,12 @@ public:
     std::string Url() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
 
 private:
-    void Run(std::size_t count)
+    void Run()
     {
         const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        constexpr std::uint8_t WILL = 251, DO = 253;
-        Bytes flood = {IAC, DO, 44, IAC, DO, 0, IAC, WILL, 0, IAC, DO, 3, IAC, WILL, 3};
-        for (std::size_t i = 0; flood.size() < count; ++i)
-            flood.insert(flood.end(), {IAC, i % 2 ? WILL : DO, static_cast<std::uint8_t>(100 + i % 100)});
+        const Bytes& flood = flood_;
         for (std::size_t at = 0; at < flood.size() && !stop_;) {
             struct pollfd p {
                 fd, POLLOUT, 0
@@ -128,6 +135,7 @@ private:
         ::close(fd);
     }
 
+    Bytes flood_;
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_ = false;
