@@ -218,6 +218,12 @@ void TSerForm::SetBaudRate(int channel, TBaudRate value)
         port->SetBaudRate(value);
 }
 
+void TSerForm::SetBitRate(int channel, unsigned bitsPerSecond)
+{
+    if (TComPortN* port = Port(channel))
+        port->SetBitRate(bitsPerSecond);
+}
+
 void TSerForm::SetParity(int channel, TParityBits value)
 {
     if (TComPortN* port = Port(channel))

@@ -69,6 +69,8 @@ public:
     std::string DeviceFor(const std::string& portName) const;
     void ClosePort(int channel);
     void SetBaudRate(int channel, TBaudRate value);
+    // Any rate in bit/s; the port maps one beyond its enumeration to brCustom.
+    void SetBitRate(int channel, unsigned bitsPerSecond);
     void SetParity(int channel, TParityBits value);
     void SetDataBits(int channel, TDataBits value);
     void SetStopBits(int channel, TStopBits value);

@@ -156,6 +156,22 @@ void TComPortN::SetBaudRate(TBaudRate value)
     SetSetting(next);
 }
 
+void TComPortN::SetCustomBaudRate(unsigned bitsPerSecond)
+{
+    TLineSettings next = settings_;
+    next.CustomBaudRate = bitsPerSecond;
+    SetSetting(next);
+}
+
+void TComPortN::SetBitRate(unsigned bitsPerSecond)
+{
+    TLineSettings next = settings_;
+    next.BaudRate = BaudRateNaming(bitsPerSecond);
+    if (next.BaudRate == brCustom)
+        next.CustomBaudRate = bitsPerSecond;
+    SetSetting(next);
+}
+
 void TComPortN::SetParityBits(TParityBits value)
 {
     TLineSettings next = settings_;

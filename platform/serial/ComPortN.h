@@ -83,6 +83,14 @@ public:
 
     TBaudRate BaudRate() const { return settings_.BaudRate; }
     void SetBaudRate(TBaudRate value);
+    // The rate of brCustom in bit/s; 0 while none was set.
+    unsigned CustomBaudRate() const { return settings_.CustomBaudRate; }
+    void SetCustomBaudRate(unsigned bitsPerSecond);
+    // Sets a rate in bit/s: the enumeration's value that names it, or
+    // brCustom with the rate as the custom rate. One change of the settings.
+    void SetBitRate(unsigned bitsPerSecond);
+    // The rate the settings ask for; 0 for brCustom without a rate.
+    unsigned BitRate() const { return BitsPerSecondOf(settings_); }
     TParityBits ParityBits() const { return settings_.Parity; }
     void SetParityBits(TParityBits value);
     TDataBits DataBits() const { return settings_.DataBits; }

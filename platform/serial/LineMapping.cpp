@@ -65,7 +65,7 @@ static_assert(std::ranges::all_of(kStopBitsRows, [](const TStopBitsRow& stop) {
 
 std::optional<TRawLine> MapLineSettings(const TLineSettings& settings)
 {
-    const unsigned speed = BaudRateValue(settings.BaudRate);
+    const unsigned speed = BitsPerSecondOf(settings);
     const auto size = SizeBits(settings.DataBits);
     const auto parity = ParityBits(settings.Parity);
     const auto stop = StopBits(settings.StopBits, settings.DataBits);

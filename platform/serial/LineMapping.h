@@ -15,8 +15,8 @@
 
 #include <optional>
 
-// nullopt for settings no device can take: brCustom or a value outside an
-// enumeration, 1.5 stop bits with 6 to 8 data bits, 2 stop bits with 5.
+// nullopt for settings no device can take: brCustom without a rate or a value
+// outside an enumeration, 1.5 stop bits with 6 to 8 data bits, 2 stop bits with 5.
 std::optional<TRawLine> MapLineSettings(const TLineSettings& settings);
 
 // How much of the framing a device keeps: a pseudo-terminal carries no

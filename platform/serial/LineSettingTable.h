@@ -11,9 +11,11 @@
 // has one.
 //
 // The order of the rows is the order of the enumeration and of the combo box
-// items. A session file keeps a setting as the index of its item, so a row
-// with a caption placed before the last offered row changes what the indices
-// of saved sessions mean.
+// items; the rate box offers the custom rate rows after the enumeration's and
+// ends with an item for any other rate. A session file keeps a setting as the
+// index of its item, so a row with a caption placed before the last offered
+// row changes what the indices of saved sessions mean: a new rate goes at the
+// end of the custom rate rows.
 //
 // Threads: constant data and pure functions, any thread.
 #include <cstdint>
@@ -37,6 +39,25 @@
     Row(br115200, 115200, "115200Bd") \
     Row(br128000, 128000, nullptr)    \
     Row(br256000, 256000, "256000Bd")
+
+// Rates offered beyond the enumeration, which the component sets as brCustom
+// with the rate (its custom rate). Row(bit/s, caption)
+// clang-format off
+#define ZANDREL_CUSTOM_BAUD_RATE_ROWS(Row) \
+    Row(230400, "230400Bd")                \
+    Row(460800, "460800Bd")                \
+    Row(500000, "500000Bd")                \
+    Row(576000, "576000Bd")                \
+    Row(921600, "921600Bd")                \
+    Row(1000000, "1000000Bd")              \
+    Row(1152000, "1152000Bd")              \
+    Row(1500000, "1500000Bd")              \
+    Row(2000000, "2000000Bd")              \
+    Row(2500000, "2500000Bd")              \
+    Row(3000000, "3000000Bd")              \
+    Row(3500000, "3500000Bd")              \
+    Row(4000000, "4000000Bd")
+// clang-format on
 
 // Row(enumerator, caption)
 #define ZANDREL_PARITY_ROWS(Row) \
@@ -71,6 +92,15 @@ struct TBaudRateRow {
     const char* Caption;    // nullptr: not offered
 };
 
+struct TCustomBaudRateRow {
+    unsigned BitsPerSecond;
+    const char* Caption;
+};
+
+// The custom rates the component takes: any whole rate in this range.
+inline constexpr unsigned kMinCustomBaudRate = 50;
+inline constexpr unsigned kMaxCustomBaudRate = 12'000'000;
+
 struct TParityRow {
     TParityBits Value;
     const char* Caption;
@@ -88,6 +118,8 @@ struct TStopBitsRow {
 
 // Row i holds the enumerator of ordinal i.
 inline constexpr TBaudRateRow kBaudRateRows[] = {ZANDREL_BAUD_RATE_ROWS(ZANDREL_LINE_SETTING_ROW)};
+inline constexpr TCustomBaudRateRow kCustomBaudRateRows[] = {
+    ZANDREL_CUSTOM_BAUD_RATE_ROWS(ZANDREL_LINE_SETTING_ROW)};
 inline constexpr TParityRow kParityRows[] = {ZANDREL_PARITY_ROWS(ZANDREL_LINE_SETTING_ROW)};
 inline constexpr TDataBitsRow kDataBitsRows[] = {ZANDREL_DATA_BITS_ROWS(ZANDREL_LINE_SETTING_ROW)};
 inline constexpr TStopBitsRow kStopBitsRows[] = {ZANDREL_STOP_BITS_ROWS(ZANDREL_LINE_SETTING_ROW)};
@@ -97,8 +129,13 @@ inline constexpr TStopBitsRow kStopBitsRows[] = {ZANDREL_STOP_BITS_ROWS(ZANDREL_
 #undef ZANDREL_STOP_BITS_ROWS
 #undef ZANDREL_DATA_BITS_ROWS
 #undef ZANDREL_PARITY_ROWS
+#undef ZANDREL_CUSTOM_BAUD_RATE_ROWS
 #undef ZANDREL_BAUD_RATE_ROWS
 
 // The rate in bit/s named by a baud-rate value; 0 for brCustom and for values
 // outside the enumeration.
 unsigned BaudRateValue(TBaudRate rate);
+
+// The value of the enumeration that names bitsPerSecond; brCustom for a rate
+// that none names (0 included).
+TBaudRate BaudRateNaming(unsigned bitsPerSecond);

@@ -157,6 +157,40 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{br115200, 115200, br128000, 128000}, RateCase{br128000, 128000, br256000, 256000},
                       RateCase{br256000, 256000, br110, 110}));
 
+// Every rate the rate box offers, the custom rates at both ends of their
+// range and one between: set before the open and changed while open, each
+// reads back from the pseudo-terminal's termios2.
+std::vector<unsigned> EveryRate()
+{
+    std::vector<unsigned> rates;
+    for (const TBaudRateRow& row : kBaudRateRows) {
+        if (row.BitsPerSecond != 0)
+            rates.push_back(row.BitsPerSecond);
+    }
+    for (const TCustomBaudRateRow& row : kCustomBaudRateRows)
+        rates.push_back(row.BitsPerSecond);
+    rates.insert(rates.end(), {kMinCustomBaudRate, 74880, kMaxCustomBaudRate});
+    return rates;
+}
+
+class PtyBitRates : public PtyPort, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(PtyBitRates, TheRateIsInForceAfterOpenAndAfterAChange)
+{
+    const unsigned rate = GetParam();
+    port->SetBitRate(rate);
+    EXPECT_EQ(port->BitRate(), rate);
+    port->Open();
+    EXPECT_EQ(SlaveLine().Speed, rate);
+    const unsigned next = rate == 9600 ? 4000000 : 9600;
+    port->SetBitRate(next);
+    EXPECT_EQ(SlaveLine().Speed, next);
+    port->SetBitRate(rate);
+    EXPECT_EQ(SlaveLine().Speed, rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRate, PtyBitRates, ::testing::ValuesIn(EveryRate()));
+
 TEST_F(PtyPort, FiveDataBitsWithOneAndAHalfStopBits)
 {
     port->SetDataBits(dbFive);
