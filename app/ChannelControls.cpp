@@ -8,6 +8,7 @@
 #include "app/controls/LineSettingTables.h"
 #include "app/controls/Pictures.h"
 #include "app/controls/RadioGroupFocus.h"
+#include "app/controls/RateCombo.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
@@ -50,11 +51,11 @@ const char* const kPortItems[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"
 
 constexpr int kComboItemHeight = 15;
 
-template <std::size_t N>
-QComboBox* MakeCombo(QWidget* parent, const QString& name, const QString& spokenName,
-                     const char* const (&items)[N], QRect geometry, const char* hint)
+template <typename Combo = QComboBox, std::size_t N>
+Combo* MakeCombo(QWidget* parent, const QString& name, const QString& spokenName, const char* const (&items)[N],
+                 QRect geometry, const char* hint)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new Combo(parent);
     combo->setObjectName(name);
     // Named before it has items: the first change of an item already makes
     // Qt ask for the box's accessibility interface, which is then kept.
@@ -179,8 +180,8 @@ void BuildSettingsPanel(ChannelControls& controls, int channel, QFrame& half)
 
     controls.PortCombo =
         MakeCombo(panel, name("PortCombo"), spoken("COM port"), kPortItems, {6, 20, 59, 23}, kPortComboHint);
-    controls.BaudCombo = MakeCombo(panel, name("BaudCombo"), spoken("baud rate"), kBaudItems, {106, 20, 71, 23},
-                                   "select the\rbaudrate|select the baudrate");
+    controls.BaudCombo = MakeCombo<RateCombo>(panel, name("BaudCombo"), spoken("baud rate"), kBaudItems,
+                                              {106, 20, 71, 23}, "select the\rbaudrate|select the baudrate");
     controls.DataBitsCombo = MakeCombo(panel, name("DataBitsCombo"), spoken("data bits"), kDataBitsItems,
                                        {188, 20, 61, 23}, "select the\rbyte length|select the byte length");
     controls.HskCombo = MakeCombo(panel, name("HskCombo"), spoken("handshake"), kHandshakeItems,

@@ -11,6 +11,8 @@
 // ChannelPanel's.
 //
 // Threads: UI thread only. Errors: none of its own.
+#include "app/controls/RateCombo.h"
+
 #include <array>
 
 class LatchButton;
@@ -33,7 +35,7 @@ struct ChannelControls {
     QFrame* SettingsPanel = nullptr;           // Panel1 / Panel2
     std::array<QLabel*, 9> Labels{};           // Label1..Label9 / Label10..Label18
     QComboBox* PortCombo = nullptr;
-    QComboBox* BaudCombo = nullptr;
+    RateCombo* BaudCombo = nullptr;
     QComboBox* DataBitsCombo = nullptr;
     QComboBox* HskCombo = nullptr;
     QComboBox* ParityCombo = nullptr;

@@ -4,6 +4,7 @@
 #include "app/controls/Hints.h"
 #include "app/controls/LatchButton.h"
 #include "app/controls/LineSettingTables.h"
+#include "app/controls/RateCombo.h"
 #include "app/transmit/TransmitInput.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
@@ -134,7 +135,7 @@ void ChannelPanel::ConnectHandlers()
         connect(combo, &QComboBox::activated, this, ReportingErrors([this, handler] { (this->*handler)(); }));
     };
     onActivated(controls_.PortCombo, &ChannelPanel::PortComboChange);
-    onActivated(controls_.BaudCombo, &ChannelPanel::BaudComboChange);
+    onActivated(controls_.BaudCombo, &ChannelPanel::BaudComboChosen);
     onActivated(controls_.ParityCombo, &ChannelPanel::ParityComboChange);
     onActivated(controls_.DataBitsCombo, &ChannelPanel::DataBitsComboChange);
     onActivated(controls_.StopBitCombo, &ChannelPanel::StopBitComboChange);
@@ -240,9 +241,19 @@ void ApplyItem(const QComboBox* combo, int channel, Lookup lookup, Setter setter
 
 } // namespace
 
+void ChannelPanel::BaudComboChosen()
+{
+    if (controls_.BaudCombo->OtherSelected() && !controls_.BaudCombo->AskOther())
+        return;
+    BaudComboChange();
+}
+
 void ChannelPanel::BaudComboChange()
 {
-    ApplyItem(controls_.BaudCombo, channel_, BaudRateOfItem, &TSerForm::SetBaudRate);
+    controls_.BaudCombo->Confirm();
+    const unsigned rate = controls_.BaudCombo->ChosenRate();
+    if (rate != 0 && SerForm)
+        SerForm->SetBitRate(channel_, rate);
 }
 
 void ChannelPanel::ParityComboChange()

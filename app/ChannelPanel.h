@@ -64,6 +64,8 @@ public:
     // Line-setting combo boxes, bound to the user's choice of an item
     // (selecting an item from code runs none of them). An index outside the
     // item table does nothing; the port combo sets the channel's PortName.
+    // The rate box's "other..." passes its custom rate (none: nothing); the
+    // user's choice of it asks for the rate first (RateCombo).
     // The setters may raise EComPort on an open port that refuses a value.
     void PortComboChange();
     void BaudComboChange();
@@ -139,6 +141,8 @@ private:
     void SetTextOptions(const TextOptions& options);
     void FocusTransmitField();
     void ConnectHandlers();
+    // The user's choice in the rate box: "other..." asks for its rate first.
+    void BaudComboChosen();
     void BindTransmitField();
     void ConnectPort();
     void WriteStatus(const QString& text);

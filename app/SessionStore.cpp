@@ -2,6 +2,8 @@
 
 #include "app/ChannelPanel.h"
 #include "app/controls/LatchButton.h"
+#include "app/controls/LineSettingTables.h"
+#include "app/controls/RateCombo.h"
 #include "app/Main.h"
 #include "app/sessions/SessionName.h"
 #include "kit/Korvanemisc.h"
@@ -72,11 +74,35 @@ void ResetChannel(TTermMain& window, int number)
     channel.Data().ResetAll();
 }
 
+QString CustomRateKey(int channel)
+{
+    return QString::fromLatin1(CustomRateKeys[channel - 1]);
+}
+
+// The stored index of the rate box; an "other..." with a rate the port
+// takes gives the box that rate, one without counts as outside the list.
+int ReadBaudItem(TTermMain& window, const QString& section, const SessionKey& key)
+{
+    RateCombo& combo = *window.Channel(key.Channel).Controls().BaudCombo;
+    const int value = window.IniEditor().ReadInt(section, KeyName(key), key.Default);
+    if (value != kOtherBaudItem) {
+        combo.SetCustomRate(0);
+        return value;
+    }
+    const qint32 rate = window.IniEditor().ReadInt(section, CustomRateKey(key.Channel), 0);
+    const bool taken =
+        rate >= static_cast<qint32>(kMinCustomBaudRate) && rate <= static_cast<qint32>(kMaxCustomBaudRate);
+    combo.SetCustomRate(taken ? static_cast<unsigned>(rate) : 0);
+    return taken ? value : -1;
+}
+
 void ApplyCombo(TTermMain& window, const QString& section, const SessionKey& key)
 {
     ChannelPanel& channel = window.Channel(key.Channel);
     QComboBox* combo = ComboOf(channel, key.Setting);
-    const int value = window.IniEditor().ReadInt(section, KeyName(key), key.Default);
+    const int value = key.Setting == SessionSetting::Baud
+                          ? ReadBaudItem(window, section, key)
+                          : window.IniEditor().ReadInt(section, KeyName(key), key.Default);
     {
         // Selecting from code is not a user's choice; the handler runs once, below.
         const QSignalBlocker quiet(combo);
@@ -110,6 +136,16 @@ void SaveKey(TTermMain& window, const QString& section, const SessionKey& key)
         return;
     }
     ini.WriteInt(section, KeyName(key), channel.Data().Mode());
+}
+
+void SaveCustomRate(TTermMain& window, const QString& section, int channel)
+{
+    const RateCombo& combo = *window.Channel(channel).Controls().BaudCombo;
+    TIniEditor& ini = window.IniEditor();
+    if (combo.OtherSelected() && combo.CustomRate() != 0)
+        ini.WriteInt(section, CustomRateKey(channel), static_cast<qint32>(combo.CustomRate()));
+    else
+        ini.EraseEntry(section, CustomRateKey(channel));
 }
 
 // The last name of a list that filled the list buffer is cut short: a name
@@ -159,6 +195,8 @@ std::optional<TIniWriteError> Save(TTermMain& window)
     if (!IsReservedSessionName(section)) {
         for (const SessionKey& key : SessionKeys)
             SaveKey(window, section, key);
+        SaveCustomRate(window, section, 1);
+        SaveCustomRate(window, section, 2);
     }
     return writing.Finish();
 }

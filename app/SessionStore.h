@@ -6,7 +6,9 @@
 //   [Sessions]  one key per session name, value " " (only the names count)
 //   [Options]   Hints=True|False, the window's show-tooltips setting; the
 //               monitor window's place (app/monitor/MonitorPlacement.h)
-//   [<name>]    the eighteen keys of SessionKeys(), in that order
+//   [<name>]    the eighteen keys of SessionKeys(), in that order, then
+//               BaudRate1 / BaudRate2 (bit/s) for a rate box whose choice
+//               is "other..."
 //
 // Apply resets both channels to the disconnected state (ports closed through
 // the channel port module, LEDs dark, displays and buffers empty), then
@@ -74,6 +76,11 @@ inline constexpr std::array<SessionKey, 18> SessionKeys = {{
     {"Mode1", 1, SessionSetting::Mode, 0},
     {"Mode2", 2, SessionSetting::Mode, 0},
 }};
+
+// The custom rate of channel 1 / 2 in bit/s, written only while its rate box
+// shows "other..." (Baud1 / Baud2 then hold its index). An "other..."
+// without a rate the port takes reads as an index outside the list.
+inline constexpr const char* CustomRateKeys[2] = {"BaudRate1", "BaudRate2"};
 
 // Resets both channels and loads the window's current session. The caption
 // is the caller's.

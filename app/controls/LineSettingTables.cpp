@@ -12,7 +12,7 @@ std::optional<Value> Lookup(const ComboItems<Value, N>& items, int index)
 
 } // namespace
 
-std::optional<TBaudRate> BaudRateOfItem(int index) { return Lookup(kBaudCombo, index); }
+std::optional<unsigned> BitRateOfItem(int index) { return Lookup(kBaudCombo, index); }
 std::optional<TParityBits> ParityOfItem(int index) { return Lookup(kParityCombo, index); }
 std::optional<TDataBits> DataBitsOfItem(int index) { return Lookup(kDataBitsCombo, index); }
 std::optional<TStopBits> StopBitsOfItem(int index) { return Lookup(kStopBitsCombo, index); }

@@ -3,12 +3,15 @@
 // for. The baud, parity, data-bit and stop-bit boxes are derived from the
 // port component's line-setting rows (platform/serial/LineSettingTable.h):
 // one item for each row that has a caption, in the rows' order, standing for
-// the row's enumeration value. The handshake box's rows are here; its items
-// stand for the mode numbers. One set of tables serves both channels; a
+// the row's enumeration value. The rate box's items stand for rates in bit/s:
+// the enumeration's rows, then the custom rate rows, then "other...", which
+// stands for a rate the user chooses (kOtherBaudRate). The handshake box's
+// rows are here; its items stand for the mode numbers. One set of tables serves both channels; a
 // session file keeps each setting as the index of its item.
 //
 // Threads: constant data, any thread.
 #include "platform/serial/ComTypes.h"
+#include "platform/serial/LineSettingTable.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -47,7 +50,34 @@ constexpr auto ComboItemsOf()
     return items;
 }
 
-inline constexpr auto kBaudCombo = ComboItemsOf<kBaudRateRows>();
+inline constexpr char kOtherBaudCaption[] = "other...";
+// What "other..." stands for: no rate of its own.
+inline constexpr unsigned kOtherBaudRate = 0;
+
+// The rate box's items: rates in bit/s.
+constexpr auto BaudComboItems()
+{
+    constexpr auto offered = ComboItemsOf<kBaudRateRows>();
+    constexpr std::size_t enumerated = std::size(offered.Captions);
+    ComboItems<unsigned, enumerated + std::size(kCustomBaudRateRows) + 1> items{};
+    std::size_t item = 0;
+    for (; item < enumerated; ++item) {
+        items.Captions[item] = offered.Captions[item];
+        items.Values[item] = kBaudRateRows[offered.Values[item]].BitsPerSecond;
+    }
+    for (const TCustomBaudRateRow& row : kCustomBaudRateRows) {
+        items.Captions[item] = row.Caption;
+        items.Values[item] = row.BitsPerSecond;
+        ++item;
+    }
+    items.Captions[item] = kOtherBaudCaption;
+    items.Values[item] = kOtherBaudRate;
+    return items;
+}
+
+inline constexpr auto kBaudCombo = BaudComboItems();
+// The index of "other...", the last item.
+inline constexpr int kOtherBaudItem = static_cast<int>(std::size(kBaudCombo.Values)) - 1;
 inline constexpr auto kParityCombo = ComboItemsOf<kParityRows>();
 inline constexpr auto kDataBitsCombo = ComboItemsOf<kDataBitsRows>();
 inline constexpr auto kStopBitsCombo = ComboItemsOf<kStopBitsRows>();
@@ -62,7 +92,7 @@ inline constexpr auto& kHandshakeItems = kHandshakeCombo.Captions;
 
 // The value of item `index`; nothing for an index outside the table
 // (-1 when no item is selected).
-std::optional<TBaudRate> BaudRateOfItem(int index);
+std::optional<unsigned> BitRateOfItem(int index);
 std::optional<TParityBits> ParityOfItem(int index);
 std::optional<TDataBits> DataBitsOfItem(int index);
 std::optional<TStopBits> StopBitsOfItem(int index);

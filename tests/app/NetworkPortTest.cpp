@@ -192,9 +192,9 @@ TEST_F(Ser2NetPorts, EveryRateAndStopSizeReadsBackOnThePseudoTerminalBehindTheSe
         return i;
     };
     NetWindow::Choose(c.StopBitCombo, stopItem(sbOneStopBit));   // every data size takes it
-    for (int i = 0; BaudRateOfItem(i); ++i) {
+    for (int i = 0; i < kOtherBaudItem; ++i) {
         NetWindow::Choose(c.BaudCombo, i);
-        EXPECT_EQ(RfcPtyLine().Speed, BaudRateValue(*BaudRateOfItem(i))) << c.BaudCombo->itemText(i).toStdString();
+        EXPECT_EQ(RfcPtyLine().Speed, *BitRateOfItem(i)) << c.BaudCombo->itemText(i).toStdString();
     }
     // A pseudo-terminal keeps 8 data bits without parity; the server answers
     // what was asked, so these pass through its answers only.

@@ -8,6 +8,7 @@
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
+#include "platform/serial/tty/Termios2.h"
 #include "tests/support/SimulatedDevice.h"
 #include "serial/FSerPort.h"
 #include "serial/PortTable.h"
@@ -340,15 +341,114 @@ TEST_F(SessionStoreTest, ApplyingClosesAPortThatThePortTableMapsToAPseudoTermina
     Connect(1);
 }
 
+// Rates beyond the enumeration: a listed one (921600) and a custom one
+// (74880) round-trip through save and apply; the custom rate is applied from
+// the file without asking, and its key is written only for "other...".
+TEST_F(SessionStoreTest, AListedAndACustomRateRoundTripThroughSaveAndApply)
+{
+    ini_.WriteSection(QStringLiteral("noname"), {{"Baud1", "18"}, {"Baud2", "27"}, {"BaudRate2", "74880"}});
+    int asked = 0;
+    for (int channel : {1, 2}) {
+        Controls(channel).BaudCombo->SetRateAsker([&](unsigned) -> std::optional<unsigned> {
+            ++asked;
+            return std::nullopt;
+        });
+    }
+    ShowAndPaint();
+    EXPECT_EQ(Controls(1).BaudCombo->ShownText(), QStringLiteral("921600Bd"));
+    EXPECT_EQ(Controls(2).BaudCombo->ShownText(), QStringLiteral("74880Bd"));
+    EXPECT_EQ(form_->ComPort1.BitRate(), 921600u);
+    EXPECT_EQ(form_->ComPort2.BaudRate(), brCustom);
+    EXPECT_EQ(form_->ComPort2.CustomBaudRate(), 74880u);
+    EXPECT_EQ(asked, 0);
+
+    window_->SaveSession();
+    const QString section = QStringLiteral("noname");
+    EXPECT_EQ(reader_.ReadStr(section, QStringLiteral("Baud1"), {}), QStringLiteral("18"));
+    EXPECT_EQ(reader_.ReadStr(section, QStringLiteral("Baud2"), {}), QStringLiteral("27"));
+    EXPECT_EQ(reader_.ReadStr(section, QStringLiteral("BaudRate2"), {}), QStringLiteral("74880"));
+    EXPECT_EQ(reader_.ReadStr(section, QStringLiteral("BaudRate1"), QStringLiteral("none")),
+              QStringLiteral("none"));
+
+    // Other choices, then the saved session again.
+    form_->SetBaudRate(1, br110);
+    form_->SetBaudRate(2, br110);
+    window_->ApplySession();
+    EXPECT_EQ(form_->ComPort1.BitRate(), 921600u);
+    EXPECT_EQ(form_->ComPort2.BitRate(), 74880u);
+    EXPECT_EQ(Controls(2).BaudCombo->ShownText(), QStringLiteral("74880Bd"));
+    EXPECT_EQ(asked, 0);
+
+    // A listed rate chosen in place of the custom one drops its key.
+    Controls(2).BaudCombo->setCurrentIndex(6);
+    window_->SaveSession();
+    EXPECT_EQ(reader_.ReadStr(section, QStringLiteral("Baud2"), {}), QStringLiteral("6"));
+    EXPECT_EQ(reader_.ReadStr(section, QStringLiteral("BaudRate2"), QStringLiteral("none")),
+              QStringLiteral("none"));
+}
+
+// Files written before the wider rates: indices 0 to 13 give the settings
+// they gave.
+TEST_F(SessionStoreTest, OldRateIndicesGiveTheSameSettingsAsBefore)
+{
+    const TBaudRate before[] = {br110,   br300,   br600,   br1200,  br2400,  br4800,   br9600,
+                                br14400, br19200, br38400, br56000, br57600, br115200, br256000};
+    ShowAndPaint();
+    for (int index = 0; index < static_cast<int>(std::size(before)); ++index) {
+        SCOPED_TRACE(index);
+        ini_.WriteSection(QStringLiteral("noname"), {{"Baud1", std::to_string(index)}});
+        window_->ApplySession();
+        EXPECT_EQ(form_->ComPort1.BaudRate(), before[index]);
+        EXPECT_EQ(Controls(1).BaudCombo->currentIndex(), index);
+    }
+}
+
+// The rates a session sets are those the line runs at: the far end of a
+// pseudo-terminal reads 921600 on one channel and the custom 74880 on the
+// other, after a save and an apply.
+TEST_F(SessionStoreTest, TheFarEndOfAPseudoTerminalReadsTheSessionsRates)
+{
+    TPtyPair pty1;
+    TPtyPair pty2;
+    ASSERT_TRUE(pty1.Ok() && pty2.Ok());
+    ini_.WriteSection(QStringLiteral("Ports"), {{"COM1", pty1.SlavePath()}, {"COM2", pty2.SlavePath()}});
+    ini_.WriteSection(QStringLiteral("noname"),
+                      {{"Port2", "1"}, {"Baud1", "18"}, {"Baud2", "27"}, {"BaudRate2", "74880"}});
+    form_.reset();
+    form_ = std::make_unique<TSerForm>();
+    form_->SetPortLookup(IniPortLookup(ini_.Path().toStdString()));
+    ShowAndPaint();
+    window_->SaveSession();
+    window_->ApplySession();
+    Connect(1);
+    Connect(2);
+    const auto farEndRate = [](const TPtyPair& pty) {
+        TRawLine line;
+        EXPECT_TRUE(GetRawLine(pty.Observer(), line).Ok());
+        return line.Speed;
+    };
+    EXPECT_EQ(farEndRate(pty1), 921600u);
+    EXPECT_EQ(farEndRate(pty2), 74880u);
+}
+
 struct OutOfRangeCase {
     const char* key;
     const char* stored;
-    QComboBox* ChannelControls::*combo;
+    QComboBox* (*combo)(const ChannelControls&);
+    const char* customRate = nullptr; // BaudRate1, where stored
 };
 
 void PrintTo(const OutOfRangeCase& c, std::ostream* out)
 {
     *out << c.key << "=" << c.stored;
+    if (c.customRate)
+        *out << " BaudRate1=" << c.customRate;
+}
+
+template <auto Member>
+QComboBox* ComboAt(const ChannelControls& controls)
+{
+    return controls.*Member;
 }
 
 class OutOfRangeTest : public SessionStoreTest, public ::testing::WithParamInterface<OutOfRangeCase> {};
@@ -365,8 +465,10 @@ TEST_P(OutOfRangeTest, LeavesTheComboEmptyThePortUnchangedAndSavesMinusOne)
     const TStopBits stopBits = port.StopBits();
 
     reader_.WriteStr(QStringLiteral("noname"), QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
+    if (c.customRate)
+        reader_.WriteStr(QStringLiteral("noname"), QStringLiteral("BaudRate1"), QString::fromLatin1(c.customRate));
     window_->ApplySession();
-    QComboBox* combo = Controls(1).*c.combo;
+    QComboBox* combo = c.combo(Controls(1));
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_TRUE(combo->currentText().isEmpty());
     EXPECT_EQ(port.BaudRate(), baud);
@@ -376,17 +478,29 @@ TEST_P(OutOfRangeTest, LeavesTheComboEmptyThePortUnchangedAndSavesMinusOne)
 
     window_->SaveSession();
     EXPECT_EQ(reader_.ReadStr(QStringLiteral("noname"), QString::fromLatin1(c.key), QString()), QStringLiteral("-1"));
+    if (c.customRate) {
+        EXPECT_EQ(reader_.ReadStr(QStringLiteral("noname"), QStringLiteral("BaudRate1"), QStringLiteral("none")),
+                  QStringLiteral("none"));
+    }
 }
 
+// Indices 14 to 27 were outside the list before its wider rates and
+// "other..."; "other..." counts only with a custom rate the port takes.
 const OutOfRangeCase kOutOfRange[] = {
-    {"Baud1", "20", &ChannelControls::BaudCombo},
-    {"Baud1", "14", &ChannelControls::BaudCombo},
-    {"Baud1", "-1", &ChannelControls::BaudCombo},
-    {"Parity1", "5", &ChannelControls::ParityCombo},
-    {"Data1", "4", &ChannelControls::DataBitsCombo},
-    {"Stop1", "3", &ChannelControls::StopBitCombo},
-    {"HSK1", "3", &ChannelControls::HskCombo},
-    {"Port1", "8", &ChannelControls::PortCombo},
+    {"Baud1", "28", ComboAt<&ChannelControls::BaudCombo>},
+    {"Baud1", "1000", ComboAt<&ChannelControls::BaudCombo>},
+    {"Baud1", "-1", ComboAt<&ChannelControls::BaudCombo>},
+    {"Baud1", "27", ComboAt<&ChannelControls::BaudCombo>},
+    {"Baud1", "27", ComboAt<&ChannelControls::BaudCombo>, "0"},
+    {"Baud1", "27", ComboAt<&ChannelControls::BaudCombo>, "49"},
+    {"Baud1", "27", ComboAt<&ChannelControls::BaudCombo>, "12000001"},
+    {"Baud1", "27", ComboAt<&ChannelControls::BaudCombo>, "fast"},
+    {"Baud1", "27", ComboAt<&ChannelControls::BaudCombo>, "-74880"},
+    {"Parity1", "5", ComboAt<&ChannelControls::ParityCombo>},
+    {"Data1", "4", ComboAt<&ChannelControls::DataBitsCombo>},
+    {"Stop1", "3", ComboAt<&ChannelControls::StopBitCombo>},
+    {"HSK1", "3", ComboAt<&ChannelControls::HskCombo>},
+    {"Port1", "8", ComboAt<&ChannelControls::PortCombo>},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfRangeTest, ::testing::ValuesIn(kOutOfRange));

@@ -1,11 +1,16 @@
 // The settings panels' combo boxes keep their fixed widths and show every
 // item whole: each item's text fits the text area the running style gives
-// the box (its edit field, less the label's one-pixel inset on each side).
+// the box (its edit field, less the label's one-pixel inset on each side),
+// in the font the box draws it in; so does every custom rate the rate box
+// can show.
 #include "app/controls/CompactComboStyle.h"
 #include "app/ChannelPanel.h"
+#include "app/controls/RateCombo.h"
+#include "platform/serial/LineSettingTable.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -49,9 +54,24 @@ TEST(CompactComboStyleTest, EveryItemOfEveryComboFitsItsFixedWidth)
             ASSERT_EQ(widths.count(base), 1u);
             EXPECT_EQ(combo->width(), widths.at(base)) << "the box keeps its width";
             EXPECT_EQ(combo->height(), 23);
-            const QFontMetrics metrics(combo->font());
-            for (int i = 0; i < combo->count(); ++i) {
-                const QString item = combo->itemText(i);
+            // The rate box draws its label condensed where a rate needs it,
+            // and shows a custom rate in place of "other...".
+            const auto* rates = qobject_cast<const RateCombo*>(combo);
+            EXPECT_EQ(rates != nullptr, base == QStringLiteral("BaudCombo"));
+            QStringList shown;
+            for (int i = 0; i < combo->count(); ++i)
+                shown << combo->itemText(i);
+            if (rates) {
+                for (unsigned rate : {kMinCustomBaudRate, 74880u, 9999999u, kMaxCustomBaudRate})
+                    shown << BaudCaption(rate);
+            }
+            for (const QString& item : shown) {
+                const QFont font = rates ? rates->LabelFont(item) : combo->font();
+                if (font.stretch() != QFont::AnyStretch) {
+                    EXPECT_GE(font.stretch(), RateCombo::kNarrowestStretch) << item.toStdString();
+                }
+                EXPECT_EQ(font.pixelSize(), 12);
+                const QFontMetrics metrics(font);
                 const QStyleOptionComboBox option = OptionOf(*combo, item);
                 const QRect edit = Part(*combo, option, QStyle::SC_ComboBoxEditField);
                 const QRect arrow = Part(*combo, option, QStyle::SC_ComboBoxArrow);

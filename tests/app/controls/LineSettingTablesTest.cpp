@@ -45,10 +45,6 @@ void ExpectItemsPairedWithRows(const Row (&rows)[R], const char* const (&caption
 TEST(LineSettingTables, EveryItemStandsForTheValueOfItsRow)
 {
     {
-        SCOPED_TRACE("baud rate");
-        ExpectItemsPairedWithRows(kBaudRateRows, kBaudItems, BaudRateOfItem);
-    }
-    {
         SCOPED_TRACE("parity");
         ExpectItemsPairedWithRows(kParityRows, kParityItems, ParityOfItem);
     }
@@ -68,7 +64,7 @@ TEST(LineSettingTables, EveryItemStandsForTheValueOfItsRow)
 
 TEST(LineSettingTables, EveryBaudCaptionNamesTheRateThePortRunsAt)
 {
-    for (int item = 0; item < static_cast<int>(std::size(kBaudItems)); ++item) {
+    for (int item = 0; item < kOtherBaudItem; ++item) {
         const char* caption = kBaudItems[item];
         SCOPED_TRACE(caption);
         unsigned named = 0;
@@ -77,10 +73,55 @@ TEST(LineSettingTables, EveryBaudCaptionNamesTheRateThePortRunsAt)
         ASSERT_EQ(error, std::errc{});
         // The unit follows the number ("Bd"; "Nd" in the design's 56000 item).
         EXPECT_EQ(end - unit, 2);
-        const auto rate = BaudRateOfItem(item);
+        const auto rate = BitRateOfItem(item);
         ASSERT_TRUE(rate.has_value());
-        EXPECT_EQ(BaudRateValue(*rate), named);
+        EXPECT_EQ(*rate, named);
     }
+}
+
+// The indices a session file keeps: 0 to 13 as before, the wider rates after
+// them, "other..." last; no rate is offered twice.
+TEST(LineSettingTables, TheRateBoxKeepsItsOldIndicesAndEndsWithOther)
+{
+    const unsigned expected[] = {110,    300,     600,     1200,    2400,    4800,    9600,    14400,   19200,
+                                 38400,  56000,   57600,   115200,  256000,  230400,  460800,  500000,  576000,
+                                 921600, 1000000, 1152000, 1500000, 2000000, 2500000, 3000000, 3500000, 4000000};
+    ASSERT_EQ(std::size(kBaudItems), std::size(expected) + 1);
+    for (std::size_t item = 0; item < std::size(expected); ++item) {
+        SCOPED_TRACE(kBaudItems[item]);
+        EXPECT_EQ(BitRateOfItem(static_cast<int>(item)), expected[item]);
+        for (std::size_t other = 0; other < item; ++other)
+            EXPECT_NE(BitRateOfItem(static_cast<int>(other)), expected[item]);
+    }
+    EXPECT_EQ(kOtherBaudItem, 27);
+    EXPECT_STREQ(kBaudItems[kOtherBaudItem], "other...");
+    EXPECT_EQ(BitRateOfItem(kOtherBaudItem), kOtherBaudRate);
+    EXPECT_FALSE(BitRateOfItem(kOtherBaudItem + 1).has_value());
+    EXPECT_FALSE(BitRateOfItem(-1).has_value());
+}
+
+// The port component names a rate by its enumeration where one has it, and
+// takes any other as its custom rate.
+TEST(LineSettingTables, ARateBeyondTheEnumerationIsTheComponentsCustomRate)
+{
+    for (int item = 0; item < kOtherBaudItem; ++item) {
+        SCOPED_TRACE(kBaudItems[item]);
+        const unsigned rate = *BitRateOfItem(item);
+        const TBaudRate value = BaudRateNaming(rate);
+        if (item < 14) {
+            EXPECT_NE(value, brCustom);
+            EXPECT_EQ(BaudRateValue(value), rate);
+        } else {
+            EXPECT_EQ(value, brCustom);
+        }
+        TLineSettings settings;
+        settings.BaudRate = value;
+        settings.CustomBaudRate = value == brCustom ? rate : 0;
+        EXPECT_EQ(BitsPerSecondOf(settings), rate);
+    }
+    EXPECT_EQ(BaudRateNaming(128000), br128000);
+    EXPECT_EQ(BaudRateNaming(74880), brCustom);
+    EXPECT_EQ(BaudRateNaming(0), brCustom);
 }
 
 } // namespace
