@@ -1,6 +1,7 @@
 #include "app/find/FindBar.h"
 
 #include "app/display/ChannelData.h"
+#include "app/transmit/TextEncoding.h"
 #include "platform/display/Cp1252.h"
 #include "platform/display/LineStore.h"
 #include "platform/gui/Beep.h"
@@ -120,6 +121,11 @@ bool FindBar::MakePattern(FindPattern& pattern)
     pattern.letterCase = IgnoreCase->isChecked() ? LetterCase::Ignore : LetterCase::Exact;
     if (pattern.kind == FindKind::Hex) {
         pattern.text = PatternField->text().toStdString();
+        return true;
+    }
+    // Under UTF-8 the bytes that arrive for a character are its UTF-8 bytes.
+    if (data_.Options().characterSet == CharacterSet::Utf8) {
+        pattern.text = EncodeText(PatternField->text(), CharacterSet::Utf8);
         return true;
     }
     if (!EncodeCp1252(PatternField->text(), pattern.text)) {

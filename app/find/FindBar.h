@@ -3,7 +3,9 @@
 // the display, hidden until Open (Ctrl+F in the display, or Edit > Channel
 // n > Find...). It finds text (the characters as the display's code page
 // bytes, letter case optionally ignored), a hex byte sequence ("0D 0A 1B")
-// or a PCRE2 regular expression in the bytes the display shows.
+// or a PCRE2 regular expression in the bytes the display shows. Under the
+// channel's UTF-8 character set, text and regex characters are looked for
+// as their UTF-8 bytes.
 //
 // Next (Enter, F3) and Previous (Shift+Enter, Shift+F3) go from the end or
 // the start of the selection (the caret when there is none), wrapping
