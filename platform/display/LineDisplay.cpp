@@ -1,6 +1,7 @@
 #include "platform/display/LineDisplay.h"
 
 #include "platform/display/Cp1252.h"
+#include "platform/display/QuietScrollBar.h"
 #include "platform/display/SelectionText.h"
 #include "platform/display/TextMime.h"
 
@@ -36,6 +37,8 @@ bool IsBlank(char c)
 LineDisplay::LineDisplay(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
+    // Repainted only when its handle visibly moves, not at every new line.
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
