@@ -226,7 +226,7 @@ bool DisplayLayout::LineContinues(int i) const
     const std::size_t next = starts_[static_cast<std::size_t>(i) + 1];
     std::uint8_t before = 0;
     bytes_.Copy(next - 1, 1, &before);
-    return !IsLineEnd(before);
+    return CopyJoinsLines(before);
 }
 
 int DisplayLayout::AsciiLineOf(std::size_t offset) const
@@ -305,4 +305,28 @@ std::size_t DisplayLayout::ByteAt(TextPos place) const
             return first + k;
     }
     return end;
+}
+
+std::size_t DisplayLayout::FirstByteOfLine(int i) const
+{
+    if (i < 0)
+        return 0;
+    if (i >= LineCount())
+        return laidOut_;
+    if (layout_ == kModeAscii)
+        return starts_[static_cast<std::size_t>(i)];
+    const auto row = static_cast<std::size_t>(layout_ == kModeBoth ? i / 2 : i);
+    return std::min(laidOut_, row * kBytesPerRow);
+}
+
+int DisplayLayout::AsciiFreshLineBefore(int line, int maxBack) const
+{
+    line = std::min(line, LineCount() - 1);
+    for (int i = line; i > 0 && i >= line - maxBack; --i) {
+        std::uint8_t before = 0;
+        bytes_.Copy(starts_[static_cast<std::size_t>(i)] - 1, 1, &before);
+        if (IsLineEnd(before))
+            return i;
+    }
+    return 0;
 }

@@ -84,6 +84,15 @@ public:
     // row's hex line); in ASCII a line end (CR, LF) has no character of its
     // own and sits behind the line's last character.
     std::size_t LaidOut() const { return laidOut_; }
+    // The layout the lines have now (kModeAscii, kModeHex or kModeBoth).
+    std::uint8_t Layout() const { return layout_; }
+    // The first drawn byte of line i (in both: of its row); LaidOut() for a
+    // line past the last.
+    std::size_t FirstByteOfLine(int i) const;
+    // The nearest ASCII line at or before `line`, at most maxBack lines
+    // back, where the line rules start afresh (the first line, or one that
+    // starts behind a line end); 0 when there is none that near.
+    int AsciiFreshLineBefore(int line, int maxBack) const;
     // Changes whenever the display starts over (offsets taken before then
     // may name other bytes now).
     std::uint64_t Generation() const { return generation_; }

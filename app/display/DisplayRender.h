@@ -45,6 +45,15 @@ inline bool IsLineEnd(std::uint8_t b)
     return b == 13 || b == 10;
 }
 
+// Whether a copy joins an ASCII line to the next without a line end, given
+// the byte in front of the next line's first one: the second line end
+// starts a line behind itself, the width rule in front of the byte it
+// meets, so a line the width broke is followed by a non-line-end byte.
+inline bool CopyJoinsLines(std::uint8_t byteBeforeNextLine)
+{
+    return !IsLineEnd(byteBeforeNextLine);
+}
+
 // Whole-line pictures of count bytes (at most kBytesPerRow for the HEX and
 // both lines); each writes to `to` and returns the number of characters.
 int HexLine(const std::uint8_t* bytes, int count, char* to);       // "41 42 "

@@ -1,6 +1,7 @@
 #include "app/find/EditMenu.h"
 
 #include "app/ChannelPanel.h"
+#include "app/copy/SelectionCopy.h"
 #include "app/find/FindBar.h"
 #include "platform/display/LineDisplay.h"
 
@@ -11,6 +12,7 @@
 TEditMenu::TEditMenu(QMenuBar& bar, QObject* parent)
     : QObject(parent)
 {
+    window_ = bar.window();
     menu_ = bar.addMenu(QStringLiteral("&Edit"));
     menu_->setObjectName(QStringLiteral("EditMenu"));
     for (int k = 0; k < 2; ++k) {
@@ -19,6 +21,9 @@ TEditMenu::TEditMenu(QMenuBar& bar, QObject* parent)
         findItems_[k] = channelMenus_[k]->addAction(QStringLiteral("&Find..."));
         findItems_[k]->setObjectName(QStringLiteral("FindItem%1").arg(k + 1));
         findItems_[k]->setEnabled(false);
+        saveItems_[k] = channelMenus_[k]->addAction(QStringLiteral("&Save selection as..."));
+        saveItems_[k]->setObjectName(QStringLiteral("SaveSelectionItem%1").arg(k + 1));
+        saveItems_[k]->setEnabled(false);
     }
 }
 
@@ -37,6 +42,20 @@ void TEditMenu::AttachChannels(ChannelPanel& channel1, ChannelPanel& channel2)
         key->setShortcutContext(Qt::WidgetShortcut);
         display->addAction(key);
         connect(key, &QAction::triggered, bar, &FindBar::Open);
+
+        ChannelPanel* channel = channels[k];
+        auto* copier = new SelectionCopy(
+            channel->Data(), [channel](const QString& text) { channel->WriteNotice(text); }, window_);
+        copiers_[k] = copier;
+        display->SetCopyHandler([copier] { copier->Copy(); });
+        saveItems_[k]->setEnabled(true);
+        connect(saveItems_[k], &QAction::triggered, copier, &SelectionCopy::SaveAs);
+        auto* stop = new QAction(display);
+        stop->setObjectName(QStringLiteral("StopCopyKey"));
+        stop->setShortcut(QKeySequence(Qt::Key_Escape));
+        stop->setShortcutContext(Qt::WidgetShortcut);
+        display->addAction(stop);
+        connect(stop, &QAction::triggered, copier, &SelectionCopy::Stop);
     }
 }
 
@@ -48,4 +67,14 @@ QAction* TEditMenu::FindItem(int channel) const
 FindBar* TEditMenu::Bar(int channel) const
 {
     return bars_[channel == 2 ? 1 : 0];
+}
+
+QAction* TEditMenu::SaveSelectionItem(int channel) const
+{
+    return saveItems_[channel == 2 ? 1 : 0];
+}
+
+SelectionCopy& TEditMenu::Copier(int channel) const
+{
+    return *copiers_[channel == 2 ? 1 : 0];
 }

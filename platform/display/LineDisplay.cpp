@@ -422,6 +422,10 @@ void LineDisplay::Copy()
 {
     if (!lines_.HasSelection())
         return;
+    if (copyHandler_) {
+        copyHandler_();
+        return;
+    }
     QGuiApplication::clipboard()->setMimeData(
         new TextMime(SelectionUtf8(lines_, lines_.SelectionStart(), lines_.SelectionEnd())));
 }

@@ -61,8 +61,10 @@ public:
     void SetWindowKeys(QList<QKeySequence> keys);
 
     // Puts the selected text on the clipboard; does nothing when the
-    // selection is empty.
+    // selection is empty. With a copy handler set, Copy (Ctrl+C, the
+    // context menu) calls it instead.
     void Copy();
+    void SetCopyHandler(std::function<void()> copy) { copyHandler_ = std::move(copy); }
     void SelectAll();
     // The primary selection's data for the present selection range: its text
     // is that range of the lines as they are when a client asks for it (the
@@ -113,6 +115,7 @@ private:
     LineStore lines_;
     KeyHandler keyDown_;
     KeyHandler keyPress_;
+    std::function<void()> copyHandler_;
     QList<QKeySequence> windowKeys_;
     static constexpr int kFrameMs = 16;
     QTimer flushTimer_;

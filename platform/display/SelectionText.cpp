@@ -64,18 +64,37 @@ QByteArray SelectionUtf8(const LineStore& lines, TextPos from, TextPos to)
     };
     qsizetype size = 0;
     forEachPart([&](const auto& line, std::size_t begin, std::size_t end, bool lineEnd) {
-        for (std::size_t k = begin; k < end; ++k)
-            size += Utf8Length(static_cast<std::uint8_t>(line[k]));
-        size += lineEnd ? 1 : 0;
+        size += static_cast<qsizetype>(SelectedPartSize(line, {begin, end, lineEnd}));
     });
 
     QByteArray text(size, Qt::Uninitialized);
     char* at = text.data();
     forEachPart([&](const auto& line, std::size_t begin, std::size_t end, bool lineEnd) {
-        for (std::size_t k = begin; k < end; ++k)
-            at = PutUtf8(at, static_cast<std::uint8_t>(line[k]));
-        if (lineEnd)
-            *at++ = '\n';
+        at = PutSelectedPart(at, line, {begin, end, lineEnd});
     });
     return text;
+}
+
+SelectedPart PartOfLine(int line, std::size_t length, TextPos from, TextPos to, bool continues)
+{
+    const auto begin = static_cast<std::size_t>(line == from.line ? from.column : 0);
+    const std::size_t end = line == to.line ? std::min(static_cast<std::size_t>(to.column), length) : length;
+    return {std::min(begin, end), end, line != to.line && !continues};
+}
+
+std::size_t SelectedPartSize(std::string_view text, const SelectedPart& part)
+{
+    std::size_t size = part.lineEnd ? 1 : 0;
+    for (std::size_t k = part.begin; k < part.end; ++k)
+        size += static_cast<std::size_t>(Utf8Length(static_cast<std::uint8_t>(text[k])));
+    return size;
+}
+
+char* PutSelectedPart(char* at, std::string_view text, const SelectedPart& part)
+{
+    for (std::size_t k = part.begin; k < part.end; ++k)
+        at = PutUtf8(at, static_cast<std::uint8_t>(text[k]));
+    if (part.lineEnd)
+        *at++ = '\n';
+    return at;
 }

@@ -14,3 +14,17 @@
 #include <QByteArray>
 
 QByteArray SelectionUtf8(const LineStore& lines, TextPos from, TextPos to);
+
+// One line's share of a selection's text, the rule every copy of display
+// text follows (also those made off the UI thread): the columns [begin,
+// end) of the line, and a line end after them unless the line is the
+// selection's last or goes on in the next (`continues`).
+struct SelectedPart {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool lineEnd = false;
+};
+SelectedPart PartOfLine(int line, std::size_t length, TextPos from, TextPos to, bool continues);
+// UTF-8 bytes of the part of `text`, and writing them (returns the end).
+std::size_t SelectedPartSize(std::string_view text, const SelectedPart& part);
+char* PutSelectedPart(char* at, std::string_view text, const SelectedPart& part);

@@ -58,6 +58,9 @@ TEST_F(EditMenuTest, ComesAfterFileWithAnItemPerChannel)
         EXPECT_EQ(find->text(), QStringLiteral("&Find..."));
         EXPECT_TRUE(submenu->menu()->actions().contains(find));
         EXPECT_TRUE(find->isEnabled());
+        QAction* save = window->EditMenu().SaveSelectionItem(channel);
+        EXPECT_EQ(save->text(), QStringLiteral("&Save selection as..."));
+        EXPECT_EQ(submenu->menu()->actions(), (QList<QAction*>{find, save}));
     }
 }
 

@@ -1,0 +1,232 @@
+// Copying a receive display's selection off the UI thread: the text equals
+// the synchronous copy (SelectionUtf8) for a table of sizes, modes and
+// selections; a large text asks first; a stopped copy leaves the clipboard
+// as it was and a stopped save leaves no file; a save writes the same text.
+#include "app/copy/SelectionCopy.h"
+#include "app/copy/CopyText.h"
+#include "app/display/ChannelData.h"
+#include "app/display/SelectedLines.h"
+#include "platform/display/LineStore.h"
+#include "platform/display/SelectionText.h"
+
+#include "tests/support/RandomBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bytes with lines of every kind: short, wrapped by the width, empty, CR LF
+// and lone LF, and bytes of every value.
+std::string Mixed(std::size_t size)
+{
+    const auto random = RandomBytes(size);
+    std::string bytes;
+    bytes.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t r = random[i];
+        if (r < 8)
+            bytes.push_back('\r');
+        else if (r < 16)
+            bytes.push_back('\n');
+        else if (i % 5000 < 2000)
+            bytes.push_back(static_cast<char>('a' + r % 26)); // long lines without line ends
+        else
+            bytes.push_back(static_cast<char>(r));
+    }
+    return bytes;
+}
+
+struct Channel {
+    explicit Channel(std::uint8_t mode, const std::string& bytes)
+    {
+        data.SetMode(mode);
+        data.AppendReceived(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    LineStore rx;
+    LineStore tx;
+    ChannelData data{rx, tx};
+};
+
+QByteArray ThreadText(Channel& channel, TextPos from, TextPos to)
+{
+    const SelectedLines lines = SelectedLines::Capture(channel.data.ReceiveLayout(), channel.rx, from, to);
+    std::atomic<bool> stop{false};
+    CopyText result;
+    EXPECT_TRUE(BuildCopyText(lines, UINT64_MAX, stop, {}, result));
+    EXPECT_EQ(result.size, static_cast<std::uint64_t>(result.text.size()));
+    return result.text;
+}
+
+class CopyEqualsSynchronous : public ::testing::TestWithParam<std::tuple<std::uint8_t, std::size_t>> {};
+
+TEST_P(CopyEqualsSynchronous, ForSelectionsAllOver)
+{
+    const auto [mode, size] = GetParam();
+    Channel channel(mode, Mixed(size));
+    const LineStore& rx = channel.rx;
+    const int last = rx.Count() - 1;
+    ASSERT_GE(last, 0);
+    const std::vector<TextPos> places = {{0, 0},         {0, 3},        {1, 0},    {last / 3, 7}, {last / 2, 0},
+                                         {last / 2, 59}, {last - 1, 2}, {last, 0}, rx.End()};
+    for (const TextPos& from : places) {
+        for (const TextPos& to : places) {
+            const QByteArray expected = SelectionUtf8(rx, from, to);
+            EXPECT_EQ(ThreadText(channel, from, to), expected)
+                << "from " << from.line << "," << from.column << " to " << to.line << "," << to.column;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndModes, CopyEqualsSynchronous,
+                         ::testing::Combine(::testing::Values(std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}),
+                                            ::testing::Values(std::size_t{1}, std::size_t{61}, std::size_t{5000},
+                                                              std::size_t{3} << 20)),
+                         [](const auto& info) {
+                             return "Mode" + std::to_string(std::get<0>(info.param)) + "_Bytes"
+                                    + std::to_string(std::get<1>(info.param));
+                         });
+
+// ASCII without any line end: no line to start afresh from near the
+// selection, so the lines are laid out again from the first byte.
+TEST(SelectedLines, WrappedOnlyTextStartsFromTheFirstByte)
+{
+    Channel channel(0, std::string(60 * 1000 + 7, 'w') + "\r\nend");
+    const TextPos from{900, 10};
+    const TextPos to{1001, 2};
+    const SelectedLines lines = SelectedLines::Capture(channel.data.ReceiveLayout(), channel.rx, from, to);
+    EXPECT_EQ(lines.firstLine, 0);
+    EXPECT_EQ(ThreadText(channel, from, to), SelectionUtf8(channel.rx, from, to));
+}
+
+class SelectionCopyTest : public ::testing::Test {
+protected:
+    SelectionCopyTest()
+        : channel(1, std::string(1 << 20, 'Q'))
+        , copy(
+              channel.data, [this](const QString& text) { notices.push_back(text); }, &window)
+    {
+        copy.SetFailureMessage([this](const QString& text) { failures.push_back(text); });
+    }
+
+    void RunToEnd()
+    {
+        QSignalSpy ended(&copy, &SelectionCopy::Ended);
+        ASSERT_TRUE(ended.wait(20000));
+    }
+
+    QWidget window;
+    Channel channel;
+    SelectionCopy copy;
+    std::vector<QString> notices;
+    std::vector<QString> failures;
+};
+
+TEST_F(SelectionCopyTest, CopyPutsTheTextOnTheClipboard)
+{
+    channel.rx.SetCaret(2, 3);
+    channel.rx.MoveCaretKeepAnchor({5, 8});
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    copy.Copy();
+    RunToEnd();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), SelectionUtf8(channel.rx, {2, 3}, {5, 8}));
+    ASSERT_FALSE(notices.empty());
+    EXPECT_TRUE(notices.front().startsWith(QStringLiteral("copying the selection: ")));
+    EXPECT_TRUE(notices.back().isEmpty()) << "the panel is cleared at the end";
+}
+
+TEST_F(SelectionCopyTest, StoppedCopyLeavesTheClipboard)
+{
+    Channel big(2, std::string(64 << 20, 'Z'));
+    SelectionCopy bigCopy(
+        big.data, [](const QString&) {}, &window);
+    big.rx.SelectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QSignalSpy ended(&bigCopy, &SelectionCopy::Ended);
+    bigCopy.Copy();
+    ASSERT_TRUE(bigCopy.Running());
+    bigCopy.Stop();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(SelectionCopyTest, LargeTextAsksFirst)
+{
+    // 1 MiB in HEX is about 3 MiB of text; the question is asked above the
+    // limit only, so lower it through the choice a user makes: Cancel
+    // leaves the clipboard, SaveAs goes to the file dialog.
+    Channel big(1, std::string((SelectionCopy::kAskAboveBytes / 3) + 1000, 'A'));
+    SelectionCopy bigCopy(
+        big.data, [](const QString&) {}, &window);
+    std::vector<std::uint64_t> asked;
+    int dialogs = 0;
+    bigCopy.SetLargeTextQuestion([&](std::uint64_t bytes) {
+        asked.push_back(bytes);
+        return asked.size() == 1 ? SelectionCopy::LargeChoice::Cancel : SelectionCopy::LargeChoice::SaveAs;
+    });
+    bigCopy.SetSaveFileDialog([&] {
+        ++dialogs;
+        return QString();
+    });
+    big.rx.SelectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QSignalSpy ended(&bigCopy, &SelectionCopy::Ended);
+    bigCopy.Copy();
+    ASSERT_TRUE(ended.wait(60000));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_GT(asked[0], SelectionCopy::kAskAboveBytes);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    bigCopy.Copy();
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(SelectionCopyTest, SaveWritesTheSameTextAndStoppedSaveLeavesNoFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    channel.rx.SelectAll();
+    const QString path = folder.filePath(QStringLiteral("selection.txt"));
+    copy.SaveTo(path);
+    RunToEnd();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), SelectionUtf8(channel.rx, {}, channel.rx.End()));
+    EXPECT_TRUE(failures.empty());
+
+    Channel big(2, std::string(64 << 20, 'Z'));
+    SelectionCopy bigCopy(
+        big.data, [](const QString&) {}, &window);
+    big.rx.SelectAll();
+    const QString stopped = folder.filePath(QStringLiteral("stopped.txt"));
+    QSignalSpy ended(&bigCopy, &SelectionCopy::Ended);
+    bigCopy.SaveTo(stopped);
+    bigCopy.Stop();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_FALSE(QFile::exists(stopped));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("selection.txt")});
+}
+
+TEST_F(SelectionCopyTest, FailedSaveSaysWhy)
+{
+    channel.rx.SelectAll();
+    copy.SaveTo(QStringLiteral("/nonexistent-folder/selection.txt"));
+    RunToEnd();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(
+        failures[0].startsWith(QStringLiteral("Cannot save the selection to /nonexistent-folder/selection.txt: ")))
+        << failures[0].toStdString();
+}
+
+} // namespace
