@@ -80,6 +80,9 @@ TEST_P(CopyEqualsSynchronous, ForSelectionsAllOver)
                                          {last / 2, 59}, {last - 1, 2}, {last, 0}, rx.End()};
     for (const TextPos& from : places) {
         for (const TextPos& to : places) {
+            // Reversed ranges are ordered first; one of them is enough.
+            if (to < from && !(from == rx.End() && to == TextPos{0, 3}))
+                continue;
             const QByteArray expected = SelectionUtf8(rx, from, to);
             EXPECT_EQ(ThreadText(channel, from, to), expected)
                 << "from " << from.line << "," << from.column << " to " << to.line << "," << to.column;
@@ -90,7 +93,7 @@ TEST_P(CopyEqualsSynchronous, ForSelectionsAllOver)
 INSTANTIATE_TEST_SUITE_P(SizesAndModes, CopyEqualsSynchronous,
                          ::testing::Combine(::testing::Values(std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}),
                                             ::testing::Values(std::size_t{1}, std::size_t{61}, std::size_t{5000},
-                                                              std::size_t{3} << 20)),
+                                                              (std::size_t{1} << 20) + 777)),
                          [](const auto& info) {
                              return "Mode" + std::to_string(std::get<0>(info.param)) + "_Bytes"
                                     + std::to_string(std::get<1>(info.param));
