@@ -1,6 +1,10 @@
 // Memory of copying a whole receive display to the clipboard.
 //
-//   CopyBench [--mib=N] [--mode=M]
+//   CopyBench [--mib=N] [--mode=M] [--async=1]
+//
+// With --async=1 the copy runs as Ctrl+C in the window does (SelectionCopy,
+// off the UI thread, no size question) and the longest gap of a 5 ms timer
+// on the UI thread meanwhile is printed too.
 //
 // Receives N MiB (default 64) of pseudo-random bytes into a receive display
 // (LineDisplay, offscreen) in display mode M (default 1, HEX), selects all and
@@ -8,12 +12,16 @@
 // kernel's peak mark is reset just before the copy) and the length of the
 // clipboard text. Exit code 1
 // when the memory cannot be read or the clipboard text has the wrong length.
+#include "app/copy/SelectionCopy.h"
 #include "app/display/ChannelData.h"
 #include "bench/FloodSupport.h"
 #include "platform/display/LineDisplay.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,11 +70,27 @@ int main(int argc, char** argv)
     std::size_t expected = 0;
     const LineStore& lines = receive.Lines();
     for (int i = 0; i < lines.Count(); ++i)
-        expected += static_cast<std::size_t>(lines.Length(i)) + (i + 1 < lines.Count() ? 1 : 0);
+        expected += static_cast<std::size_t>(lines.Length(i)) + (i + 1 < lines.Count() && !lines.LineContinues(i) ? 1 : 0);
 
     receive.SelectAll();
     const auto before = static_cast<std::size_t>(flood::StartMemoryPeak());
-    receive.Copy();
+    qint64 worstGapMs = -1;
+    if (Option(argc, argv, "--async", 0) != 0) {
+        SelectionCopy copy(channel, [](const QString&) {}, nullptr);
+        copy.SetLargeTextQuestion([](std::uint64_t) { return SelectionCopy::LargeChoice::Copy; });
+        QEventLoop loop;
+        QObject::connect(&copy, &SelectionCopy::Ended, &loop, &QEventLoop::quit);
+        QElapsedTimer since;
+        QTimer tick;
+        worstGapMs = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] { worstGapMs = std::max(worstGapMs, since.restart() - 5); });
+        copy.Copy();
+        since.start();
+        tick.start(5);
+        loop.exec();
+    } else {
+        receive.Copy();
+    }
     const auto peak = static_cast<std::size_t>(flood::PeakResidentBytes());
     const auto copied = static_cast<std::size_t>(QGuiApplication::clipboard()->text().size());
     if (before == 0 || peak == 0) {
@@ -78,6 +102,8 @@ int main(int argc, char** argv)
     std::printf("resident before copy %.1f MiB, peak during copy %.1f MiB, growth %.1f MiB (%.2f bytes per text character)\n",
                 MiB(before), MiB(peak), MiB(peak - before),
                 static_cast<double>(peak - before) / static_cast<double>(expected));
+    if (worstGapMs >= 0)
+        std::printf("copy off the UI thread: longest gap of a 5 ms timer %lld ms\n", static_cast<long long>(worstGapMs));
     if (copied != expected) {
         std::fprintf(stderr, "clipboard holds %zu characters, expected %zu\n", copied, expected);
         return 1;
