@@ -24,11 +24,11 @@ namespace {
 
 using TServer = TScriptedRfc2217Server;
 
-// Counts the ticks of a 10 ms timer of the calling thread.
+// Counts the ticks of a timer of the calling thread (10 ms by default).
 struct TTicks {
-    TTicks()
+    explicit TTicks(int intervalMs = 10)
     {
-        timer.setInterval(10);
+        timer.setInterval(intervalMs);
         QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
         timer.start();
     }
@@ -93,7 +93,9 @@ TEST(OpenWait, AFloodAheadOfThePurgeAnswerIsDroppedWhileTheEventLoopRuns)
             received.push_back(static_cast<char>(b));
     };
     port.SetPort(server.Url());
-    TTicks ticks;
+    // Due at every pass of the event loop: the flood may be read in less
+    // than 10 ms on a fast machine.
+    TTicks ticks(0);
     ASSERT_NO_THROW(port.Open());
     EXPECT_GT(ticks.count, 0) << "the timer ran while the flood was read";
     ticks.timer.stop();
