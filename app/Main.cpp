@@ -10,6 +10,7 @@
 #include "app/controls/Hints.h"
 #include "app/controls/MenuBarKey.h"
 #include "app/InfoDlg.h"
+#include "app/LastSession.h"
 #include "app/controls/Pictures.h"
 #include "app/ports/PortDlg.h"
 #include "app/PortReconnect.h"
@@ -204,6 +205,10 @@ void TTermMain::BuildMenu()
     recordingMenu_ = new TRecordingMenu(*File1, *recording_, this);
     monitorMenu_ = new TMonitorMenu(*File1, this);
     File1->addSeparator();
+    startLastItem = File1->addAction(QStringLiteral("Start with the &last session"));
+    startLastItem->setObjectName(QStringLiteral("startLastItem"));
+    startLastItem->setCheckable(true);
+    File1->addSeparator();
     quitItem = File1->addAction(QStringLiteral("&Quit"));
     quitItem->setObjectName(QStringLiteral("quitItem"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -321,7 +326,12 @@ void TTermMain::FormPaint()
     const ProfileEncoding encoding =
         BeyondLatin1(commandLine_) ? IniEditor_->Encoding() : ProfileEncoding::Latin1;
     QString why;
-    sessionName_ = SessionNameFromArguments(commandLine_, sessionName_, encoding, &why);
+    // The option is the program's, not a session's: read once, at the start.
+    startLastItem->setChecked(StartsWithLastSession(*IniEditor_));
+    const QString start = StartSessionName(*IniEditor_, commandLine_, sessionName_, &why);
+    if (!why.isEmpty())
+        PrintLine(why);
+    sessionName_ = SessionNameFromArguments(commandLine_, start, encoding, &why);
     if (!why.isEmpty())
         PrintLine(why);
     ApplySession();

@@ -93,7 +93,8 @@ public:
     QAction* openSessionItem = nullptr;
     QAction* newSession1 = nullptr;
     QAction* portsItem = nullptr;
-    QAction* quitItem = nullptr; // last of File; Ctrl+Q
+    QAction* startLastItem = nullptr; // "Start with the last session" (LastSession.h)
+    QAction* quitItem = nullptr;      // last of File; Ctrl+Q
     QMenu* Info1 = nullptr;
     QAction* showHintsItem = nullptr;
     QAction* AboutItem = nullptr;

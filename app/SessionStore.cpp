@@ -1,10 +1,11 @@
 #include "app/SessionStore.h"
 
 #include "app/ChannelPanel.h"
+#include "app/LastSession.h"
+#include "app/Main.h"
 #include "app/controls/LatchButton.h"
 #include "app/controls/LineSettingTables.h"
 #include "app/controls/RateCombo.h"
-#include "app/Main.h"
 #include "app/sessions/SessionName.h"
 #include "kit/Korvanemisc.h"
 
@@ -190,6 +191,7 @@ std::optional<TIniWriteError> Save(TTermMain& window)
     for (const QString& name : names)
         ini.WriteStr(Sessions, name, QStringLiteral(" "));
     ini.WriteBool(Options, Hints, window.ShowHints());
+    SaveLastSession(ini, window.startLastItem->isChecked(), section);
     // Only a hand-edited list can make a reserved name current; its settings
     // would land among the sessions, the options or the port table.
     if (!IsReservedSessionName(section)) {

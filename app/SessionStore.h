@@ -5,7 +5,8 @@
 // File layout:
 //   [Sessions]  one key per session name, value " " (only the names count)
 //   [Options]   Hints=True|False, the window's show-tooltips setting; the
-//               monitor window's place (app/monitor/MonitorPlacement.h)
+//               monitor window's place (app/monitor/MonitorPlacement.h);
+//               "Start with the last session" (app/LastSession.h)
 //   [<name>]    the eighteen keys of SessionKeys(), in that order, then
 //               BaudRate1 / BaudRate2 (bit/s) for a rate box whose choice
 //               is "other..."
