@@ -14,6 +14,7 @@ targets=(
   TelnetDecoderFuzz:telnet:4096
   NetAddressFuzz:address:512
   ParmrkDecoderFuzz:parmrk:4096
+  PcapngReaderFuzz:pcapng:8192
 )
 # shellcheck disable=SC2086
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -66,6 +66,26 @@ std::int64_t Microseconds(std::uint64_t units, std::uint64_t unitsPerSecond, std
     return total;
 }
 
+// Microseconds in nanoseconds; a stamp saturated at either end stays so.
+std::int64_t Nanoseconds(std::int64_t us)
+{
+    std::int64_t ns = 0;
+    if (__builtin_mul_overflow(us, std::int64_t{1000}, &ns))
+        return us < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return ns;
+}
+
+// A file too short for a block header is a capture cut short when its bytes
+// begin the section header's type (the same in either byte order).
+bool BeginsSection(const std::uint8_t* bytes, std::size_t size)
+{
+    constexpr std::uint8_t kType[] = {0x0A, 0x0D, 0x0D, 0x0A};
+    for (std::size_t i = 0; i < size && i < sizeof kType; ++i)
+        if (bytes[i] != kType[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 TPcapngReader::TPcapngReader(const std::uint8_t* bytes, std::size_t size)
@@ -118,8 +138,8 @@ TPcapngStep TPcapngReader::Next()
             return Fail(TPcapngStep::Foreign, "the file is empty");
         return TPcapngStep::End;
     }
-    if (left < 12) {
-        if (!started_)
+    if (left < kBlockOverhead) {
+        if (!started_ && !BeginsSection(bytes_ + at_, left))
             return Fail(TPcapngStep::Foreign, "not a pcapng capture");
         return Fail(TPcapngStep::Truncated, "the last block is cut short");
     }
@@ -357,7 +377,7 @@ bool TCaptureReader::Decode(TCaptureEvent& event)
     event.Channel = channels_[packet.Interface];
     event.Stamp.RealtimeUs = packet.RealtimeUs;
     const std::int64_t monoUs = std::int64_t{Be32(header)} * 1000000 + Be32(header + 4);
-    event.Stamp.MonotonicNs = (ownClock ? monoUs : packet.RealtimeUs) * 1000;
+    event.Stamp.MonotonicNs = Nanoseconds(ownClock ? monoUs : packet.RealtimeUs);
     event.Lines = {(lines & Pcapng::clCts) != 0, (lines & Pcapng::clDsr) != 0, (lines & Pcapng::clDtr) != 0,
                    (lines & Pcapng::clRts) != 0};
     event.Bytes = packet.Data.subspan(Pcapng::kSerialHeaderBytes);

@@ -14,7 +14,9 @@
 // for another file the first interface is channel 1, the second channel 2).
 //
 // Where the bytes end inside a block (a capture cut short when its writer was
-// killed), Next reports Truncated: everything before that block is good. A
+// killed), Next reports Truncated: everything before that block is good; a
+// file shorter than a block header whose bytes begin a section header is cut
+// short too. Time stamps beyond the 64-bit range saturate at its ends. A
 // block that cannot be read (a length that does not fit, a packet of an
 // interface never described, a serial header cut short) is Damaged; a file
 // that is no pcapng capture, or one of another link type, or with more than

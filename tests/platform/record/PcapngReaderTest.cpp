@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,7 +135,8 @@ public:
             U32(0xFFFFFFFF);
         });
     }
-    void Interface(std::uint16_t linkType, const std::string& name, std::uint8_t resolution = 6)
+    void Interface(std::uint16_t linkType, const std::string& name, std::uint8_t resolution = 6,
+                   std::int64_t offsetSeconds = 0)
     {
         Block(1, [&] {
             U16(linkType);
@@ -142,6 +144,14 @@ public:
             U32(0);
             Option(2, Bytes(name.begin(), name.end()));
             Option(9, {resolution});
+            if (offsetSeconds != 0) {
+                // if_tsoffset: a 64-bit number in the section's byte order.
+                const auto offset = std::uint64_t(offsetSeconds);
+                U16(14);
+                U16(8);
+                U32(std::uint32_t(big_ ? offset >> 32 : offset));
+                U32(std::uint32_t(big_ ? offset : offset >> 32));
+            }
             U32(0);
         });
     }
@@ -274,6 +284,8 @@ TEST(PcapngReader, ForeignFilesSayWhy)
     } cases[] = {
         {"empty", {}, "the file is empty"},
         {"text", Bytes(40, 'x'), "not a pcapng capture"},
+        {"short text", Bytes(11, 'x'), "not a pcapng capture"},
+        {"short, a section's type begun", {0x0A, 0x0D, 'x'}, "not a pcapng capture"},
         {"classic pcap", classicPcap, "not a pcapng capture"},
         {"ethernet", otherLink.Out(), "its link type is 1, not 250 (serial lines)"},
         {"three interfaces", three.Out(), "it has more than two interfaces"},
@@ -339,7 +351,8 @@ TEST(PcapngReader, CutShortKeepsEveryWholeBlock)
         TPcapngStep step;
         const std::vector<TCaptureEvent> read = ReadAll(file, &step);
         const bool atBlockEnd = std::find(ends.begin(), ends.end(), cut) != ends.end();
-        if (cut < 12)
+        // Even inside the first block's header the file is a capture cut short.
+        if (cut == 0)
             EXPECT_EQ(step, TPcapngStep::Foreign);
         else
             EXPECT_EQ(step, atBlockEnd ? TPcapngStep::End : TPcapngStep::Truncated);
@@ -352,6 +365,39 @@ TEST(PcapngReader, CutShortKeepsEveryWholeBlock)
     EXPECT_EQ(ReadAll(lastCut, &step, &problem).size(), all - 1);
     EXPECT_EQ(step, TPcapngStep::Truncated);
     EXPECT_EQ(problem, "the last block is cut short");
+}
+
+TEST(PcapngReader, StampsFarOutSaturate)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* what;
+        std::uint8_t resolution;
+        std::int64_t offsetSeconds;
+        std::uint64_t stamp;
+        std::int64_t realtimeUs;
+        std::int64_t monotonicNs;
+    } cases[] = {
+        {"seconds past the range", 0, 0, ~std::uint64_t{0}, kMax, kMax},
+        {"microseconds at the top", 6, 0, std::uint64_t(kMax), kMax, kMax},
+        {"offset far back", 6, -(std::int64_t{1} << 62), 1, -kMax, kMin},
+        {"last microsecond in nanoseconds", 6, 0, std::uint64_t(kMax / 1000), kMax / 1000, kMax / 1000 * 1000},
+        {"first microsecond past nanoseconds", 6, 0, std::uint64_t(kMax / 1000 + 1), kMax / 1000 + 1, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Writer w(false);
+        w.Section();
+        w.Interface(250, "ttyA", c.resolution, c.offsetSeconds);
+        w.Packet(0, c.stamp, 0x04, {'x'});
+        TPcapngStep step;
+        const std::vector<TCaptureEvent> read = ReadAll(w.Out(), &step);
+        EXPECT_EQ(step, TPcapngStep::End);
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[1].Stamp.RealtimeUs, c.realtimeUs);
+        EXPECT_EQ(read[1].Stamp.MonotonicNs, c.monotonicNs);
+    }
 }
 
 TEST(PcapngReader, RandomDamageNeverReadsOutside)
