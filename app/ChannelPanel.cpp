@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 
@@ -252,23 +253,50 @@ void ChannelPanel::BaudComboChange()
 {
     controls_.BaudCombo->Confirm();
     const unsigned rate = controls_.BaudCombo->ChosenRate();
-    if (rate != 0 && SerForm)
-        SerForm->SetBitRate(channel_, rate);
+    if (rate == 0 || !SerForm)
+        return;
+    const NoticeRefresh refresh(*this);
+    SerForm->SetBitRate(channel_, rate);
 }
 
 void ChannelPanel::ParityComboChange()
 {
+    const NoticeRefresh refresh(*this);
     ApplyItem(controls_.ParityCombo, channel_, ParityOfItem, &TSerForm::SetParity);
 }
 
 void ChannelPanel::DataBitsComboChange()
 {
+    const NoticeRefresh refresh(*this);
     ApplyItem(controls_.DataBitsCombo, channel_, DataBitsOfItem, &TSerForm::SetDataBits);
 }
 
 void ChannelPanel::StopBitComboChange()
 {
+    const NoticeRefresh refresh(*this);
     ApplyItem(controls_.StopBitCombo, channel_, StopBitsOfItem, &TSerForm::SetStopBits);
+}
+
+ChannelPanel::NoticeRefresh::~NoticeRefresh()
+{
+    // Every setting applies the whole line again, rate included; a refused
+    // one raises, and the notice still says what the line runs.
+    if (panel_.connected_)
+        panel_.ShowPortNotices();
+}
+
+void ChannelPanel::ShowPortNotices()
+{
+    if (!SerForm)
+        return;
+    QStringList notices;
+    const QString port = controls_.PortCombo->currentText();
+    if (const std::string farEnd = SerForm->FarEnd(channel_); !farEnd.empty())
+        notices << port + QStringLiteral(": other programs open ") + QString::fromStdString(farEnd);
+    if (const std::string rate = SerForm->RateNotice(channel_); !rate.empty())
+        notices << QString::fromStdString(rate);
+    portNoticesShown_ = !notices.isEmpty();
+    WriteNotice(notices.join(QStringLiteral("; ")));
 }
 
 void ChannelPanel::HskComboChange()
@@ -303,11 +331,7 @@ void ChannelPanel::ConnectPort()
         SystemBeep();
         return;
     }
-    const std::string farEnd = SerForm->FarEnd(channel_);
-    farEndShown_ = !farEnd.empty();
-    WriteNotice(farEndShown_ ? controls_.PortCombo->currentText() + QStringLiteral(": other programs open ")
-                                   + QString::fromStdString(farEnd)
-                             : QString());
+    ShowPortNotices();
     connected_ = true;
     WriteStatus(QStringLiteral("connected"));
     data_->ClearDisplays();
@@ -327,8 +351,8 @@ void ChannelPanel::Disconnect()
     connected_ = false;
     if (SerForm)
         SerForm->ClosePort(channel_);
-    if (farEndShown_) {
-        farEndShown_ = false;
+    if (portNoticesShown_) {
+        portNoticesShown_ = false;
         WriteNotice(QString());
     }
     controls_.CTSLED->SetChecked(false);

@@ -121,7 +121,9 @@ public:
     void SetStatusWriter(std::function<void(const QString&)> writer);
     // Where a sentence about the channel's port goes (a wide status panel):
     // why the last connect failed, until the next connect; while connected,
-    // where other programs reach the port's far end (a pseudo-terminal).
+    // where other programs reach the port's far end (a pseudo-terminal) and
+    // a rate the device did not make as asked ("COM3: asked 3500000 Bd, the
+    // adapter runs 3000000 Bd"), after the connect and every line setting.
     void SetNoticeWriter(std::function<void(const QString&)> writer);
     void WriteNotice(const QString& text);
 
@@ -146,6 +148,24 @@ private:
     void BindTransmitField();
     void ConnectPort();
     void WriteStatus(const QString& text);
+    // The sentences about the open port, in the notice: where other programs
+    // reach its far end, a rate its device did not make as asked.
+    void ShowPortNotices();
+    // Shows the port's notices again when it goes out of scope, a line
+    // setting having been applied (or refused) meanwhile.
+    class NoticeRefresh {
+    public:
+        explicit NoticeRefresh(ChannelPanel& panel)
+            : panel_(panel)
+        {
+        }
+        ~NoticeRefresh();
+        NoticeRefresh(const NoticeRefresh&) = delete;
+        NoticeRefresh& operator=(const NoticeRefresh&) = delete;
+
+    private:
+        ChannelPanel& panel_;
+    };
 
     int channel_;
     ChannelControls controls_;
@@ -154,6 +174,6 @@ private:
     std::function<void(const QString&)> statusWriter_;
     std::function<void(const QString&)> noticeWriter_;
     bool connected_ = false;
-    bool farEndShown_ = false;   // the notice names the open port's far end
+    bool portNoticesShown_ = false;   // the notice is about the open port (ShowPortNotices)
     bool windowClosing_ = false;
 };

@@ -8,12 +8,14 @@
 #include "serial/ChannelSink.h"
 #include "serial/OpenFailureMessage.h"
 #include "serial/PortTable.h"
+#include "serial/RateNotice.h"
 #include "serial/TransmitQueue.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 #include <string>
+#include <string_view>
 
 TSerForm* SerForm = nullptr;
 
@@ -128,6 +130,14 @@ std::string TSerForm::FarEnd(int channel) const
     return {};
 }
 
+std::string TSerForm::RateNotice(int channel) const
+{
+    const TComPortN* port = channel == 1 ? &ComPort1 : channel == 2 ? &ComPort2 : nullptr;
+    if (!port)
+        return {};
+    return RateNoticeSentence(PortName(channel), port->DevicePath(), port->Rate());
+}
+
 std::string TSerForm::OpenFailure(int channel) const
 {
     if (channel != 1 && channel != 2)
@@ -175,12 +185,14 @@ bool TSerForm::OpenPort(int channel)
     try {
         port->Open();
     } catch (const EComPort&) {
-        reason = OpenFailureSentence(PortName(channel), port->DevicePath(), port->LastOpenFailure(),
-                                     port->OpenFailureHolder());
-        const std::string line = OpenFailureMessage(PortName(channel), port->DevicePath(),
-                                                    port->LastOpenFailure(),
-                                                    port->OpenFailureHolder());
-        PrintErrorLine(line);
+        const TSysResult& failure = port->LastOpenFailure();
+        // A refused rate says which rate the device kept.
+        const bool rateRefused = failure.Call && std::string_view(failure.Call) == TComPortN::kRateStep;
+        const std::string detail = rateRefused ? RateReport(port->DevicePath(), port->Rate()) : std::string();
+        reason = OpenFailureSentence(PortName(channel), port->DevicePath(), failure, port->OpenFailureHolder(),
+                                     detail);
+        PrintErrorLine(
+            OpenFailureMessage(PortName(channel), port->DevicePath(), failure, port->OpenFailureHolder(), detail));
         return false;
     } catch (const std::exception& error) {
         // Not the port's own failure (the event thread could not start, memory

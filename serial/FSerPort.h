@@ -65,6 +65,10 @@ public:
     // Where other programs reach the far end of the channel's open port (a
     // pseudo-terminal the port made); empty where none.
     std::string FarEnd(int channel) const;
+    // The sentence about a rate the channel's device did not make as asked
+    // at its last apply ("COM3: asked 3500000 Bd, the adapter runs 3000000
+    // Bd", RateNotice.h); empty when it made it.
+    std::string RateNotice(int channel) const;
     // The device path a port name stands for now (the user's table first).
     std::string DeviceFor(const std::string& portName) const;
     void ClosePort(int channel);

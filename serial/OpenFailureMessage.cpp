@@ -11,6 +11,7 @@ namespace {
 // The port component's own step: its sentence is the same whatever the kind.
 constexpr TFailureText kComponentFailures[] = {
     {TComPortN::kLineSettingsStep, EINVAL, "the device refused the line settings"},
+    {TComPortN::kRateStep, EINVAL, "the device refused the rate"},
 };
 
 std::string HolderText(const TDeviceHolder& holder)
@@ -68,23 +69,26 @@ std::string OpenFailureReason(const TSysResult& failure, const TDeviceHolder& ho
 }
 
 std::string OpenFailureSentence(const std::string& portName, const std::string& devicePath,
-                                const TSysResult& failure, const TDeviceHolder& holder)
+                                const TSysResult& failure, const TDeviceHolder& holder, const std::string& detail)
 {
     std::string text = portName;
     if (!devicePath.empty() && devicePath != portName)
         text += " (" + devicePath + ")";
+    text += ": ";
     const TDeviceKind& kind = DeviceKindOf(devicePath);
-    if (kind.PathReason) {
-        if (const std::string reason = kind.PathReason(devicePath, failure); !reason.empty())
-            return text + ": " + reason;
-    }
-    return text + ": " + OpenFailureReason(failure, holder);
+    std::string reason = kind.PathReason ? kind.PathReason(devicePath, failure) : std::string();
+    if (reason.empty())
+        reason = OpenFailureReason(failure, holder);
+    text += reason;
+    if (!detail.empty())
+        text += "; " + detail;
+    return text;
 }
 
 std::string OpenFailureMessage(const std::string& portName, const std::string& devicePath,
-                               const TSysResult& failure, const TDeviceHolder& holder)
+                               const TSysResult& failure, const TDeviceHolder& holder, const std::string& detail)
 {
-    return "cannot open " + OpenFailureSentence(portName, devicePath, failure, holder) + CallText(failure);
+    return "cannot open " + OpenFailureSentence(portName, devicePath, failure, holder, detail) + CallText(failure);
 }
 
 std::string DeviceLostMessage(const std::string& portName, const std::string& devicePath, const TSysResult& loss)

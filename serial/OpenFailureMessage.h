@@ -17,13 +17,16 @@
 std::string OpenFailureReason(const TSysResult& failure, const TDeviceHolder& holder);
 
 // "COM3 (/dev/ttyUSB0): " + the reason; the device is left out when it is the
-// port name itself.
+// port name itself. A detail follows the reason after "; " ("asked 256000
+// Bd, the adapter runs 9600 Bd").
 std::string OpenFailureSentence(const std::string& portName, const std::string& devicePath,
-                                const TSysResult& failure, const TDeviceHolder& holder);
+                                const TSysResult& failure, const TDeviceHolder& holder,
+                                const std::string& detail = {});
 
 // "cannot open " + the sentence + " [step: system text]" (PrintErrorLine adds the prefix).
 std::string OpenFailureMessage(const std::string& portName, const std::string& devicePath,
-                               const TSysResult& failure, const TDeviceHolder& holder);
+                               const TSysResult& failure, const TDeviceHolder& holder,
+                               const std::string& detail = {});
 
 // The same for an open port whose device was lost (TComPortN::LastLoss):
 // "lost " + the sentence + " [step: system text]".

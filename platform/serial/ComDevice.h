@@ -13,6 +13,7 @@
 // device has hung up. ReadInputs and SetOutput give ENOTTY for a device
 // without modem lines (a pseudo-terminal), which is not a fault.
 #include "platform/serial/ComTypes.h"
+#include "platform/serial/RateReadBack.h"
 #include "platform/serial/RawLine.h"
 #include "platform/system/SysCall.h"
 
@@ -52,8 +53,11 @@ public:
     virtual void Close() = 0;
 
     // Applies the settings, reads them back and gives EINVAL when the device
-    // did not take them.
-    virtual TSysResult Apply(const TRawLine& line) = 0;
+    // did not take them. The rate is not compared: rate tells the one the
+    // line ran before and the one it runs now (the port component judges
+    // them, RateReadBack.h); a device that carries any rate gives the rate
+    // asked for both.
+    virtual TSysResult Apply(const TRawLine& line, TRateReadBack& rate) = 0;
     // Discards what is queued in both directions.
     virtual TSysResult Purge() = 0;
     virtual TSysResult SetOutput(TOutputLine line, bool on) = 0;

@@ -69,6 +69,7 @@ void TComPortN::Open()
         ~TOpeningEnd() { Flag = false; }
     } openingEnd{opening_};
     devicePath_ = ResolvePortName(port_, lookup_);
+    rate_ = {};
     openFailure_ = {};
     holder_ = {};
     lostBy_ = {};
@@ -205,9 +206,19 @@ TSysResult TComPortN::ApplyToDevice()
     const auto line = MapLineSettings(settings_);
     if (!line)
         return SysFailure(kLineSettingsStep, EINVAL);
-    const TSysResult r = device_->Apply(*line);
+    if (ratePath_ != devicePath_) {
+        ratePath_ = devicePath_;
+        rateTaken_ = {};
+    }
+    TRateReadBack made;
+    const TSysResult r = device_->Apply(*line, made);
     if (!r.Ok())
         return r;
+    rate_ = {line->Speed, made.Made};
+    const unsigned madeLastTime = rateTaken_.Asked == line->Speed ? rateTaken_.Made : 0;
+    if (JudgeRate(line->Speed, made, madeLastTime) == TRateOutcome::Refused)
+        return SysFailure(kRateStep, EINVAL);
+    rateTaken_ = rate_;
     // Some drivers move DTR and RTS when the settings change; the program's
     // state wins. Failing here is reported by the next SetDTR/SetRTS.
     device_->SetOutput(TOutputLine::Dtr, dtr_);

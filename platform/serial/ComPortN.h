@@ -53,6 +53,17 @@ public:
     // The step an open or a setting fails with (EINVAL) when the settings
     // have no form a device takes.
     static constexpr char kLineSettingsStep[] = "line settings";
+    // The step an open or a setting fails with (EINVAL) when the device
+    // refused the rate (RateReadBack.h); Rate() tells which it kept.
+    static constexpr char kRateStep[] = "read-back of the rate";
+
+    // The rate the last apply of the settings asked for and the one the
+    // device runs since (bit/s; both 0 before the first apply).
+    struct TRateInForce {
+        unsigned Asked = 0;
+        unsigned Made = 0;
+        friend bool operator==(const TRateInForce&, const TRateInForce&) = default;
+    };
 
     // device: the backend; the system's device router when empty.
     explicit TComPortN(std::unique_ptr<TComDevice> device = {});
@@ -98,6 +109,11 @@ public:
     TStopBits StopBits() const { return settings_.StopBits; }
     void SetStopBits(TStopBits value);
     const TLineSettings& LineSettings() const { return settings_; }
+    // What the device made of the rate at the last apply, refused or not.
+    const TRateInForce& Rate() const { return rate_; }
+    // Whether the device runs a rate further than the tolerance from the
+    // one asked (RateReadBack.h), after the last apply.
+    bool RateOff() const { return rate_.Asked != 0 && !RateWithinTolerance(rate_.Asked, rate_.Made); }
 
     const TComTimeouts& Timeouts() const { return timeouts_; }
     void SetTimeouts(const TComTimeouts& timeouts) { timeouts_ = timeouts; }
@@ -177,6 +193,10 @@ private:
     TDeviceHolder holder_;
     TSysResult lostBy_;
     TLineSettings settings_;
+    TRateInForce rate_;
+    // What the device of ratePath_ made of a rate when it last took it.
+    std::string ratePath_;
+    TRateInForce rateTaken_;
     TComTimeouts timeouts_;
     bool dtr_ = false;
     bool rts_ = false;

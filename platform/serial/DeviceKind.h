@@ -49,6 +49,9 @@ struct TDeviceKind {
     // path ("no network interface named eth7"); empty when the row of
     // Failures says it all. Null for kinds that have none.
     std::string (*PathReason)(std::string_view path, const TSysResult& failure) = nullptr;
+    // Who runs the line's rate, as a notice of a rate the device did not
+    // make names it ("the adapter runs 3000000 Bd").
+    const char* RateMaker = "the adapter";
 
     bool Matches(std::string_view path) const { return path.starts_with(Prefix); }
     // This kind's row for failure; null when it has none.

@@ -8,7 +8,7 @@ class TNoDevice final : public TComDevice {
 public:
     TSysResult Open(const std::string&) override { return SysFailure("open", ENODEV); }
     void Close() override {}
-    TSysResult Apply(const TRawLine&) override { return Closed("tcsetattr"); }
+    TSysResult Apply(const TRawLine&, TRateReadBack&) override { return Closed("tcsetattr"); }
     TSysResult Purge() override { return Closed("tcflush"); }
     TSysResult SetOutput(TOutputLine, bool) override { return Closed("ioctl"); }
     TSysResult ReadInputs(TModemInputs&) override { return Closed("ioctl"); }

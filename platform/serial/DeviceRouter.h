@@ -30,7 +30,7 @@ public:
 
     TSysResult Open(const std::string& path) override;
     void Close() override;
-    TSysResult Apply(const TRawLine& line) override { return Backend().Apply(line); }
+    TSysResult Apply(const TRawLine& line, TRateReadBack& rate) override { return Backend().Apply(line, rate); }
     TSysResult Purge() override { return Backend().Purge(); }
     TSysResult SetOutput(TOutputLine line, bool on) override { return Backend().SetOutput(line, on); }
     TSysResult ReadInputs(TModemInputs& inputs) override { return Backend().ReadInputs(inputs); }

@@ -100,6 +100,5 @@ bool LineReadBackMatches(const TRawLine& want, const TRawLine& got, TFraming fra
         && (want.IFlag & kCheckedIFlag) == (got.IFlag & kCheckedIFlag)
         && (want.LFlag & kCheckedLFlag) == (got.LFlag & kCheckedLFlag)
         && (want.OFlag & OPOST) == (got.OFlag & OPOST)
-        && want.VMin == got.VMin && want.VTime == got.VTime
-        && want.Speed == got.Speed;
+        && want.VMin == got.VMin && want.VTime == got.VTime;
 }

@@ -29,5 +29,6 @@ enum class TFraming { Real, Virtual };
 // on its bulk path instead of looking at every character.
 TRawLine LineForFraming(const TRawLine& line, TFraming framing);
 
-// True when got shows everything requested in want that the device can hold.
+// True when got shows everything requested in want that the device can hold,
+// but for the rate, which drivers round (RateReadBack.h judges it).
 bool LineReadBackMatches(const TRawLine& want, const TRawLine& got, TFraming framing);

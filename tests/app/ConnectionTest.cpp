@@ -4,6 +4,7 @@
 #include "tests/app/ChannelRig.h"
 #include "tests/app/ChannelText.h"
 
+#include "app/controls/LineSettingTables.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Colors.h"
@@ -112,6 +113,52 @@ TEST_P(ConnectionTest, ConnectAndDisconnectSetEveryControlAndLeaveTheOtherChanne
     EXPECT_FALSE(rig.Sim(channel()).IsOpen());
     EXPECT_EQ(rig.beeps, 0);
     EXPECT_FALSE(rig.Channel(channel()).Connected());
+}
+
+// The rate box's item for a rate; -1 when none offers it.
+int ItemOfRate(unsigned rate)
+{
+    for (int i = 0; BitRateOfItem(i); ++i) {
+        if (*BitRateOfItem(i) == rate)
+            return i;
+    }
+    return -1;
+}
+
+// A rate the device does not make as asked is told in the channel's wide
+// status panel, after the connect and after a change while connected; one
+// it refuses fails like a refused setting: raised while connected (and
+// shown once), failing the connect with the rates in its reason.
+TEST_P(ConnectionTest, ARateTheDeviceDoesNotMakeIsToldInTheWidePanel)
+{
+    // Rounds to whole thousands up to 3 Mbit/s; keeps its rate for 256000.
+    rig.Sim(channel()).SetRateMaker([](std::uint32_t asked, std::uint32_t running) -> std::uint32_t {
+        if (asked == 256000)
+            return running == 0 ? 9600 : running;
+        return std::min<std::uint32_t>(asked / 1000 * 1000, 3000000);
+    });
+    const int panel = channel() == 1 ? 0 : 2;
+    const auto notice = [&] { return rig.window->StatusText(panel).toStdString(); };
+    ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(3500000));
+    rig.Connect(channel());
+    EXPECT_EQ(StateOf(rig, channel()), kConnected);
+    EXPECT_EQ(notice(), "COM1: asked 3500000 Bd, the adapter runs 3000000 Bd");
+
+    ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(921600));   // runs 921000
+    EXPECT_EQ(notice(), "");
+    EXPECT_TRUE(rig.errors.empty());
+
+    ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(256000));
+    EXPECT_EQ(rig.errors.size(), 1u);
+    EXPECT_EQ(notice(), "COM1: asked 256000 Bd, the adapter runs 921000 Bd");
+    EXPECT_EQ(StateOf(rig, channel()), kConnected);
+
+    rig.Controls(channel()).ComPortBtn->click();
+    EXPECT_EQ(notice(), "");
+    rig.Controls(channel()).ComPortBtn->click();
+    EXPECT_EQ(StateOf(rig, channel()), kDisconnected);
+    EXPECT_EQ(rig.beeps, 1);
+    EXPECT_EQ(notice(), "COM1 (/sim/com1): the device refused the rate; asked 256000 Bd, the adapter runs 921000 Bd");
 }
 
 struct FailedConnect {

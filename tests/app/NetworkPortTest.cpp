@@ -9,6 +9,7 @@
 #include "app/controls/LatchButton.h"
 #include "app/controls/LineSettingTables.h"
 #include "app/Main.h"
+#include "app/controls/RateCombo.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
 #include "platform/gui/Beep.h"
@@ -195,6 +196,14 @@ TEST_F(Ser2NetPorts, EveryRateAndStopSizeReadsBackOnThePseudoTerminalBehindTheSe
     for (int i = 0; i < kOtherBaudItem; ++i) {
         NetWindow::Choose(c.BaudCombo, i);
         EXPECT_EQ(RfcPtyLine().Speed, *BitRateOfItem(i)) << c.BaudCombo->itemText(i).toStdString();
+        EXPECT_FALSE(w.Port(1).RateOff()) << c.BaudCombo->itemText(i).toStdString();
+    }
+    // Custom rates through "other...": both ends of the range and one between.
+    for (unsigned rate : {kMinCustomBaudRate, 74880u, kMaxCustomBaudRate}) {
+        c.BaudCombo->SetRateAsker([rate](unsigned) { return std::optional<unsigned>(rate); });
+        NetWindow::Choose(c.BaudCombo, kOtherBaudItem);
+        EXPECT_EQ(RfcPtyLine().Speed, rate);
+        EXPECT_EQ(w.Port(1).Rate(), (TComPortN::TRateInForce{rate, rate}));
     }
     // A pseudo-terminal keeps 8 data bits without parity; the server answers
     // what was asked, so these pass through its answers only.

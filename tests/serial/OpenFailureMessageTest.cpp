@@ -1,6 +1,7 @@
 #include "serial/OpenFailureMessage.h"
 
 #include "platform/serial/DeviceKinds.h"
+#include "serial/RateNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,19 @@ TEST(OpenFailureMessage, NetworkPortsGetReasonsOfTheirOwn)
         "COM5 (rfc2217://[fe80::1%nosuchif0]:7000): no network interface named nosuchif0");
     EXPECT_EQ(OpenFailureSentence("COM5", "tcp://[fe80::1%eth9]:7000", {-1, ENODEV, "network interface"}, {}),
               "COM5 (tcp://[fe80::1%eth9]:7000): no network interface named eth9");
+    // A refused rate names the rates, in the sentence and before the call.
+    const TComPortN::TRateInForce kept{256000, 9600};
+    EXPECT_EQ(OpenFailureSentence("COM3", "rfc2217://lab-pi:2001", {-1, EINVAL, TComPortN::kRateStep}, {},
+                                  RateReport("rfc2217://lab-pi:2001", kept)),
+              "COM3 (rfc2217://lab-pi:2001): the device refused the rate; asked 256000 Bd, the server runs 9600 Bd");
+    EXPECT_EQ(OpenFailureMessage("COM1", "/dev/ttyS1", {-1, EINVAL, TComPortN::kRateStep}, {},
+                                 RateReport("/dev/ttyS1", kept)),
+              "cannot open COM1 (/dev/ttyS1): the device refused the rate; asked 256000 Bd, the adapter runs "
+              "9600 Bd [read-back of the rate: Invalid argument]");
+    EXPECT_EQ(RateNoticeSentence("COM1", "/dev/ttyUSB0", {921600, 923076}), "");
+    EXPECT_EQ(RateNoticeSentence("COM1", "/dev/ttyUSB0", {3500000, 3000000}),
+              "COM1: asked 3500000 Bd, the adapter runs 3000000 Bd");
+    EXPECT_EQ(RateNoticeSentence("COM1", "/dev/ttyUSB0", {3500000, 0}), "COM1: asked 3500000 Bd, the adapter runs no rate");
     EXPECT_EQ(OpenFailureMessage("COM3", "tcp://[::1]:70000", {-1, EINVAL, "port address"}, {}),
               "cannot open COM3 (tcp://[::1]:70000): malformed network address; expected host:port, or "
               "[address]:port for IPv6 [port address: Invalid argument]");

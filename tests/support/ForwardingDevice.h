@@ -47,7 +47,7 @@ public:
         return target_->Open(path);
     }
     void Close() override { target_->Close(); }
-    TSysResult Apply(const TRawLine& line) override { return target_->Apply(line); }
+    TSysResult Apply(const TRawLine& line, TRateReadBack& rate) override { return target_->Apply(line, rate); }
     TSysResult Purge() override { return target_->Purge(); }
     TSysResult SetOutput(TOutputLine line, bool on) override
     {

@@ -303,6 +303,14 @@ void TScriptedRfc2217Server::Answer(const TCommand& command, Bytes& reply)
         }
     }
     Bytes value = command.Value;
+    if (command.Code == 1 && value.size() == 4) {
+        const std::uint32_t asked = (std::uint32_t{value[0]} << 24) | (std::uint32_t{value[1]} << 16)
+                                    | (std::uint32_t{value[2]} << 8) | value[3];
+        if (auto it = behaviour_.Rates.find(asked); it != behaviour_.Rates.end()) {
+            const std::uint32_t v = it->second;
+            value = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+        }
+    }
     if (auto it = behaviour_.Answer.find(command.Code); it != behaviour_.Answer.end()) {
         const std::uint32_t v = it->second;
         value = command.Code == 1 ? Bytes{std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),

@@ -29,6 +29,9 @@ public:
         std::set<std::uint8_t> Ignore;      // options left without answer
         std::set<std::uint8_t> Unanswered;  // SET-... commands left without answer
         std::map<std::uint8_t, std::uint32_t> Answer;   // SET-... commands answered with another value
+        // SET-BAUDRATE values answered with another rate, as a device that
+        // rounds it or keeps its own; 0 is the question for the rate it runs.
+        std::map<std::uint32_t, std::uint32_t> Rates;
         Bytes BeforePurgeAnswer;   // data sent on PURGE-DATA ahead of its answer, as a device had queued it
     };
     // One Com Port command the client sent: the command byte and its value.

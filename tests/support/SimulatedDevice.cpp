@@ -119,6 +119,18 @@ void TSimulatedDevice::SetApplyError(int error)
     applyError_ = error;
 }
 
+void TSimulatedDevice::SetRateMaker(TRateMaker maker)
+{
+    std::lock_guard lock(mutex_);
+    rateMaker_ = std::move(maker);
+}
+
+std::uint32_t TSimulatedDevice::RunningRate() const
+{
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
 void TSimulatedDevice::HangUp()
 {
     std::lock_guard wire(wireMutex_);
@@ -220,11 +232,14 @@ void TSimulatedDevice::Close()
         dtr_ = rts_ = false;
 }
 
-TSysResult TSimulatedDevice::Apply(const TRawLine& line)
+TSysResult TSimulatedDevice::Apply(const TRawLine& line, TRateReadBack& rate)
 {
     std::lock_guard lock(mutex_);
     if (applyError_ != 0)
         return SysFailure("ioctl(TCSETS2)", applyError_);
+    const std::uint32_t made = rateMaker_ ? rateMaker_(line.Speed, running_) : line.Speed;
+    rate = {running_, made};
+    running_ = made;
     applied_ = line;
     // Like drivers that raise the control lines when the settings change.
     if (hasLines_)

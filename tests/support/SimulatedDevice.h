@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     void SetAcceptWrites(bool accept);
     void SetOpenError(int error);
     void SetApplyError(int error);
+    // What the driver makes of a rate asked for, given the one it runs (0
+    // before the first apply): by default the rate asked.
+    using TRateMaker = std::function<std::uint32_t(std::uint32_t asked, std::uint32_t running)>;
+    void SetRateMaker(TRateMaker maker);
+    // The rate the simulated line runs (0 before the first apply).
+    std::uint32_t RunningRate() const;
     void HangUp();
 
     std::vector<std::uint8_t> Sent() const;
@@ -56,7 +63,7 @@ public:
     // TComDevice.
     TSysResult Open(const std::string& path) override;
     void Close() override;
-    TSysResult Apply(const TRawLine& line) override;
+    TSysResult Apply(const TRawLine& line, TRateReadBack& rate) override;
     TSysResult Purge() override { return {}; }
     TSysResult SetOutput(TOutputLine line, bool on) override;
     TSysResult ReadInputs(TModemInputs& inputs) override;
@@ -92,6 +99,8 @@ private:
     std::chrono::steady_clock::time_point breakStart_;
     std::chrono::steady_clock::duration lastBreakHeld_{};
     TRawLine applied_;
+    TRateMaker rateMaker_;
+    std::uint32_t running_ = 0;
     std::string path_;
     std::vector<std::uint8_t> sent_;
 };

@@ -121,6 +121,8 @@ void TRfc2217Device::Reset()
     options_ = {};
     pending_.clear();
     answers_ = {};
+    rateAsked_ = false;
+    serverRate_ = 0;
     purgeAnswers_ = 0;
     purgeSilent_ = false;
     purging_ = false;
@@ -279,6 +281,7 @@ void TRfc2217Device::HandleLocked(const TTelnetCommand& command, std::vector<std
     if (setting == ComPort::SetControl && v > 3)
         return;
     answers_[setting].Count += 1;
+    answers_[setting].Previous = answers_[setting].Value;
     answers_[setting].Value = v;
 }
 
@@ -320,20 +323,28 @@ TSysResult TRfc2217Device::Write(const std::uint8_t* buffer, std::size_t count)
     return transport_.SendData(buffer, count);
 }
 
-TSysResult TRfc2217Device::Apply(const TRawLine& line)
+TSysResult TRfc2217Device::Apply(const TRawLine& line, TRateReadBack& rate)
 {
     const auto wanted = Rfc2217LineFrom(line);
     if (!wanted)
         return SysFailure(kSetBaudRateStep, EINVAL);
     const std::array<std::uint32_t, 6> values = {
         0, wanted->BaudRate, wanted->DataSize, wanted->Parity, wanted->StopSize, ComPort::ControlNoFlow};
-    std::array<unsigned, 6> before{};
+    std::array<unsigned, 6> awaited{};
+    bool askRate = false;
     {
         std::lock_guard lock(rxMutex_);
+        askRate = !rateAsked_;
         for (std::size_t c = 1; c < answers_.size(); ++c)
-            before[c] = answers_[c].Count;
+            awaited[c] = answers_[c].Count + 1;
     }
-    std::vector<std::uint8_t> commands = ComPortCommand(ComPort::SetBaudRate, BigEndian(wanted->BaudRate));
+    std::vector<std::uint8_t> commands;
+    if (askRate) {
+        // A rate of 0 asks the server for the one it runs.
+        commands = ComPortCommand(ComPort::SetBaudRate, BigEndian(0));
+        awaited[ComPort::SetBaudRate] += 1;
+    }
+    Append(commands, ComPortCommand(ComPort::SetBaudRate, BigEndian(wanted->BaudRate)));
     for (std::uint8_t c = ComPort::SetDataSize; c <= ComPort::SetControl; ++c)
         Append(commands, ComPortCommand(c, {static_cast<std::uint8_t>(values[c])}));
     TSysResult r = SendControl(commands);
@@ -341,18 +352,22 @@ TSysResult TRfc2217Device::Apply(const TRawLine& line)
         return r;
     const auto answered = [&] {
         for (std::size_t c = 1; c < answers_.size(); ++c)
-            if (answers_[c].Count == before[c])
+            if (answers_[c].Count < awaited[c])
                 return false;
         return true;
     };
     r = WaitFor(answered, Clock::now() + kAnswerTimeout, kSetBaudRateStep);
     std::lock_guard lock(rxMutex_);
     for (std::uint8_t c = ComPort::SetBaudRate; c <= ComPort::SetControl; ++c) {
-        if (answers_[c].Count == before[c])
+        if (answers_[c].Count < awaited[c])
             return SysFailure(SettingName(c), r.Ok() ? ETIMEDOUT : r.Error);
-        if (answers_[c].Value != values[c])
+        if (c != ComPort::SetBaudRate && answers_[c].Value != values[c])
             return SysFailure(SettingName(c), EINVAL);
     }
+    const TAnswer& baud = answers_[ComPort::SetBaudRate];
+    rate = {askRate ? baud.Previous : serverRate_, baud.Value};
+    rateAsked_ = true;
+    serverRate_ = baud.Value;
     return {};
 }
 

@@ -7,7 +7,9 @@
 // the server to report CTS and DSR changes and breaks. Apply sends the rate,
 // data size, parity, stop size and "no flow control", waits for the server's
 // answers and compares them with what was asked, as a terminal's settings
-// are read back. Purge sends PURGE-DATA and waits (kAnswerTimeout at most)
+// are read back; the rate is the server's answer (the rate the device
+// behind it runs), with the one before: the first Apply of a connection
+// asks for it first (SET-BAUDRATE 0, in the same batch). Purge sends PURGE-DATA and waits (kAnswerTimeout at most)
 // for the server's answer, which it sends once it has flushed the device, so
 // data the device had before the purge is dropped (as it is read, however
 // much there is) and none it reads after; a server that leaves it
@@ -36,7 +38,8 @@
 // binary transmission), ETIMEDOUT (it stopped answering) or ECONNRESET (it
 // closed the connection); "SET-BAUDRATE", "SET-DATASIZE", "SET-PARITY",
 // "SET-STOPSIZE", "SET-CONTROL": EINVAL when the server answered another
-// value, ETIMEDOUT when it did not answer. A server that leaves the answers
+// value (the rate excepted, which the port component judges), ETIMEDOUT
+// when it did not answer. A server that leaves the answers
 // it asks for unread fails the device with the transport's kSendQueueStep
 // ENOBUFS (the open, if it is still under way). Once the connection is lost,
 // Read gives why: the transport's send-queue failure, TNetSocket's
@@ -70,7 +73,7 @@ public:
 
     TSysResult Open(const std::string& path) override;
     void Close() override;
-    TSysResult Apply(const TRawLine& line) override;
+    TSysResult Apply(const TRawLine& line, TRateReadBack& rate) override;
     TSysResult Purge() override;
     TSysResult SetOutput(TOutputLine line, bool on) override;
     TSysResult ReadInputs(TModemInputs& inputs) override;
@@ -90,6 +93,7 @@ private:
     struct TAnswer {
         unsigned Count = 0;
         std::uint32_t Value = 0;
+        std::uint32_t Previous = 0; // the answer before Value
     };
 
     TSysResult Fail(TSysResult r);
@@ -130,6 +134,8 @@ private:
     bool purging_ = false;     // a PURGE-DATA's answer is waited for
     std::vector<std::uint8_t> dropped_; // where data from before a purge is decoded
     std::uint8_t modem_ = 0;
+    bool rateAsked_ = false;        // the server told its rate on this connection
+    std::uint32_t serverRate_ = 0;  // the rate it answered last
     bool hungUp_ = false;
     TSysResult lost_; // why, once hungUp_
 };

@@ -49,4 +49,5 @@ constinit const TDeviceKind kRfc2217Kind = {
     .ListedAs = nullptr,
     .Failures = kFailures,
     .PathReason = NetPathReason,
+    .RateMaker = "the server",
 };

@@ -19,7 +19,11 @@ public:
 
     TSysResult Open(const std::string& path) override;
     void Close() override { socket_.Close(); }
-    TSysResult Apply(const TRawLine&) override { return {}; }
+    TSysResult Apply(const TRawLine& line, TRateReadBack& rate) override
+    {
+        rate = {line.Speed, line.Speed};
+        return {};
+    }
     TSysResult Purge() override;
     TSysResult SetOutput(TOutputLine, bool) override { return SysFailure("ioctl", ENOTTY); }
     TSysResult ReadInputs(TModemInputs&) override { return SysFailure("ioctl", ENOTTY); }

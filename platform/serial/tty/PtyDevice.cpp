@@ -67,9 +67,10 @@ void TPtyDevice::Close()
     farEnd_.clear();
 }
 
-// The far end sets its own line; a pair carries any setting.
-TSysResult TPtyDevice::Apply(const TRawLine&)
+// The far end sets its own line; a pair carries any setting and rate.
+TSysResult TPtyDevice::Apply(const TRawLine& line, TRateReadBack& rate)
 {
+    rate = {line.Speed, line.Speed};
     return {};
 }
 

@@ -123,16 +123,23 @@ void TTermiosDevice::Close()
     lock_.Release();
 }
 
-TSysResult TTermiosDevice::Apply(const TRawLine& line)
+TSysResult TTermiosDevice::Apply(const TRawLine& line, TRateReadBack& rate)
 {
     const TRawLine want = LineForFraming(line, framing_);
-    TSysResult r = SetRawLine(fd_, want);
+    TRawLine before;
+    TSysResult r = GetRawLine(fd_, before);
+    if (!r.Ok())
+        return r;
+    r = SetRawLine(fd_, want);
     if (!r.Ok())
         return r;
     TRawLine got;
     r = GetRawLine(fd_, got);
     if (!r.Ok())
         return r;
+    // A driver that cannot make a rate keeps the old one, rounds it or falls
+    // back to another, and still succeeds: only the read-back tells.
+    rate = {before.Speed, got.Speed};
     if (!LineReadBackMatches(want, got, framing_))
         return SysFailure(kReadBackStep, EINVAL);
     return r;

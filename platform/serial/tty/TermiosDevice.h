@@ -33,7 +33,7 @@ public:
 
     TSysResult Open(const std::string& path) override;
     void Close() override;
-    TSysResult Apply(const TRawLine& line) override;
+    TSysResult Apply(const TRawLine& line, TRateReadBack& rate) override;
     TSysResult Purge() override;
     TSysResult SetOutput(TOutputLine line, bool on) override;
     TSysResult ReadInputs(TModemInputs& inputs) override;

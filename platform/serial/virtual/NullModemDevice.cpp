@@ -231,8 +231,10 @@ void TNullModemDevice::Close()
     [[maybe_unused]] const ssize_t drained = ::read(wake_, &count, sizeof count);
 }
 
-TSysResult TNullModemDevice::Apply(const TRawLine&)
+// The cable carries any rate; mismatched settings are not simulated.
+TSysResult TNullModemDevice::Apply(const TRawLine& line, TRateReadBack& rate)
 {
+    rate = {line.Speed, line.Speed};
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -347,6 +348,51 @@ TEST_F(ComPortSim, SettingsStoredWhileClosedApplyAtOpenAndAtOnceWhileOpen)
     EXPECT_EQ(sim->Applied().Speed, 56000u);
     port->SetBaudRate(br128000);
     EXPECT_EQ(sim->Applied().Speed, 128000u);
+}
+
+// The rate the device reads back after every apply: rounded within the
+// tolerance is the rate asked, further off it is run and told (Rate), and
+// the rate the line ran before is a refusal, which fails the open or raises
+// from the setter as a refused setting does.
+TEST_F(ComPortSim, TheRateReadBackIsMadeRunOrRefused)
+{
+    // A driver that rounds every rate to a multiple of 1000 up to 3 Mbit/s
+    // and keeps its rate for 256000, which its UART cannot make.
+    sim->SetRateMaker([](std::uint32_t asked, std::uint32_t running) -> std::uint32_t {
+        if (asked == 256000)
+            return running == 0 ? 9600 : running;
+        return std::min<std::uint32_t>(asked / 1000 * 1000, 3000000);
+    });
+    port->SetBitRate(74880);
+    port->Open();
+    EXPECT_EQ(sim->RunningRate(), 74000u);
+    EXPECT_EQ(port->Rate(), (TComPortN::TRateInForce{74880, 74000}));
+    EXPECT_FALSE(port->RateOff());
+
+    port->SetBitRate(3500000);
+    EXPECT_EQ(port->Rate(), (TComPortN::TRateInForce{3500000, 3000000}));
+    EXPECT_TRUE(port->RateOff());
+    // Applied again with another setting, the rounded rate is no refusal.
+    port->SetParityBits(prEven);
+    EXPECT_EQ(port->Rate(), (TComPortN::TRateInForce{3500000, 3000000}));
+
+    try {
+        port->SetBaudRate(br256000);
+        ADD_FAILURE() << "no failure";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Text(), "SetCommState function failed");
+        EXPECT_EQ(e.Code(), EINVAL);
+    }
+    EXPECT_EQ(port->BaudRate(), br256000);   // the component keeps the value
+    EXPECT_EQ(port->Rate(), (TComPortN::TRateInForce{256000, 3000000}));
+    EXPECT_TRUE(port->Connected());
+    port->Close();
+
+    // At the open the refusal fails it, naming the step.
+    EXPECT_THROW(port->Open(), EComPort);
+    EXPECT_FALSE(port->Connected());
+    EXPECT_STREQ(port->LastOpenFailure().Call, TComPortN::kRateStep);
+    EXPECT_EQ(port->Rate(), (TComPortN::TRateInForce{256000, 3000000}));
 }
 
 TEST_F(ComPortSim, RefusedCombinationFailsTheOpenAndLeavesThePortClosed)

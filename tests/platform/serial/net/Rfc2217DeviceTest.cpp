@@ -193,6 +193,7 @@ TEST(Rfc2217Port, OpenNegotiatesAppliesTheSettingsAndCloseDropsTheLines)
     const std::vector<TServer::TCommand> want = {
         {ComPort::SetModemStateMask, {0x33}},
         {ComPort::SetLineStateMask, {0x10}},
+        {ComPort::SetBaudRate, Be32(0)},   // the rate the server ran before
         {ComPort::SetBaudRate, Be32(115200)},
         {ComPort::SetDataSize, {7}},
         {ComPort::SetParity, {3}},
@@ -258,7 +259,7 @@ TEST(Rfc2217Port, AFailedOpenNamesItsStepAndReason)
         {"server refuses binary", noBinary, "", "RFC 2217 negotiation", EPROTO},
         {"server says nothing after the connect", silent, "", "RFC 2217 negotiation", ETIMEDOUT},
         {"server stops answering mid-negotiation", halfAnswered, "", "RFC 2217 negotiation", ETIMEDOUT},
-        {"server keeps another rate", otherRate, "", "SET-BAUDRATE", EINVAL},
+        {"server keeps the rate it ran", otherRate, "", TComPortN::kRateStep, EINVAL},
         {"server has no parity", noParity, "", "SET-PARITY", EINVAL},
         {"server leaves the stop size unanswered", noStopAnswer, "", "SET-STOPSIZE", ETIMEDOUT},
         {"server forces flow control", flowForced, "", "SET-CONTROL", EINVAL},
@@ -333,6 +334,46 @@ TEST(Rfc2217Port, EverySettingChangeReachesTheServerAndARefusalRaises)
     rig.port.SetStopBits(sbTwoStopBits);
     EXPECT_EQ(server.Last(ComPort::SetStopSize), Bytes{2});
     EXPECT_TRUE(rig.port.Connected());
+}
+
+// The server's answer to SET-BAUDRATE is the rate the line runs: one a
+// little off is the rate asked, one far off is run and told, and the rate
+// the server ran before is a refusal (the server answers what its device
+// kept), at the open and while open.
+TEST(Rfc2217Port, TheServersAnswerIsTheRateTheLineRuns)
+{
+    TServer::TBehaviour behaviour;
+    behaviour.Rates = {{0, 9600}, {3500000, 3000000}, {74880, 74900}, {1500000, 74900}};
+    TServer server("127.0.0.1", behaviour);
+    TPortRig rig;
+    rig.port.SetBitRate(3500000);
+    ASSERT_TRUE(rig.Open(server.Url()).Ok()) << rig.port.LastOpenFailure().Call;
+    EXPECT_EQ(rig.port.Rate(), (TComPortN::TRateInForce{3500000, 3000000}));
+    EXPECT_TRUE(rig.port.RateOff());
+
+    rig.port.SetBitRate(74880);
+    EXPECT_EQ(rig.port.Rate(), (TComPortN::TRateInForce{74880, 74900}));
+    EXPECT_FALSE(rig.port.RateOff());
+
+    try {
+        rig.port.SetBitRate(1500000);
+        ADD_FAILURE() << "no failure";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Code(), EINVAL);
+    }
+    EXPECT_EQ(rig.port.Rate(), (TComPortN::TRateInForce{1500000, 74900}));
+    EXPECT_TRUE(rig.port.Connected());
+    rig.port.Close();
+
+    // At the open, the rate it ran before comes from its answer to 0.
+    TServer::TBehaviour keeps;
+    keeps.Rates = {{0, 9600}, {256000, 9600}};
+    TServer keeping("127.0.0.1", keeps);
+    TPortRig other;
+    other.port.SetBaudRate(br256000);
+    const TSysResult r = other.Open(keeping.Url());
+    EXPECT_STREQ(r.Call, TComPortN::kRateStep);
+    EXPECT_EQ(other.port.Rate(), (TComPortN::TRateInForce{256000, 9600}));
 }
 
 TEST(Rfc2217Port, ASettingTheServerRefusesWhileOpenRaises)
