@@ -3,6 +3,7 @@
 #include "app/ChannelPanel.h"
 #include "app/CommandLine.h"
 #include "app/controls/Accessibility.h"
+#include "app/controls/ErrorReport.h"
 #include "app/controls/EventBoundary.h"
 #include "app/sessions/DLGSelect.h"
 #include "app/sessions/DlgSess.h"
@@ -15,6 +16,7 @@
 #include "app/ports/PortDlg.h"
 #include "app/PortReconnect.h"
 #include "app/display/PrintReceived.h"
+#include "app/print/ReceivedPrint.h"
 #include "app/ProgramOptions.h"
 #include "app/StatusPanels.h"
 #include "app/recording/Recording.h"
@@ -27,6 +29,7 @@
 #include "kit/Tasten.h"
 #include "platform/ini/ProfileEncoding.h"
 #include "platform/display/LineDisplay.h"
+#include "platform/gui/Beep.h"
 #include "platform/gui/Colors.h"
 #include "platform/ports/UdevPortCatalog.h"
 #include "platform/ports/UdevPortWatcher.h"
@@ -141,6 +144,8 @@ TTermMain::~TTermMain()
         attachedPorts_->SetSink(nullptr);
         attachedPorts_->SetRecorder(nullptr);
     }
+    // A running job prints through the printer and reads the channel's notice.
+    print_.reset();
     // The dialog refers to the printer, which goes first otherwise.
     delete PrintDialog;
     PrintDialog = nullptr;
@@ -166,6 +171,7 @@ void TTermMain::BuildPrinting()
 {
     // Text placed at the printer's own resolution, not the screen's.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    print_ = std::make_unique<ReceivedPrint>(*printer_, nullptr);
     PrintDialog = new QPrintDialog(printer_.get(), this);
     ConfigurePrintDialog(*PrintDialog);
     // An output error of the print job is shown once.
@@ -180,10 +186,27 @@ void TTermMain::SetPrintDialogStep(std::function<bool()> step)
 
 void TTermMain::PrintChannel(int channel)
 {
+    // The printer is the running job's: Print of its channel stops it, the
+    // other channel's waits for it.
+    if (print_->Running()) {
+        if (print_->Channel() == channel)
+            print_->Stop();
+        else
+            SystemBeep();
+        return;
+    }
     const auto askPrinter = [this] { return printDialogStep_ ? printDialogStep_() : ExecPrintDialog(*PrintDialog); };
+    ChannelPanel& panel = Channel(channel);
     // A mode change still laying out its lines finishes first: all of them print.
-    Channel(channel).Data().FinishRebuild();
-    PrintReceivedDisplay(Channel(channel).Controls().OutPutList->Lines(), *printer_, askPrinter);
+    panel.Data().FinishRebuild();
+    if (!AskToPrintReceived(panel.Controls().OutPutList->Lines(), *printer_, askPrinter))
+        return;
+    print_->Start(
+        panel.Data(), channel, [&panel](const QString& text) { panel.WriteNotice(text); },
+        [](const QString& error) {
+            if (!error.isEmpty())
+                ReportUnhandledError(error);
+        });
 }
 
 void TTermMain::PrnBtn1Click() { PrintChannel(1); }

@@ -39,6 +39,7 @@ class QStatusBar;
 class StatusPanels;
 class TApplicationEvents;
 class TEditMenu;
+class ReceivedPrint;
 class TIniEditor;
 class TPortCatalog;
 class TPortReconnect;
@@ -102,6 +103,7 @@ public:
     // The one print dialog of both Print buttons, with its printer.
     QPrintDialog* PrintDialog = nullptr;
     QPrinter& Printer() { return *printer_; }
+    ReceivedPrint& Print() { return *print_; }
     // Replaces the step that shows the print dialog (tests stand in for the
     // user); true means print. An empty step restores the dialog.
     void SetPrintDialogStep(std::function<bool()> step);
@@ -196,6 +198,7 @@ private:
     TApplicationEvents* ApplicationEvents = nullptr;
     TIniEditor* IniEditor_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<ReceivedPrint> print_;   // the job of the Print buttons
     std::unique_ptr<TRecording> recording_;   // goes before the menu's items
     TRecordingMenu* recordingMenu_ = nullptr;
     TMonitorMenu* monitorMenu_ = nullptr;

@@ -16,14 +16,6 @@ namespace {
 constexpr int kPrintPointSize = 9;
 constexpr const char* kPrintFontName = "Courier new";
 
-QFont PrintFont()
-{
-    QFont font;
-    font.setPointSize(kPrintPointSize);
-    font.setFamily(QString::fromLatin1(kPrintFontName));
-    return font;
-}
-
 // Job options of a CUPS printer, kept by its print engine as a flat list of
 // name, value pairs; Qt's print dialog puts its "Pages" and "Page Set" choices
 // there, and CUPS would then print only those pages of the job.
@@ -67,9 +59,27 @@ void ClearPageSelection(QPrinter& printer)
 
 } // namespace
 
+QFont PrintReceivedFont()
+{
+    QFont font;
+    font.setPointSize(kPrintPointSize);
+    font.setFamily(QString::fromLatin1(kPrintFontName));
+    return font;
+}
+
+bool AskToPrintReceived(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter)
+{
+    if (lines.Count() == 0)
+        return false;
+    if (!askPrinter())
+        return false;
+    ClearPageSelection(printer);
+    return true;
+}
+
 void PrintReceivedLines(const LineStore& lines, QPrinter& printer)
 {
-    TextPrinter job(printer, PrintFont());
+    TextPrinter job(printer, PrintReceivedFont());
     const int count = lines.Count();
     for (int i = 0; i < count; ++i)
         job.WriteLine(DecodeCp1252ForDisplay(lines.Line(i)));
@@ -78,12 +88,8 @@ void PrintReceivedLines(const LineStore& lines, QPrinter& printer)
 
 void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter)
 {
-    if (lines.Count() == 0)
-        return;
-    if (!askPrinter())
-        return;
-    ClearPageSelection(printer);
-    PrintReceivedLines(lines, printer);
+    if (AskToPrintReceived(lines, printer, askPrinter))
+        PrintReceivedLines(lines, printer);
 }
 
 void ConfigurePrintDialog(QPrintDialog& dialog)

@@ -4,25 +4,36 @@
 // after page, on the printer chosen in the print dialog. The dialog step is a
 // function, so tests can stand in for the user.
 //
-// Threads: UI thread. Errors: PrintOutputError of the text printer device
+// Threads: UI thread (PrintReceivedLines: any one thread that owns the
+// printer meanwhile). Errors: PrintOutputError of the text printer device
 // (the job could not start, begin a page or finish) passes to the caller; the
 // lines after the failure are not printed. Printing changes no state of the
 // display.
 #include <functional>
 
 class LineStore;
+class QFont;
 class QPrinter;
 class QPrintDialog;
 
 // Asks the user for the printer; true when the user chose to print.
 using PrintDialogStep = std::function<bool()>;
 
+// The printed lines' font.
+QFont PrintReceivedFont();
+
+// The Print button's steps before the job: false for an empty display (no
+// dialog) or a cancelled dialog; true when the user chose to print, with the
+// dialog's page choices cleared (see PrintReceivedDisplay).
+bool AskToPrintReceived(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter);
+
 // Prints every line the display holds once the job is open, each read when it
 // is written.
 void PrintReceivedLines(const LineStore& lines, QPrinter& printer);
 
-// The Print button: nothing for an empty display (no dialog); otherwise the
-// dialog step, and when it is accepted all lines, whatever pages the dialog
+// The Print button's job in one go on the calling thread (the window prints
+// through ReceivedPrint instead): nothing for an empty display (no dialog);
+// otherwise the dialog step, and when it is accepted all lines, whatever pages the dialog
 // chose: its print range, and on a CUPS printer its "page-ranges" and
 // "page-set" job options, are cleared (other job options stay).
 void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter);

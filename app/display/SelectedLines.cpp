@@ -59,12 +59,15 @@ bool SelectedLines::ForEach(const std::atomic<bool>& stop, const std::function<v
         // Fixed rows of kBytesPerRow bytes from firstLine's row on.
         const int linesPerRow = layout == kModeBoth ? 2 : 1;
         int lineIndex = firstLine;
+        // Rows do not divide a slice: the next look is at the first row past it.
+        std::size_t nextLook = 0;
         for (std::size_t at = 0; at < size && lineIndex <= to.line; at += kBytesPerRow) {
-            if (at % kSliceBytes == 0) {
+            if (at >= nextLook) {
                 if (stop.load(std::memory_order_relaxed))
                     return false;
                 if (progress)
                     progress(at);
+                nextLook = at + kSliceBytes;
             }
             const std::size_t count = bytes.Copy(at, kBytesPerRow, line);
             for (int k = 0; k < linesPerRow && lineIndex <= to.line; ++k, ++lineIndex) {

@@ -7,10 +7,16 @@
 #include <QFontMetrics>
 #include <QPrinter>
 #include <QString>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <string>
 
 namespace {
+
+// A new PDF file's mode (rw-r--r--), as the usual umask leaves it.
+constexpr QFile::Permissions kNewFilePermissions =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
 
 // How far from its end a PDF file carries its end-of-file marker.
 constexpr qint64 kPdfTailBytes = 1024;
@@ -37,8 +43,24 @@ bool PdfFileComplete(const QString& path)
 TextPrinter::TextPrinter(QPrinter& printer, const QFont& font)
     : printer_(printer)
 {
-    if (!painter_.begin(&printer_))
+    // A FIFO or device is written as it is.
+    const QFileInfo target(printer_.outputFileName());
+    if (printer_.outputFormat() == QPrinter::PdfFormat && !target.filePath().isEmpty()
+        && (!target.exists() || target.isFile())) {
+        target_ = target.filePath();
+        QTemporaryFile part(target_ + QStringLiteral(".part-XXXXXX"));
+        part.setAutoRemove(false);
+        if (!part.open())
+            Fail("the file could not be created");
+        part.setPermissions(target.exists() ? target.permissions() : kNewFilePermissions);
+        partPath_ = part.fileName();
+        part.close();
+        printer_.setOutputFileName(partPath_);
+    }
+    if (!painter_.begin(&printer_)) {
+        DropPartFile();
         Fail("the printer could not start the job");
+    }
     open_ = true;
     pages_ = 1;
     painter_.setFont(font);
@@ -51,11 +73,21 @@ TextPrinter::TextPrinter(QPrinter& printer, const QFont& font)
 
 TextPrinter::~TextPrinter()
 {
-    if (!open_)
+    if (open_) {
+        printer_.abort();
+        if (painter_.isActive())
+            painter_.end();
+    }
+    DropPartFile();
+}
+
+void TextPrinter::DropPartFile()
+{
+    if (partPath_.isEmpty())
         return;
-    printer_.abort();
-    if (painter_.isActive())
-        painter_.end();
+    QFile::remove(partPath_);
+    partPath_.clear();
+    printer_.setOutputFileName(target_);
 }
 
 void TextPrinter::WriteLine(const QString& line)
@@ -78,15 +110,23 @@ void TextPrinter::Close()
     open_ = false;
     if (!painter_.end() || printer_.printerState() == QPrinter::Error)
         Fail("the printer could not finish the job");
-    if (printer_.outputFormat() == QPrinter::PdfFormat && !PdfFileComplete(printer_.outputFileName()))
+    if (partPath_.isEmpty())
+        return;
+    if (!PdfFileComplete(partPath_))
         Fail("the file could not be written in full");
+    // rename(2) replaces the old file in one step.
+    if (std::rename(QFile::encodeName(partPath_).constData(), QFile::encodeName(target_).constData()) != 0)
+        Fail("the file could not take its name");
+    partPath_.clear();
+    printer_.setOutputFileName(target_);
 }
 
 void TextPrinter::Fail(const char* what)
 {
     std::string message = "Print output error: ";
     message += what;
-    const QString target = printer_.outputFormat() == QPrinter::PdfFormat ? printer_.outputFileName()
+    const QString target = !target_.isEmpty()                          ? target_
+                           : printer_.outputFormat() == QPrinter::PdfFormat ? printer_.outputFileName()
                                                                           : printer_.printerName();
     if (!target.isEmpty())
         message += " (" + target.toStdString() + ")";

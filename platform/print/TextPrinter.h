@@ -6,21 +6,24 @@
 // numbers.
 //
 // Lifetime: constructing the object starts the job on the printer, Close ends
-// it and hands it to the printer. A job destroyed without Close (after an
-// error, or an exception of the caller) is aborted where the printer allows
-// it; pages already out may stay so.
+// it and hands it to the printer. A job destroyed without Close (stopped,
+// after an error, or an exception of the caller) is aborted where the printer
+// allows it; pages already out may stay so. A PDF file is written beside its
+// name and takes the name only when Close finishes it, so such a job leaves
+// no file and keeps the one that was there.
 //
-// Threads: UI thread (QPainter on a QPrinter). Errors: a job the printer
+// Threads: any one thread for the job's lifetime (QPainter on a QPrinter),
+// while no other touches the printer. Errors: a job the printer
 // cannot start, a page it cannot begin, a job it cannot finish and a PDF file
 // left without its end (a full disk) throw PrintOutputError; the job is then
 // unusable.
 #include <QPainter>
+#include <QString>
 
 #include <stdexcept>
 
 class QFont;
 class QPrinter;
-class QString;
 
 class PrintOutputError : public std::runtime_error {
 public:
@@ -42,8 +45,11 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* what);
+    void DropPartFile();
 
     QPrinter& printer_;
+    QString target_;   // a PDF job's file name; the printer writes partPath_
+    QString partPath_;
     QPainter painter_;
     int lineSpacing_ = 0;
     int lineHeight_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/serial/EComPort.h"
 #include "platform/serial/tty/TermiosDevice.h"
+#include "app/print/ReceivedPrint.h"
 #include "serial/PortTable.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfText.h"
@@ -25,16 +26,19 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -571,12 +575,24 @@ TEST(Sink, APseudoTerminalWhosePeerClosesEndsDisconnectedAndQuiet)
 
 // ------------------------------------------------------------ printing
 
+// Bytes arriving in a channel's receive display (ASCII, one line).
+void Receive(ChannelRig& rig, int channel, std::string_view text)
+{
+    rig.window->Channel(channel).Data().AppendReceived(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// Runs the event loop until the window's print job has ended.
+bool WaitForPrint(TTermMain& window)
+{
+    return QTest::qWaitFor([&] { return !window.Print().Running(); }, 20000);
+}
+
 TEST(PrintButtons, EachButtonPrintsItsOwnChannelsDisplay)
 {
     ASSERT_TRUE(PdfToolsAvailable()) << kPdfToolsMissing;
     ChannelRig rig;
-    rig.Controls(1).OutPutList->Lines().Add("channel one");
-    rig.Controls(2).OutPutList->Lines().Add("channel two");
+    Receive(rig, 1, "channel one");
+    Receive(rig, 2, "channel two");
     int asked = 0;
     rig.window->SetPrintDialogStep([&] {
         ++asked;
@@ -587,6 +603,7 @@ TEST(PrintButtons, EachButtonPrintsItsOwnChannelsDisplay)
         rig.window->Printer().setOutputFormat(QPrinter::PdfFormat);
         rig.window->Printer().setOutputFileName(file);
         rig.Controls(channel).PrnBtn->click();
+        ASSERT_TRUE(WaitForPrint(*rig.window));
         const auto pages = PdfPageLines(file);
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0], std::vector<std::string>{channel == 1 ? "channel one" : "channel two"});
@@ -599,6 +616,48 @@ TEST(PrintButtons, EachButtonPrintsItsOwnChannelsDisplay)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(rig.window->PrintDialog->objectName(), QStringLiteral("PrintDialog"));
     EXPECT_EQ(rig.window->PrintDialog->parent(), static_cast<QObject*>(rig.window.get()));
+}
+
+// A long job in the background: its progress in the channel's notice panel,
+// Print of the other channel beeps and leaves it alone, Print of its own
+// channel stops it, and the stopped job leaves no file.
+TEST(PrintButtons, PrintAgainStopsTheJobAndTheOtherChannelWaitsForIt)
+{
+    ChannelRig rig;
+    int beeps = 0;
+    const auto previousBeep = SetBeepHook([&] { ++beeps; });
+    int asked = 0;
+    rig.window->SetPrintDialogStep([&] {
+        ++asked;
+        return true;
+    });
+    const QString file = rig.dir.filePath(QStringLiteral("long.pdf"));
+    rig.window->Printer().setOutputFormat(QPrinter::PdfFormat);
+    rig.window->Printer().setOutputFileName(file);
+    // Some 200,000 HEX lines: seconds of printing.
+    rig.window->Channel(1).SelectMode(1);
+    Receive(rig, 1, std::string(4 << 20, 'A'));
+    Receive(rig, 2, "other");
+    rig.Controls(1).PrnBtn->click();
+    ASSERT_TRUE(rig.window->Print().Running());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString notice = rig.window->StatusText(0);
+            return notice.startsWith(QStringLiteral("printing channel 1: ")) && !notice.contains(QStringLiteral(" 0 %"));
+        },
+        20000))
+        << rig.window->StatusText(0).toStdString();
+    rig.Controls(2).PrnBtn->click();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(asked, 1) << "no dialog while the printer is busy";
+    EXPECT_EQ(rig.window->Print().Channel(), 1);
+    rig.Controls(1).PrnBtn->click();
+    ASSERT_TRUE(WaitForPrint(*rig.window));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rig.window->StatusText(0), QString()) << "the notice is cleared";
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(rig.errors.empty());
+    SetBeepHook(previousBeep);
 }
 
 TEST(PrintButtons, AnEmptyDisplayShowsNoDialogAndACancelPrintsNothing)
@@ -614,7 +673,7 @@ TEST(PrintButtons, AnEmptyDisplayShowsNoDialogAndACancelPrintsNothing)
     rig.window->Printer().setOutputFileName(file);
     rig.Controls(1).PrnBtn->click();
     EXPECT_EQ(asked, 0);
-    rig.Controls(1).OutPutList->Lines().Add("x");
+    Receive(rig, 1, "x");
     rig.Controls(1).PrnBtn->click();
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(file));
@@ -628,7 +687,7 @@ TEST(PrintButtons, TheWindowsPrintDialogIsShownAndItsAnswerTaken)
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "print" : "cancel");
         ChannelRig rig;
-        rig.Controls(1).OutPutList->Lines().Add("to the dialog's file");
+        Receive(rig, 1, "to the dialog's file");
         const QString file = rig.dir.filePath(QStringLiteral("dialog.pdf"));
         QWidget* shown = nullptr;
         QTimer::singleShot(0, rig.window.get(), [&] {
@@ -645,6 +704,7 @@ TEST(PrintButtons, TheWindowsPrintDialogIsShownAndItsAnswerTaken)
             buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         rig.Controls(1).PrnBtn->click();
+        ASSERT_TRUE(WaitForPrint(*rig.window));
         EXPECT_EQ(shown, static_cast<QWidget*>(rig.window->PrintDialog));
         EXPECT_TRUE(rig.errors.empty()) << (rig.errors.empty() ? std::string() : rig.errors[0].toStdString());
         if (accept) {
@@ -660,7 +720,7 @@ TEST(PrintButtons, AnOutputErrorOfTheJobIsShownOnceAndNothingElseChanges)
     for (const bool diskFull : {false, true}) {
         SCOPED_TRACE(diskFull ? "disk full" : "no such folder");
         ChannelRig rig;
-        rig.Controls(2).OutPutList->Lines().Add("line");
+        Receive(rig, 2, "line");
         rig.window->SetPrintDialogStep([] { return true; });
         rig.window->Printer().setOutputFormat(QPrinter::PdfFormat);
         rig.window->Printer().setOutputFileName(
@@ -670,6 +730,7 @@ TEST(PrintButtons, AnOutputErrorOfTheJobIsShownOnceAndNothingElseChanges)
             if (diskFull)
                 full.emplace(2048);
             rig.Controls(2).PrnBtn->click();
+            ASSERT_TRUE(WaitForPrint(*rig.window));
         }
         ASSERT_EQ(rig.errors.size(), 1u);
         EXPECT_TRUE(rig.errors[0].contains(QStringLiteral("out.pdf"))) << rig.errors[0].toStdString();

@@ -6,10 +6,14 @@
 // Threads: the test's thread.
 #include "tests/support/PdfText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +38,30 @@ protected:
     }
 
     QString FileIn(const char* relative) const { return dir_.filePath(QString::fromLatin1(relative)); }
+
+    QStringList FilesInFolder() const { return QDir(dir_.path()).entryList(QDir::Files, QDir::Name); }
+
+    // The output file as a previous job left it (`existed`) or absent.
+    static constexpr const char* kPreviousJob = "the previous job";
+    void PlacePreviousFile(bool existed)
+    {
+        QFile::remove(file_);
+        if (!existed)
+            return;
+        QFile old(file_);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(kPreviousJob);
+    }
+    // Whether the folder holds just what PlacePreviousFile left, unchanged.
+    void ExpectPreviousFileKept(bool existed) const
+    {
+        EXPECT_EQ(FilesInFolder(), existed ? QStringList{QFileInfo(file_).fileName()} : QStringList()) << "no part file is left";
+        if (!existed)
+            return;
+        QFile old(file_);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray(kPreviousJob));
+    }
 
     qreal margin_;
     QTemporaryDir dir_;

@@ -9,7 +9,7 @@
 #include "platform/display/LineStore.h"
 #include "platform/display/SelectionText.h"
 
-#include "tests/support/RandomBytes.h"
+#include "tests/support/MixedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,27 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Bytes with lines of every kind: short, wrapped by the width, empty, CR LF
-// and lone LF, and bytes of every value.
-std::string Mixed(std::size_t size)
-{
-    const auto random = RandomBytes(size);
-    std::string bytes;
-    bytes.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint8_t r = random[i];
-        if (r < 8)
-            bytes.push_back('\r');
-        else if (r < 16)
-            bytes.push_back('\n');
-        else if (i % 5000 < 2000)
-            bytes.push_back(static_cast<char>('a' + r % 26)); // long lines without line ends
-        else
-            bytes.push_back(static_cast<char>(r));
-    }
-    return bytes;
-}
 
 struct Channel {
     explicit Channel(std::uint8_t mode, const std::string& bytes)
@@ -72,7 +51,7 @@ class CopyEqualsSynchronous : public ::testing::TestWithParam<std::tuple<std::ui
 TEST_P(CopyEqualsSynchronous, ForSelectionsAllOver)
 {
     const auto [mode, size] = GetParam();
-    Channel channel(mode, Mixed(size));
+    Channel channel(mode, MixedBytes(size));
     const LineStore& rx = channel.rx;
     const int last = rx.Count() - 1;
     ASSERT_GE(last, 0);
@@ -109,6 +88,26 @@ TEST(SelectedLines, WrappedOnlyTextStartsFromTheFirstByte)
     const SelectedLines lines = SelectedLines::Capture(channel.data.ReceiveLayout(), channel.rx, from, to);
     EXPECT_EQ(lines.firstLine, 0);
     EXPECT_EQ(ThreadText(channel, from, to), SelectionUtf8(channel.rx, from, to));
+}
+
+// A stop is seen at the next slice of 1 MiB in every mode, though rows of
+// 20 bytes do not divide a slice.
+TEST(SelectedLines, AStopEndsTheLinesWithinASlice)
+{
+    for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE(mode);
+        Channel channel(mode, std::string(6 << 20, 'S'));
+        const SelectedLines lines = SelectedLines::Capture(channel.data.ReceiveLayout(), channel.rx, {}, channel.rx.End());
+        std::atomic<bool> stop{false};
+        int made = 0;
+        const bool done = lines.ForEach(stop, {}, [&](int, std::string_view, bool) {
+            ++made;
+            stop = true;
+        });
+        EXPECT_FALSE(done);
+        // A slice's lines: 1 MiB in rows of 20 bytes, two lines a row in both.
+        EXPECT_LE(made, 2 * ((1 << 20) / 20 + 1));
+    }
 }
 
 class SelectionCopyTest : public ::testing::Test {

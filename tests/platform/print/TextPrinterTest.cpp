@@ -3,7 +3,10 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfOutput.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,7 @@ protected:
     }
 
     QRectF PrintableArea() const { return printer_.pageLayout().paintRect(QPageLayout::Point); }
+
 };
 
 std::vector<std::string> Numbered(int count)
@@ -162,10 +166,35 @@ TEST_F(TextPrinterTest, FullDiskFailsTheJobInsteadOfReportingItPrinted)
             }
         }
         EXPECT_TRUE(failed) << "a job that could not be written was reported as printed";
+        EXPECT_FALSE(QFile::exists(file)) << "no broken file is left";
+        EXPECT_EQ(FilesInFolder(), QStringList()) << "nor a part of one";
+        EXPECT_EQ(printer_.outputFileName(), file);
         if (c.lines > 1) {
             EXPECT_LT(written, c.lines) << "the lines after the error are not printed";
         }
     }
+}
+
+// Stopped part way (the job destroyed without Close): the file keeps what it
+// held before, or stays absent; the printer keeps the file name.
+TEST_F(TextPrinterTest, AJobEndedWithoutCloseLeavesTheFileAsItWas)
+{
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "a file was there" : "no file was there");
+        PlacePreviousFile(existed);
+        {
+            TextPrinter job(printer_, Mono(9));
+            for (const std::string& line : Numbered(200))
+                job.WriteLine(QString::fromStdString(line));
+            EXPECT_NE(printer_.outputFileName(), file_) << "a file beside it is written meanwhile";
+        }
+        EXPECT_EQ(printer_.outputFileName(), file_);
+        ExpectPreviousFileKept(existed);
+    }
+    // A closed job replaces the old file.
+    Print({"new"});
+    EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("printed.pdf")});
+    EXPECT_EQ(PdfPageLines(file_), (std::vector<std::vector<std::string>>{{"new"}}));
 }
 
 TEST_F(TextPrinterTest, EmptyJobClosesOnceWithItsOnePage)

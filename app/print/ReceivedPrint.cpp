@@ -1,0 +1,74 @@
+#include "app/print/ReceivedPrint.h"
+
+#include "app/display/ChannelData.h"
+#include "app/display/PrintReceived.h"
+#include "app/display/SelectedLines.h"
+#include "platform/display/Cp1252.h"
+#include "platform/print/TextPrinter.h"
+
+#include <QPrinter>
+
+#include <memory>
+
+ReceivedPrint::ReceivedPrint(QPrinter& printer, QObject* parent)
+    : QObject(parent)
+    , printer_(printer)
+    , task_(this)
+{
+}
+
+ReceivedPrint::~ReceivedPrint()
+{
+    task_.Cancel();
+}
+
+void ReceivedPrint::Start(ChannelData& data, int channel, std::function<void(const QString&)> notice,
+                          EndHandler onEnd)
+{
+    const LineStore& lines = data.ReceiveDisplay();
+    auto selected =
+        std::make_shared<const SelectedLines>(SelectedLines::Capture(data.ReceiveLayout(), lines, {}, lines.End()));
+    auto pages = std::make_shared<std::atomic<int>>(0);
+    const std::uint64_t total = selected->bytes.Size();
+    channel_ = channel;
+    const auto show = [notice, pages, total, channel](std::uint64_t done) {
+        const std::uint64_t percent = total == 0 ? 100 : done * 100 / total;
+        notice(QStringLiteral("printing channel %1: %2 %, page %3 (Print again stops)")
+                   .arg(channel)
+                   .arg(percent)
+                   .arg(pages->load()));
+    };
+    show(0);
+    QPrinter& printer = printer_;
+    task_.Start(
+        [selected, pages, &printer](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
+            TextPrinter job(printer, PrintReceivedFont());
+            // ForEach looks at the flag between slices; the rest of a slice
+            // is skipped, not printed.
+            const bool done = selected->ForEach(stop, progress, [&](int, std::string_view text, bool) {
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                job.WriteLine(DecodeCp1252ForDisplay(text));
+                pages->store(job.PageCount(), std::memory_order_relaxed);
+            });
+            if (done && !stop.load())
+                job.Close();
+        },
+        show,
+        [this, notice, onEnd](const BackgroundTask::End& end) {
+            notice(QString());
+            channel_ = 0;
+            onEnd(end.stopped ? QString() : end.error);
+            emit Ended();
+        });
+}
+
+void ReceivedPrint::Stop()
+{
+    task_.Stop();
+}
+
+void ReceivedPrint::Cancel()
+{
+    task_.Cancel();
+}

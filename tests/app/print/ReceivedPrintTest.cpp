@@ -1,0 +1,152 @@
+// Printing a receive display off the UI thread: the pages equal those of the
+// synchronous print (PrintReceivedLines) for a table of sizes and modes, also
+// while bytes go on arriving; a stopped job writes no PDF and keeps the file
+// that was there; a job that cannot be written ends with the reason.
+#include "app/print/ReceivedPrint.h"
+#include "app/display/ChannelData.h"
+#include "app/display/PrintReceived.h"
+#include "platform/display/LineStore.h"
+
+#include "tests/support/MixedBytes.h"
+#include "tests/support/PdfOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct Channel {
+    Channel(std::uint8_t mode, const std::string& bytes)
+    {
+        data.SetMode(mode);
+        Receive(bytes);
+    }
+    void Receive(const std::string& bytes)
+    {
+        data.AppendReceived(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    LineStore rx;
+    LineStore tx;
+    ChannelData data{rx, tx};
+};
+
+class ReceivedPrintTest : public PdfOutputTest {
+protected:
+    ReceivedPrintTest()
+        : PdfOutputTest(25)
+    {
+    }
+
+    // Starts the job for channel 1 to `file_`; Wait ends it.
+    void Start(Channel& channel)
+    {
+        ended_.reset();
+        print_.Start(
+            channel.data, 1, [this](const QString& text) { notices_.push_back(text); },
+            [this](const QString& error) { ended_ = error; });
+    }
+    bool Wait() { return QTest::qWaitFor([this] { return ended_.has_value() && !print_.Running(); }, 60000); }
+
+    // What the synchronous print writes for `lines`.
+    std::vector<std::vector<std::string>> SynchronousPages(const LineStore& lines)
+    {
+        const QString file = FileIn("synchronous.pdf");
+        printer_.setOutputFileName(file);
+        PrintReceivedLines(lines, printer_);
+        printer_.setOutputFileName(file_);
+        auto pages = PdfPageLines(file);
+        QFile::remove(file);
+        return pages;
+    }
+
+    ReceivedPrint print_{printer_, nullptr};
+    std::vector<QString> notices_;
+    std::optional<QString> ended_;
+};
+
+class PrintEqualsSynchronous : public ReceivedPrintTest,
+                               public ::testing::WithParamInterface<std::tuple<std::uint8_t, std::size_t>> {};
+
+TEST_P(PrintEqualsSynchronous, PageForPage)
+{
+    const auto [mode, size] = GetParam();
+    Channel channel(mode, MixedBytes(size));
+    ASSERT_GT(channel.rx.Count(), 0);
+    const auto expected = SynchronousPages(channel.rx);
+    Start(channel);
+    ASSERT_TRUE(Wait());
+    EXPECT_EQ(*ended_, QString());
+    EXPECT_EQ(PdfPageCount(file_), static_cast<int>(expected.size()));
+    EXPECT_EQ(PdfPageLines(file_), expected);
+    ASSERT_FALSE(notices_.empty());
+    EXPECT_TRUE(notices_.front().startsWith(QStringLiteral("printing channel 1: 0 %"))) << notices_.front().toStdString();
+    EXPECT_EQ(notices_.back(), QString()) << "the notice is cleared at the end";
+    EXPECT_EQ(FilesInFolder(), QStringList{QStringLiteral("printed.pdf")}) << "no part file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndModes, PrintEqualsSynchronous,
+                         ::testing::Combine(::testing::Values(std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}),
+                                            ::testing::Values(std::size_t{1}, std::size_t{61}, std::size_t{5000},
+                                                              std::size_t{100000})),
+                         [](const auto& info) {
+                             return "Mode" + std::to_string(std::get<0>(info.param)) + "_Bytes"
+                                    + std::to_string(std::get<1>(info.param));
+                         });
+
+// The job prints what the display held when it started.
+TEST_F(ReceivedPrintTest, BytesArrivingMeanwhileAreNotPrinted)
+{
+    for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE(mode);
+        const std::string before = MixedBytes(20000);
+        Channel reference(mode, before);
+        const auto expected = SynchronousPages(reference.rx);
+        Channel channel(mode, before);
+        Start(channel);
+        for (int i = 0; i < 50; ++i)
+            channel.Receive(MixedBytes(997));
+        ASSERT_TRUE(Wait());
+        EXPECT_EQ(*ended_, QString());
+        EXPECT_EQ(PdfPageLines(file_), expected);
+    }
+}
+
+TEST_F(ReceivedPrintTest, AStoppedJobWritesNoFileAndKeepsTheOldOne)
+{
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "a file was there" : "no file was there");
+        PlacePreviousFile(existed);
+        // Some 200,000 HEX lines: seconds of printing.
+        Channel channel(1, std::string(4 << 20, 'Z'));
+        notices_.clear();
+        Start(channel);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !notices_.empty() && !notices_.back().contains(QStringLiteral(": 0 %")); }, 30000));
+        ASSERT_TRUE(print_.Running()) << "the job ended before it could be stopped";
+        print_.Stop();
+        ASSERT_TRUE(Wait());
+        EXPECT_EQ(*ended_, QString()) << "a stop is no error";
+        ExpectPreviousFileKept(existed);
+        EXPECT_EQ(printer_.outputFileName(), file_);
+    }
+}
+
+TEST_F(ReceivedPrintTest, AJobThatCannotBeWrittenEndsWithTheReason)
+{
+    Channel channel(0, "lost");
+    printer_.setOutputFileName(FileIn("no/such/folder/received.pdf"));
+    Start(channel);
+    ASSERT_TRUE(Wait());
+    EXPECT_TRUE(ended_->contains(QStringLiteral("no/such/folder/received.pdf"))) << ended_->toStdString();
+    EXPECT_FALSE(print_.Running());
+}
+
+} // namespace
