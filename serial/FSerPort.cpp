@@ -289,6 +289,16 @@ void TSerForm::SendByte(int channel, std::uint8_t b)
     Transmit(channel).Send(b);
 }
 
+void TSerForm::SendBytes(int channel, const std::uint8_t* bytes, std::size_t count)
+{
+    TComPortN* port = Port(channel);
+    if (!port || count == 0)
+        return;
+    if (!port->Connected())
+        throw EComPort(ComPortText::Write, EBADF);
+    Transmit(channel).Send(bytes, count);
+}
+
 void TSerForm::BindTransmit(int channel)
 {
     auto& queue = transmit_[channel - 1];
@@ -306,6 +316,13 @@ std::size_t TSerForm::SendWaiting(int channel) const
     if (channel != 1 && channel != 2)
         return 0;
     return transmit_[channel - 1]->Waiting();
+}
+
+std::size_t TSerForm::DropWaiting(int channel)
+{
+    if (channel != 1 && channel != 2)
+        return 0;
+    return transmit_[channel - 1]->Drop();
 }
 
 void TSerForm::SendFailed(int channel, const std::exception& error)

@@ -82,8 +82,12 @@ public:
     void SetDTR(int channel, bool on);
     void SetRTS(int channel, bool on);
     void SendByte(int channel, std::uint8_t b);
+    // The bytes in order, as SendByte for each; raises before any is queued.
+    void SendBytes(int channel, const std::uint8_t* bytes, std::size_t count);
     // Bytes of the channel that wait for the port to take them.
     std::size_t SendWaiting(int channel) const;
+    // Drops them without a word (a send the user stopped); how many.
+    std::size_t DropWaiting(int channel);
     // Sends a break of kBreakMs on the channel's line; returns at once. A
     // closed port, a device that cannot send one (a pseudo-terminal) and a
     // break still on do nothing; failures are swallowed.

@@ -27,6 +27,15 @@ void TTransmitQueue::Send(std::uint8_t b)
         Drain();
 }
 
+void TTransmitQueue::Send(const std::uint8_t* bytes, std::size_t count)
+{
+    if (count == 0)
+        return;
+    pending_.insert(pending_.end(), bytes, bytes + count);
+    if (!retry_.isActive())
+        Drain();
+}
+
 std::size_t TTransmitQueue::Drop()
 {
     const std::size_t dropped = Waiting();

@@ -28,6 +28,8 @@ public:
     TTransmitQueue(TComPortN& port, QObject* parent = nullptr);
 
     void Send(std::uint8_t b);
+    // The bytes in order, as one Send each would queue them, written in one go.
+    void Send(const std::uint8_t* bytes, std::size_t count);
     std::size_t Waiting() const { return pending_.size() - head_; }
     std::size_t Drop();
 
