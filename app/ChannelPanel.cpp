@@ -5,6 +5,8 @@
 #include "app/controls/LatchButton.h"
 #include "app/controls/LineSettingTables.h"
 #include "app/controls/RateCombo.h"
+#include "app/send/ChannelSender.h"
+#include "app/send/SendMenu.h"
 #include "app/transmit/TransmitInput.h"
 #include "kit/Tasten.h"
 #include "platform/display/LineDisplay.h"
@@ -148,7 +150,13 @@ void ChannelPanel::ConnectHandlers()
 
 void ChannelPanel::BindTransmitField()
 {
-    const auto type = [this](std::span<const std::uint8_t> bytes) { SendAsTyped(bytes); };
+    TChannelSender::TPort port;
+    port.Line.Send = [this](std::span<const std::uint8_t> bytes) { SendAsTyped(bytes); };
+    port.Line.Waiting = [this] { return SerForm ? SerForm->SendWaiting(channel_) : std::size_t{0}; };
+    port.DropWaiting = [this] { return SerForm ? SerForm->DropWaiting(channel_) : std::size_t{0}; };
+    port.Notice = [this](const QString& text) { WriteNotice(text); };
+    sender_ = std::make_unique<TChannelSender>(std::move(port));
+    const auto type = [this](std::span<const std::uint8_t> bytes) { sender_->Type(bytes); };
     const auto sendBreak = [this] {
         if (SerForm)
             SerForm->SendBreak(channel_);
@@ -175,14 +183,37 @@ void ChannelPanel::SendAsTyped(std::span<const std::uint8_t> bytes)
         data_->RecordTx(b);
     if (!SerForm)
         return;
-    for (std::uint8_t b : bytes) {
-        try {
-            SerForm->SendByte(channel_, b);
-        } catch (const std::exception&) {
-            if (!windowClosing_)
-                throw;
-        }
+    try {
+        SerForm->SendBytes(channel_, bytes.data(), bytes.size());
+    } catch (const std::exception&) {
+        if (!windowClosing_)
+            throw;
     }
+}
+
+void ChannelPanel::SetEnterSends(TEnterSends value)
+{
+    enterSends_ = value;
+    transmit_->SetEnterBytes(EnterBytes(value));
+}
+
+TSendChannel ChannelPanel::SendChannel()
+{
+    TSendChannel result;
+    result.Sender = sender_.get();
+    result.Field = controls_.InputList;
+    result.Connected = [this] { return connected_; };
+    result.EnterSends = [this] { return enterSends_; };
+    result.SetEnterSends = [this](TEnterSends value) { SetEnterSends(value); };
+    result.Charset = [this] { return Charset(); };
+    return result;
+}
+
+void ChannelPanel::SetWindowClosing(bool closing)
+{
+    windowClosing_ = closing;
+    if (closing)
+        sender_->Abandon();
 }
 
 void ChannelPanel::SetStatusWriter(std::function<void(const QString&)> writer)
@@ -348,6 +379,8 @@ void ChannelPanel::ConnectPort()
 void ChannelPanel::Disconnect()
 {
     emit ConnectionChanging();
+    // What was still to send ends here, told once in the status panel.
+    sender_->PortClosed(QStringLiteral("the channel was disconnected"));
     connected_ = false;
     if (SerForm)
         SerForm->ClosePort(channel_);
@@ -367,6 +400,7 @@ void ChannelPanel::Disconnect()
 
 void ChannelPanel::DeviceLost()
 {
+    sender_->PortClosed(QStringLiteral("the port was lost"));
     controls_.ComPortBtn->setChecked(false);
     Disconnect();
     if (SerForm)
@@ -382,6 +416,11 @@ void ChannelPanel::Reconnect()
 
 void ChannelPanel::SendFailed(const std::exception& error)
 {
+    // A paste or file that was sending tells the failure itself, once.
+    if (sender_->Busy()) {
+        sender_->PortClosed(QStringLiteral("the port was lost: %1").arg(QString::fromLocal8Bit(error.what())));
+        return;
+    }
     if (!windowClosing_)
         ReportUnhandledError(error);
 }

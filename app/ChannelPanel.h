@@ -15,6 +15,7 @@
 // fails once the window is closing is dropped without a word.
 #include "app/ChannelControls.h"
 #include "app/display/ChannelData.h"
+#include "app/send/EnterSends.h"
 
 #include <QFrame>
 
@@ -23,7 +24,9 @@
 #include <memory>
 #include <span>
 
+class TChannelSender;
 class TransmitInput;
+struct TSendChannel;
 
 class ChannelPanel : public QFrame {
     Q_OBJECT
@@ -102,7 +105,7 @@ public:
     // Sends bytes as typed keys do: each is drawn in the transmit field (in
     // the channel's display mode) and recorded in the transmitted-data
     // buffer, then they are sent in order through the channel port module
-    // (SendByte), behind the bytes already waiting there. Never waits: what
+    // (SendBytes), behind the bytes already waiting there. Never waits: what
     // the port cannot take yet waits in the module's transmit queue. The
     // bytes are raw: no key meaning is applied (a CR is one byte; Enter's
     // CR LF is the key handling's). Works whether or not the field is
@@ -113,9 +116,17 @@ public:
     // module the bytes are only drawn and recorded.
     void SendAsTyped(std::span<const std::uint8_t> bytes);
 
-    // The transmit field's key handling: the bytes of each key go to
-    // SendAsTyped.
+    // The transmit field's key handling: the bytes of each key go to the
+    // channel's sender, which hands them to SendAsTyped at once, or behind a
+    // paste or file that is sending.
     TransmitInput& Transmit() { return *transmit_; }
+    // Pastes, files and typed keys, in order (app/send).
+    TChannelSender& Sender() { return *sender_; }
+    // What Enter (and a pasted line end) sends.
+    TEnterSends EnterSends() const { return enterSends_; }
+    void SetEnterSends(TEnterSends value);
+    // The channel as the Send menu drives it.
+    TSendChannel SendChannel();
 
     // Where the channel's connection state is written (a status panel).
     void SetStatusWriter(std::function<void(const QString&)> writer);
@@ -132,7 +143,8 @@ public:
 
     // Set while the window closes: bytes still waiting when the close takes
     // the port away end quietly, the bytes no longer mattering.
-    void SetWindowClosing(bool closing) { windowClosing_ = closing; }
+    // A paste or file still sending ends without a word.
+    void SetWindowClosing(bool closing);
 
 signals:
     // A connect or disconnect sequence begins.
@@ -171,6 +183,8 @@ private:
     ChannelControls controls_;
     std::unique_ptr<ChannelData> data_;
     std::unique_ptr<TransmitInput> transmit_;
+    std::unique_ptr<TChannelSender> sender_;
+    TEnterSends enterSends_ = kEnterSendsDefault;
     std::function<void(const QString&)> statusWriter_;
     std::function<void(const QString&)> noticeWriter_;
     bool connected_ = false;

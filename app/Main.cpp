@@ -23,6 +23,8 @@
 #include "app/recording/RecordingMenu.h"
 #include "app/monitor/MonitorMenu.h"
 #include "app/SessionStore.h"
+#include "app/send/ChannelSender.h"
+#include "app/send/SendMenu.h"
 #include "app/controls/WindowPlacement.h"
 #include "app/find/EditMenu.h"
 #include "kit/Korvanemisc.h"
@@ -110,6 +112,8 @@ TTermMain::TTermMain(QWidget* parent)
     for (ChannelPanel* channel : channels_)
         channel->Controls().InputList->SetWindowKeys({quitItem->shortcut()});
     editMenu_->AttachChannels(*channels_[0], *channels_[1]);
+    for (ChannelPanel* channel : channels_)
+        sendMenu_->SetChannel(channel->Channel(), channel->SendChannel());
 
     BuildStatusBar();
     BuildPrinting();
@@ -236,6 +240,7 @@ void TTermMain::BuildMenu()
     quitItem->setObjectName(QStringLiteral("quitItem"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     editMenu_ = new TEditMenu(*bar, this);
+    sendMenu_ = new TSendMenu(*bar, this);
 
     Info1 = bar->addMenu(QStringLiteral("&Info"));
     Info1->setObjectName(QStringLiteral("Info1"));
@@ -312,11 +317,14 @@ QLabel* TTermMain::StatusPanel(int panel) const
 
 void TTermMain::AppendReceived(int channel, std::uint8_t b)
 {
-    Channel(channel).Data().AppendReceived(b);
+    AppendReceived(channel, &b, 1);
 }
 
 void TTermMain::AppendReceived(int channel, const std::uint8_t* bytes, std::size_t count)
 {
+    // A file transfer's receiver answers; what it says is not shown.
+    if (Channel(channel).Sender().TakeReceived({bytes, count}))
+        return;
     Channel(channel).Data().AppendReceived(bytes, count);
 }
 

@@ -47,6 +47,7 @@ class TPortWatcher;
 class TRecording;
 class TRecordingMenu;
 class TMonitorMenu;
+class TSendMenu;
 class TSerForm;
 struct TIniWriteError;
 
@@ -122,6 +123,8 @@ public:
     TMonitorMenu& MonitorMenu() { return *monitorMenu_; }
     // The Edit menu with each channel's find bar.
     TEditMenu& EditMenu() { return *editMenu_; }
+    // The Send menu: pastes, files, quick-send strings, what Enter sends.
+    TSendMenu& SendMenu() { return *sendMenu_; }
 
     // Makes this window the module's sink and recorder, and has the module look up port
     // names in section "Ports" of the sessions' INI file.
@@ -203,6 +206,7 @@ private:
     TRecordingMenu* recordingMenu_ = nullptr;
     TMonitorMenu* monitorMenu_ = nullptr;
     TEditMenu* editMenu_ = nullptr;
+    TSendMenu* sendMenu_ = nullptr;
     std::function<bool()> printDialogStep_;
     QPointer<TSerForm> attachedPorts_;
     QStringList commandLine_;

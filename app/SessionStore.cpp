@@ -6,6 +6,8 @@
 #include "app/controls/LatchButton.h"
 #include "app/controls/LineSettingTables.h"
 #include "app/controls/RateCombo.h"
+#include "app/send/QuickSendStrings.h"
+#include "app/send/SendMenu.h"
 #include "app/sessions/SessionName.h"
 #include "kit/Korvanemisc.h"
 
@@ -158,6 +160,31 @@ void DropCutName(TIniEditor& ini, QStringList& names)
         names.removeLast();
 }
 
+void LoadSendOptions(TTermMain& window)
+{
+    TIniEditor& ini = window.IniEditor();
+    for (int channel = 1; channel <= 2; ++channel) {
+        const QString value = ini.ReadStr(Options, EnterSendsKey(channel), EnterSendsIniValue(kEnterSendsDefault));
+        window.Channel(channel).SetEnterSends(EnterSendsFromIni(value));
+    }
+    window.SendMenu().QuickSend().Load(ini);
+}
+
+void SaveSendOptions(TTermMain& window)
+{
+    TIniEditor& ini = window.IniEditor();
+    // A file that never had the option keeps its old form while Enter sends
+    // the default.
+    const QString missing = QStringLiteral("\n");
+    for (int channel = 1; channel <= 2; ++channel) {
+        const TEnterSends value = window.Channel(channel).EnterSends();
+        const QString key = EnterSendsKey(channel);
+        if (value != kEnterSendsDefault || ini.ReadStr(Options, key, missing) != missing)
+            ini.WriteStr(Options, key, EnterSendsIniValue(value));
+    }
+    window.SendMenu().QuickSend().Save(ini);
+}
+
 } // namespace
 
 void Apply(TTermMain& window)
@@ -167,6 +194,7 @@ void Apply(TTermMain& window)
     ResetChannel(window, 2);
     TIniUpdate reading(window.IniEditor());
     window.SetShowHints(window.IniEditor().ReadBool(Options, Hints, HintsDefault));
+    LoadSendOptions(window);
     const QString section = window.SessionName();
     for (const SessionKey& key : SessionKeys) {
         switch (key.Setting) {
@@ -192,6 +220,7 @@ std::optional<TIniWriteError> Save(TTermMain& window)
         ini.WriteStr(Sessions, name, QStringLiteral(" "));
     ini.WriteBool(Options, Hints, window.ShowHints());
     SaveLastSession(ini, window.startLastItem->isChecked(), section);
+    SaveSendOptions(window);
     // Only a hand-edited list can make a reserved name current; its settings
     // would land among the sessions, the options or the port table.
     if (!IsReservedSessionName(section)) {

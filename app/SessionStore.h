@@ -7,6 +7,8 @@
 //   [Options]   Hints=True|False, the window's show-tooltips setting; the
 //               monitor window's place (app/monitor/MonitorPlacement.h);
 //               "Start with the last session" (app/LastSession.h)
+//               Enter1, Enter2=CRLF|CR|LF, what Enter sends on a channel
+//   [Quick send] F1..F12, the quick-send strings (TQuickSendStrings)
 //   [<name>]    the eighteen keys of SessionKeys(), in that order, then
 //               BaudRate1 / BaudRate2 (bit/s) for a rate box whose choice
 //               is "other..."

@@ -1,6 +1,6 @@
 #include "app/send/PasteText.h"
 
-TEncodedText PasteBytes(const QString& text, TCharacterSet set, std::span<const std::uint8_t> enter)
+TEncodedText PasteBytes(const QString& text, CharacterSet set, std::span<const std::uint8_t> enter)
 {
     TEncodedText encoded = EncodeText(text, set);
     if (!encoded.Refusal.isEmpty())

@@ -10,4 +10,4 @@
 #include <cstdint>
 #include <span>
 
-TEncodedText PasteBytes(const QString& text, TCharacterSet set, std::span<const std::uint8_t> enter);
+TEncodedText PasteBytes(const QString& text, CharacterSet set, std::span<const std::uint8_t> enter);

@@ -25,7 +25,7 @@ TEncodedText Refused(const QString& why)
 
 } // namespace
 
-TEncodedText ParseSendEscapes(const QString& text, TCharacterSet set)
+TEncodedText ParseSendEscapes(const QString& text, CharacterSet set)
 {
     TEncodedText result;
     QString plain; // characters since the last escape, encoded together

@@ -10,4 +10,4 @@
 // what and where (positions count characters from 1).
 #include "app/send/TextEncoding.h"
 
-TEncodedText ParseSendEscapes(const QString& text, TCharacterSet set);
+TEncodedText ParseSendEscapes(const QString& text, CharacterSet set);

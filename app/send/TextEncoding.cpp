@@ -2,12 +2,12 @@
 
 namespace {
 
-QString SetName(TCharacterSet set)
+QString SetName(CharacterSet set)
 {
     switch (set) {
-    case TCharacterSet::Latin1:
+    case CharacterSet::Latin1:
         return QStringLiteral("Latin-1");
-    case TCharacterSet::Utf8:
+    case CharacterSet::Utf8:
         return QStringLiteral("UTF-8");
     }
     return QString();
@@ -35,7 +35,7 @@ void AppendUtf8(std::vector<std::uint8_t>& out, char32_t c)
 
 } // namespace
 
-QString RefusalOf(char32_t character, qsizetype position, TCharacterSet set)
+QString RefusalOf(char32_t character, qsizetype position, CharacterSet set)
 {
     const bool printable = character >= 0x20 && !(character >= 0xD800 && character <= 0xDFFF);
     const QString shown = printable ? QStringLiteral("'%1' ").arg(QString::fromUcs4(&character, 1)) : QString();
@@ -47,7 +47,7 @@ QString RefusalOf(char32_t character, qsizetype position, TCharacterSet set)
         .arg(SetName(set));
 }
 
-TEncodedText EncodeText(const QString& text, TCharacterSet set)
+TEncodedText EncodeText(const QString& text, CharacterSet set)
 {
     TEncodedText result;
     result.Bytes.reserve(static_cast<std::size_t>(text.size()));
@@ -60,7 +60,7 @@ TEncodedText EncodeText(const QString& text, TCharacterSet set)
             ++i;
         }
         const bool lone = c >= 0xD800 && c <= 0xDFFF;
-        const bool fits = set == TCharacterSet::Latin1 ? c <= 0xFF : !lone;
+        const bool fits = set == CharacterSet::Latin1 ? c <= 0xFF : !lone;
         if (!fits) {
             result.Bytes.clear();
             result.Refusal = RefusalOf(c, position, set);
@@ -68,7 +68,7 @@ TEncodedText EncodeText(const QString& text, TCharacterSet set)
             result.RefusedAt = position;
             return result;
         }
-        if (set == TCharacterSet::Latin1)
+        if (set == CharacterSet::Latin1)
             result.Bytes.push_back(static_cast<std::uint8_t>(c));
         else
             AppendUtf8(result.Bytes, c);

@@ -25,7 +25,7 @@ bool IsReservedSessionName(const QString& name)
 {
     const QString folded = FoldAZ(name);
     return folded == QLatin1String("SESSIONS") || folded == QLatin1String("OPTIONS")
-           || folded == QLatin1String("PORTS");
+           || folded == QLatin1String("PORTS") || folded == QLatin1String("QUICK SEND");
 }
 
 bool SameSessionName(const QString& a, const QString& b)

@@ -14,7 +14,7 @@
 // in a Latin-1 file, a lone surrogate in UTF-8); it begins or ends with a blank,
 // which the file would drop; it begins with ";", which makes it a comment; it
 // is longer than 255 characters; or it is one of the reserved section names
-// "Sessions", "Options" and "Ports" in any letter case.
+// "Sessions", "Options", "Ports" and "Quick send" in any letter case.
 QString SessionNameProblem(const QString& name, ProfileEncoding encoding = ProfileEncoding::Latin1);
 
 // True for the reserved section names, compared with a to z folded.

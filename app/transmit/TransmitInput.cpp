@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
 
 // The hex digit a main-keyboard key stands for.
 std::optional<char> HexDigitOfKey(std::uint16_t virtualKey)
@@ -77,8 +76,9 @@ void TransmitInput::KeyPress(char& ch, CharacterLevel level)
         return;
     }
     if (code == kCarriageReturn) {
-        constexpr std::uint8_t kEnter[] = {kCarriageReturn, kLineFeed};
-        type_(kEnter);
+        // A copy: the action may change what Enter sends.
+        const std::vector<std::uint8_t> enter = enter_;
+        type_(enter);
         return;
     }
     if (code < 32) {

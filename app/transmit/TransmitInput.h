@@ -4,8 +4,8 @@
 // with Ctrl held ("0" to "9" and "A" to "F" of the main keyboard, not the
 // keypad), is typed at once: handed to the type action given at construction,
 // which draws, records and sends it (ChannelPanel::SendAsTyped). Enter types
-// CR LF as one unit of two bytes, so that what went out is what the field
-// shows. A character of the keyboard layout's AltGr level is a typed
+// its bytes (CR LF unless SetEnterBytes says otherwise) as one unit, so that
+// what went out is what the field shows. A character of the keyboard layout's AltGr level is a typed
 // character like any other, even though the key-down reported Ctrl+Alt.
 // Rejected characters and abandoned hex entries sound the system beep. The
 // Pause/Break key (with any modifiers) runs the break action and nothing
@@ -28,6 +28,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 class QKeyEvent;
 
@@ -54,6 +55,9 @@ public:
     CharacterSet Charset() const { return charset_; }
     void SetCharset(CharacterSet charset) { charset_ = charset; }
 
+    // What Enter types: CR LF, CR or LF.
+    void SetEnterBytes(std::span<const std::uint8_t> bytes) { enter_.assign(bytes.begin(), bytes.end()); }
+
     TShiftState LastShiftState() const { return lastShift_; }
     bool HexPending() const { return hexPending_; }
     // The pending digit ('0'..'9', 'A'..'F'); meaningful while HexPending().
@@ -68,6 +72,7 @@ private:
     bool hexPending_ = false;
     char pendingDigit_ = 0;
     CharacterSet charset_ = CharacterSet::Latin1;
+    std::vector<std::uint8_t> enter_{'\r', '\n'};
 };
 
 // The transmit field's handlers over Qt key events: the key-down view of the
