@@ -223,7 +223,7 @@ TEST_P(ReservedNameTest, SavingAListedReservedNameWritesNoSettingsIntoThatSectio
     EXPECT_EQ(ini_.SectionOf(QStringLiteral("Ports")), (KeyValues{{"COM1", "/dev/ttyUSB0"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReservedNameTest, ::testing::Values("Sessions", "OPTIONS", "ports"));
+INSTANTIATE_TEST_SUITE_P(Cases, ReservedNameTest, ::testing::Values("Sessions", "OPTIONS", "ports", "Quick Send"));
 
 // ---------------------------------------------------------------- applying
 

@@ -1,6 +1,7 @@
 #include "tests/support/Waits.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QTest>
 #include <QTimer>
@@ -42,4 +43,23 @@ bool RunTimersDue(int ms)
     auto fired = std::make_shared<bool>(false);
     QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), [fired] { *fired = true; });
     return QTest::qWaitFor([&] { return *fired; }, ms + kMarkerSlackMs);
+}
+
+bool RunEventLoopUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(2);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return done();
 }

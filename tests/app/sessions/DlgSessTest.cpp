@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"a[b", "\"[\""}, NameCase{"a]b", "\"]\""}, NameCase{"a=b", "\"=\""},
                       NameCase{"a\nb", "control"}, NameCase{"a\tb", "control"}, NameCase{";abc", "\";\""},
                       NameCase{QString(256, 'n'), "255"}, NameCase{"Sessions", "reserved"},
-                      NameCase{"OPTIONS", "reserved"}, NameCase{"ports", "reserved"},
+                      NameCase{"OPTIONS", "reserved"}, NameCase{"ports", "reserved"}, NameCase{"quick SEND", "reserved"},
                       NameCase{QString::fromUtf8("caf\u20ac"), "Latin-1"}));
 
 TEST(SessNameDlg, LayoutAndTabOrder)
