@@ -85,6 +85,12 @@ TEST_F(PasteTest, ACharacterTheChannelCannotSendRefusesThePasteWithOneMessage)
     SetClipboard(QString::fromUtf8("\xc3\xa4\xc3\xb6"));
     Menu().PasteItemClick(1);
     EXPECT_EQ(FarEnd(2), "\xe4\xf6");
+    // A channel that shows UTF-8 sends it.
+    Channel().SetCharset(CharacterSet::Utf8);
+    SetClipboard(QString::fromUtf8("\xc3\xa4\xe2\x82\xac"));
+    Menu().PasteItemClick(1);
+    EXPECT_EQ(FarEnd(5), "\xc3\xa4\xe2\x82\xac");
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(PasteTest, KeysTypedDuringALongPasteComeAfterIt)
@@ -211,11 +217,13 @@ TEST_F(PasteTest, TheSendMenuSitsBeforeInfoWithAnItemPerChannel)
 {
     QStringList titles;
     for (QAction* action : window->menuBar()->actions())
-        titles << action->text();
-    const qsizetype send = titles.indexOf(QStringLiteral("&Send"));
+        titles << action->text().remove(QLatin1Char('&'));
+    const qsizetype send = titles.indexOf(QStringLiteral("Send"));
     ASSERT_GE(send, 1);
+    ASSERT_LT(send + 1, titles.size());
     EXPECT_EQ(titles[send + 1], QStringLiteral("Info"));
     EXPECT_EQ(titles.indexOf(QStringLiteral("File")), 0);
+    EXPECT_LT(titles.indexOf(QStringLiteral("Edit")), send);
     // Each menu's access keys are unique.
     for (QMenu* menu : {Menu().Menu, Menu().ChannelMenu[0], Menu().ChannelMenu[1]}) {
         QStringList keys;
