@@ -9,15 +9,22 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+namespace {
+
+// F10 belongs to the menu bar; its slot cannot be sent from the keyboard.
+constexpr int kMenuKeySlot = 10;
+
+} // namespace
+
 TQuickSendDlg::TQuickSendDlg(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("QuickSendDlg"));
     setWindowTitle(QStringLiteral("Quick send"));
     auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel(
-        QStringLiteral("F1 to F12 in a transmit field send these strings. Escapes: \\r \\n \\t \\\\ \\xHH."),
-        this);
+    auto* note = new QLabel(QStringLiteral("F1 to F12 (but F10, the menu key) in a transmit field send these "
+                                           "strings. Escapes: \\r \\n \\t \\\\ \\xHH."),
+                            this);
     note->setWordWrap(true);
     layout->addWidget(note);
     auto* form = new QFormLayout;
@@ -27,6 +34,10 @@ TQuickSendDlg::TQuickSendDlg(QWidget* parent)
         auto* label = new QLabel(QStringLiteral("F&%1").arg(slot), this);
         label->setBuddy(edit);
         form->addRow(label, edit);
+        if (slot == kMenuKeySlot) {
+            edit->setEnabled(false);
+            edit->setPlaceholderText(QStringLiteral("F10 opens the menu bar"));
+        }
         edits_[static_cast<std::size_t>(slot - 1)] = edit;
     }
     layout->addLayout(form);

@@ -1,5 +1,6 @@
 #pragma once
-// TQuickSendDlg: "Quick send...", the twelve quick-send strings of F1 to F12
+// TQuickSendDlg: "Quick send...", the quick-send strings of F1 to F12 (F10,
+// the menu key, shown but not editable)
 // in one edit each. OK checks every string's escapes (SendEscapes); the
 // first bad one is named in a message box, its edit gets the focus and the
 // dialog stays open. Which characters a channel can send is checked when the

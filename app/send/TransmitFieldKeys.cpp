@@ -26,6 +26,9 @@ int TTransmitFieldKeys::KeyMeaning(const QKeyEvent& key)
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     if (key.key() == Qt::Key_Insert && modifiers == Qt::ShiftModifier)
         return kShiftInsert;
+    // F10 opens the menu bar from every control, the transmit field too.
+    if (key.key() == Qt::Key_F10)
+        return 0;
     if (key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F12 && modifiers == Qt::NoModifier)
         return key.key() - Qt::Key_F1 + 1;
     return 0;

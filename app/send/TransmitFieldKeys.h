@@ -1,8 +1,8 @@
 #pragma once
 // TTransmitFieldKeys: the transmit field's keys and clicks that send more
 // than one key's bytes: Shift+Insert pastes the clipboard, the middle mouse
-// button pastes the selection (where the platform has one), F1 to F12 send
-// the quick-send strings. They are taken before the field's key handling, and
+// button pastes the selection (where the platform has one), F1 to F12 but F10
+// (which opens the menu bar) send the quick-send strings. They are taken before the field's key handling, and
 // before any shortcut of the window, while the field has the focus.
 //
 // Threads: UI thread only.

@@ -13,6 +13,7 @@
 #include "tests/support/Waits.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -140,6 +141,14 @@ TEST_F(PasteTest, FunctionKeysSendTheQuickSendStrings)
     // An empty slot beeps and sends nothing.
     QTest::keyClick(Field(), Qt::Key_F5);
     EXPECT_EQ(beeps, 1);
+    // F10 is the menu bar's, whatever its slot holds.
+    Menu().QuickSend().SetText(10, QStringLiteral("never"));
+    QTest::keyClick(Field(), Qt::Key_F10);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup)
+        popup->close();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(ReadFarEnd(1, 200).empty());
     // A character beyond the channel's set is refused when the key is pressed.
     Menu().QuickSend().SetText(2, QString::fromUtf8("\xe2\x82\xac"));
     QTest::keyClick(Field(), Qt::Key_F2);
