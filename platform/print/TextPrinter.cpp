@@ -69,6 +69,7 @@ TextPrinter::TextPrinter(QPrinter& printer, const QFont& font)
     lineHeight_ = metrics.height();
     ascent_ = metrics.ascent();
     pageHeight_ = printer_.height();
+    glyphs_.Use(painter_.font(), QFontMetricsF(painter_.font(), &printer_));
 }
 
 TextPrinter::~TextPrinter()
@@ -99,7 +100,8 @@ void TextPrinter::WriteLine(const QString& line)
         ++pages_;
         y_ = 0;
     }
-    painter_.drawText(0, y_ + ascent_, line);
+    if (!glyphs_.Draw(painter_, QPointF(0, y_ + ascent_), line))
+        painter_.drawText(0, y_ + ascent_, line);
     y_ += lineSpacing_;
 }
 

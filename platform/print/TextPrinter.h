@@ -17,6 +17,8 @@
 // cannot start, a page it cannot begin, a job it cannot finish and a PDF file
 // left without its end (a full disk) throw PrintOutputError; the job is then
 // unusable.
+#include "platform/print/GlyphLine.h"
+
 #include <QPainter>
 #include <QString>
 
@@ -51,6 +53,7 @@ private:
     QString target_;   // a PDF job's file name; the printer writes partPath_
     QString partPath_;
     QPainter painter_;
+    GlyphLine glyphs_;
     int lineSpacing_ = 0;
     int lineHeight_ = 0;
     int ascent_ = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -121,6 +122,26 @@ TEST_P(TextPrinterFontTest, WritesInTheGivenFontOneLineBelowTheOther)
     const double spacing = (words[1].yMin - words[0].yMin) / 2;
     EXPECT_GE(spacing, points * 1.0);
     EXPECT_LE(spacing, points * 1.3);
+}
+
+// Blanks are not drawn, but every word keeps its column: 0.6 em a character.
+TEST_F(TextPrinterTest, WordsAfterBlanksKeepTheirColumns)
+{
+    const std::string line = "A5  B6   C7 \xC3\xA4\xE2\x82\xAC        Z";
+    Print({line, "  lead", "trail  "});
+    auto words = PdfWords(file_);
+    // In reading order: pdftotext lists them as it groups them.
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+        return a.yMin != b.yMin ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    ASSERT_EQ(words.size(), 7u);
+    const QRectF area = PrintableArea();
+    const std::vector<std::pair<std::string, int>> expected = {{"A5", 0}, {"B6", 4}, {"C7", 9}, {"\xC3\xA4\xE2\x82\xAC", 12},
+                                                               {"Z", 22}, {"lead", 2}, {"trail", 0}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(words[k].text, expected[k].first);
+        EXPECT_NEAR(words[k].xMin - area.left(), expected[k].second * kAdvancePerPoint * 9, 0.05) << words[k].text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TextPrinterFontTest, ::testing::Values(9, 18));
