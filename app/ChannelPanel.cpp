@@ -326,6 +326,8 @@ void ChannelPanel::ShowPortNotices()
         notices << port + QStringLiteral(": other programs open ") + QString::fromStdString(farEnd);
     if (const std::string rate = SerForm->RateNotice(channel_); !rate.empty())
         notices << QString::fromStdString(rate);
+    if (const std::string latency = SerForm->LowLatencyNotice(channel_); !latency.empty())
+        notices << QString::fromStdString(latency);
     portNoticesShown_ = !notices.isEmpty();
     WriteNotice(notices.join(QStringLiteral("; ")));
 }

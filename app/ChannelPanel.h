@@ -161,7 +161,8 @@ private:
     void ConnectPort();
     void WriteStatus(const QString& text);
     // The sentences about the open port, in the notice: where other programs
-    // reach its far end, a rate its device did not make as asked.
+    // reach its far end, a rate its device did not make as asked, low
+    // latency its driver refused.
     void ShowPortNotices();
     // Shows the port's notices again when it goes out of scope, a line
     // setting having been applied (or refused) meanwhile.

@@ -169,6 +169,11 @@ void TTermMain::AttachPorts(TSerForm& serForm)
             return std::optional<std::string>();
         return IniPortLookup(ini->IniFilePath().toStdString())(portName);
     });
+    serForm.SetOptionsLookup([ini = QPointer<TIniEditor>(IniEditor_)](std::string_view portName) {
+        if (!ini)
+            return TPortOptions();
+        return IniPortOptionsLookup(ini->IniFilePath().toStdString())(portName);
+    });
 }
 
 void TTermMain::BuildPrinting()

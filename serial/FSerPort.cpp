@@ -7,6 +7,7 @@
 #include "serial/ChannelRecorder.h"
 #include "serial/ChannelSink.h"
 #include "serial/OpenFailureMessage.h"
+#include "serial/LowLatencyNotice.h"
 #include "serial/PortTable.h"
 #include "serial/RateNotice.h"
 #include "serial/TransmitQueue.h"
@@ -31,6 +32,7 @@ TSerForm::TSerForm(QWidget* parent, std::unique_ptr<TComDevice> device1,
         BindTransmit(channel);
     }
     SetPortLookup(IniPortLookup(ProgramIniPath()));
+    SetOptionsLookup(IniPortOptionsLookup(ProgramIniPath()));
     SerForm = this;
 }
 
@@ -116,6 +118,12 @@ void TSerForm::SetPortLookup(TPortLookup lookup)
     ComPort2.SetPortLookup(std::move(lookup));
 }
 
+void TSerForm::SetOptionsLookup(TPortOptionsLookup lookup)
+{
+    ComPort1.SetOptionsLookup(lookup);
+    ComPort2.SetOptionsLookup(std::move(lookup));
+}
+
 std::string TSerForm::DeviceFor(const std::string& portName) const
 {
     return ResolvePortName(portName, lookup_);
@@ -136,6 +144,14 @@ std::string TSerForm::RateNotice(int channel) const
     if (!port)
         return {};
     return RateNoticeSentence(PortName(channel), port->DevicePath(), port->Rate());
+}
+
+std::string TSerForm::LowLatencyNotice(int channel) const
+{
+    const TComPortN* port = channel == 1 ? &ComPort1 : channel == 2 ? &ComPort2 : nullptr;
+    if (!port)
+        return {};
+    return ::LowLatencyNotice(PortName(channel), port->LowLatencyRefusal());
 }
 
 std::string TSerForm::OpenFailure(int channel) const

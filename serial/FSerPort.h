@@ -50,6 +50,8 @@ public:
     void SetRecorder(TChannelRecorder* recorder);
     // Replaces the port-name table read from the INI file at every open.
     void SetPortLookup(TPortLookup lookup);
+    // Replaces where the ports' options are read at every open.
+    void SetOptionsLookup(TPortOptionsLookup lookup);
 
     std::string PortName(int channel) const;
     void SetPortName(int channel, const std::string& name);
@@ -69,6 +71,10 @@ public:
     // at its last apply ("COM3: asked 3500000 Bd, the adapter runs 3000000
     // Bd", RateNotice.h); empty when it made it.
     std::string RateNotice(int channel) const;
+    // "COM3: the driver has no low-latency mode" when the channel's last
+    // open asked for it and the driver refused (LowLatencyNotice.h); empty
+    // otherwise.
+    std::string LowLatencyNotice(int channel) const;
     // The device path a port name stands for now (the user's table first).
     std::string DeviceFor(const std::string& portName) const;
     void ClosePort(int channel);

@@ -78,6 +78,7 @@ void TPortDlg::BuildRows()
     grid->addWidget(new QLabel(QStringLiteral("Port"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("stands for"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("reconnect when it returns"), this), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("low latency"), this), 0, 4);
     for (int i = 0; i < kPortMapCount; ++i) {
         const QString number = QString::number(i + 1);
         grid->addWidget(new QLabel(PortMapName(i), this), i + 1, 0);
@@ -96,20 +97,30 @@ void TPortDlg::BuildRows()
         // A long note takes a second line rather than being cut.
         note->setWordWrap(true);
         grid->addWidget(note, i + 1, 2);
-        auto* reconnect = new QCheckBox(this);
-        reconnect->setObjectName(QStringLiteral("PortReconnect") + number);
-        reconnect->setChecked(true);
-        // What the user wants is kept while the row names no device.
-        connect(reconnect, &QCheckBox::toggled, this, [this, i, reconnect](bool on) {
-            if (reconnect->isEnabled())
-                reconnectWanted_[static_cast<std::size_t>(i)] = on;
-        });
+        QCheckBox* reconnect = AddOptionBox(QStringLiteral("PortReconnect"), i, reconnectWanted_);
         grid->addWidget(reconnect, i + 1, 3);
+        QCheckBox* lowLatency = AddOptionBox(QStringLiteral("PortLowLatency"), i, lowLatencyWanted_);
+        lowLatency->setToolTip(QStringLiteral("asks the driver to deliver what arrives at once (ASYNC_LOW_LATENCY)"));
+        grid->addWidget(lowLatency, i + 1, 4);
         devices_[static_cast<std::size_t>(i)] = device;
         notes_[static_cast<std::size_t>(i)] = note;
         reconnects_[static_cast<std::size_t>(i)] = reconnect;
+        lowLatencies_[static_cast<std::size_t>(i)] = lowLatency;
     }
     static_cast<QVBoxLayout*>(layout())->addLayout(grid);
+}
+
+QCheckBox* TPortDlg::AddOptionBox(const QString& name, int index, std::array<bool, kPortMapCount>& wanted)
+{
+    auto* box = new QCheckBox(this);
+    box->setObjectName(name + QString::number(index + 1));
+    box->setChecked(wanted[static_cast<std::size_t>(index)]);
+    // What the user wants is kept while the row names no device.
+    connect(box, &QCheckBox::toggled, this, [index, box, &wanted](bool on) {
+        if (box->isEnabled())
+            wanted[static_cast<std::size_t>(index)] = on;
+    });
+    return box;
 }
 
 void TPortDlg::RefreshDevices()
@@ -156,7 +167,7 @@ void TPortDlg::UpdateNote(int index)
     const auto i = static_cast<std::size_t>(index);
     const QString text = devices_[i]->currentText().trimmed();
     const QString device = text.isEmpty() ? PortMapDefault(index) : text;
-    OfferReconnect(index, IsDevicePath(device));
+    OfferDeviceOptions(index, IsDevicePath(device));
     if (text.isEmpty()) {
         notes_[i]->setText(QStringLiteral("default: ") + DescribePortDevice(device, found_));
         return;
@@ -164,15 +175,19 @@ void TPortDlg::UpdateNote(int index)
     notes_[i]->setText(DescribePortDevice(text, found_) + NullModemLinkNote(Map(), index));
 }
 
-// Only a device comes back after it was unplugged: the virtual and network
-// kinds never reconnect.
-void TPortDlg::OfferReconnect(int index, bool offered)
+// Only a device comes back after it was unplugged, and only a device's
+// driver has a low-latency mode: the virtual and network kinds have neither.
+void TPortDlg::OfferDeviceOptions(int index, bool offered)
 {
     const auto i = static_cast<std::size_t>(index);
-    QCheckBox* box = reconnects_[i];
-    box->setEnabled(offered);
-    box->setChecked(offered && reconnectWanted_[i]);
-    box->setToolTip(offered ? QString() : QStringLiteral("only a device reconnects when it is plugged in again"));
+    QCheckBox* reconnect = reconnects_[i];
+    reconnect->setEnabled(offered);
+    reconnect->setChecked(offered && reconnectWanted_[i]);
+    reconnect->setToolTip(offered ? QString()
+                                  : QStringLiteral("only a device reconnects when it is plugged in again"));
+    QCheckBox* lowLatency = lowLatencies_[i];
+    lowLatency->setEnabled(offered);
+    lowLatency->setChecked(offered && lowLatencyWanted_[i]);
 }
 
 void TPortDlg::Load(TIniEditor& ini)
@@ -181,6 +196,7 @@ void TPortDlg::Load(TIniEditor& ini)
     for (std::size_t i = 0; i < map.size(); ++i) {
         devices_[i]->setEditText(map[i].Device);
         reconnectWanted_[i] = map[i].Reconnect;
+        lowLatencyWanted_[i] = map[i].LowLatency;
     }
     UpdateNotes();
 }
@@ -191,6 +207,8 @@ TPortMap TPortDlg::Map() const
     for (std::size_t i = 0; i < map.size(); ++i) {
         map[i].Device = devices_[i]->currentText().trimmed();
         map[i].Reconnect = reconnectWanted_[i];
+        // Asked only of a device's driver.
+        map[i].LowLatency = lowLatencyWanted_[i] && lowLatencies_[i]->isEnabled();
     }
     return map;
 }

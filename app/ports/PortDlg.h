@@ -4,14 +4,15 @@
 // maker, product and serial number), following plugging while the dialog is
 // open; below, COM1 to COM8, each with the device it stands for (picked from
 // the list or typed: a device path, "null-modem:COMn", "pty", ...), a note on
-// what that is (missing, the console...; a long one wraps) and a reconnect
-// check box, offered only where the row names a device path. OK writes
+// what that is (missing, the console...; a long one wraps), a reconnect
+// check box and a low-latency one, offered only where the row names a device
+// path (what the user wants is kept while it names none). OK writes
 // the table to section "Ports" of the INI file (see PortMap.h); nothing typed
 // is refused.
 //
 // Controls: "DeviceList", "PortDevice1".."PortDevice8" (editable combo boxes),
-// "PortNote1".."PortNote8", "PortReconnect1".."PortReconnect8", "OKButton",
-// "CancelButton".
+// "PortNote1".."PortNote8", "PortReconnect1".."PortReconnect8",
+// "PortLowLatency1".."PortLowLatency8", "OKButton", "CancelButton".
 //
 // Threads: UI thread. The catalog and the watcher must outlive the dialog.
 #include "app/ports/PortMap.h"
@@ -50,7 +51,9 @@ private:
     void BuildRows();
     void UpdateNote(int index);
     void UpdateNotes();
-    void OfferReconnect(int index, bool offered);
+    void OfferDeviceOptions(int index, bool offered);
+    // A check box of a row whose wanted state it shows while offered.
+    QCheckBox* AddOptionBox(const QString& name, int index, std::array<bool, kPortMapCount>& wanted);
 
     TPortCatalog& catalog_;
     TPortWatcher* watcher_;
@@ -61,6 +64,8 @@ private:
     std::array<QLabel*, kPortMapCount> notes_{};
     std::array<QCheckBox*, kPortMapCount> reconnects_{};
     std::array<bool, kPortMapCount> reconnectWanted_{}; // all true at creation
+    std::array<QCheckBox*, kPortMapCount> lowLatencies_{};
+    std::array<bool, kPortMapCount> lowLatencyWanted_{};
 };
 
 // Shows the dialog modally over parent with the table of ini; OK saves it

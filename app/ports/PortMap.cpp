@@ -3,6 +3,7 @@
 #include "kit/Korvanemisc.h"
 #include "platform/serial/DeviceKinds.h"
 #include "platform/serial/virtual/NullModemDevice.h"
+#include "serial/PortTable.h"
 
 #include <climits>
 #include <cstdlib>
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Ports");
+const QString kSection = QLatin1String(kPortsSection);
 
 std::string RealPath(const std::string& path)
 {
@@ -45,6 +46,11 @@ QString ReconnectKey(int index)
     return PortMapName(index) + QStringLiteral("Reconnect");
 }
 
+QString LowLatencyKey(int index)
+{
+    return PortMapName(index) + QLatin1String(kLowLatencySuffix);
+}
+
 TPortMap LoadPortMap(TIniEditor& ini)
 {
     TPortMap map;
@@ -52,6 +58,7 @@ TPortMap LoadPortMap(TIniEditor& ini)
         TPortMapRow& row = map[static_cast<std::size_t>(i)];
         row.Device = ini.ReadStr(kSection, PortMapName(i), QString()).trimmed();
         row.Reconnect = ini.ReadBool(kSection, ReconnectKey(i), true);
+        row.LowLatency = ini.ReadBool(kSection, LowLatencyKey(i), false);
     }
     return map;
 }
@@ -69,6 +76,10 @@ void SavePortMap(TIniEditor& ini, const TPortMap& map)
             ini.EraseEntry(kSection, ReconnectKey(i));
         else
             ini.WriteBool(kSection, ReconnectKey(i), false);
+        if (row.LowLatency)
+            ini.WriteBool(kSection, LowLatencyKey(i), true);
+        else
+            ini.EraseEntry(kSection, LowLatencyKey(i));
     }
 }
 

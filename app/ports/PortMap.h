@@ -1,10 +1,12 @@
 #pragma once
 // The user's table of port names as the port dialog edits it: for each of
-// COM1 to COM8 the device it stands for and whether the channel reconnects
-// when that device comes back, kept in section "Ports" of the INI file as
-// "COM3=/dev/serial/by-id/..." and "COM3Reconnect=False". A COM left at its
-// default (/dev/ttyS<n-1>, reconnect on) has no key; every other key of the
-// file is left as it is.
+// COM1 to COM8 the device it stands for, whether the channel reconnects
+// when that device comes back and whether its driver is asked for low
+// latency, kept in section "Ports" of the INI file as
+// "COM3=/dev/serial/by-id/...", "COM3Reconnect=False" and
+// "COM3LowLatency=True". A COM left at its default (/dev/ttyS<n-1>,
+// reconnect on, low latency off) has no key; every other key of the file is
+// left as it is.
 //
 // Threads: UI thread. Errors: as the INI component (never reported).
 #include "platform/ports/PortCatalog.h"
@@ -19,6 +21,7 @@ class TIniEditor;
 struct TPortMapRow {
     QString Device; // as typed or chosen; empty: the default
     bool Reconnect = true;
+    bool LowLatency = false;
 };
 
 constexpr int kPortMapCount = 8;
@@ -29,6 +32,7 @@ QString PortMapName(int index);
 // "/dev/ttyS0".."/dev/ttyS7" for 0..7.
 QString PortMapDefault(int index);
 QString ReconnectKey(int index);
+QString LowLatencyKey(int index);
 
 TPortMap LoadPortMap(TIniEditor& ini);
 void SavePortMap(TIniEditor& ini, const TPortMap& map);

@@ -85,6 +85,9 @@ public:
     // A path other programs open to reach the far end of this device (the
     // slave of a pseudo-terminal pair the device made); empty where none.
     virtual std::string FarEnd() const { return {}; }
+    // Asks the driver to deliver received bytes at once (ASYNC_LOW_LATENCY
+    // through TIOCSSERIAL). ENOTTY: the driver has no such setting.
+    virtual TSysResult RequestLowLatency() { return SysFailure("ioctl(TIOCGSERIAL)", ENOTTY); }
     // Starts (on) or ends a break on the output line. ENOTTY: the device
     // cannot send a break.
     virtual TSysResult SetBreak(bool on)

@@ -54,6 +54,8 @@ void TComPortN::SetPort(const std::string& port)
 
 void TComPortN::SetPortLookup(TPortLookup lookup) { lookup_ = std::move(lookup); }
 
+void TComPortN::SetOptionsLookup(TPortOptionsLookup lookup) { optionsLookup_ = std::move(lookup); }
+
 void TComPortN::Open()
 {
     if (state_ != TState::Closed)
@@ -70,6 +72,7 @@ void TComPortN::Open()
     } openingEnd{opening_};
     devicePath_ = ResolvePortName(port_, lookup_);
     rate_ = {};
+    lowLatencyRefusal_ = {};
     openFailure_ = {};
     holder_ = {};
     lostBy_ = {};
@@ -88,6 +91,11 @@ void TComPortN::Open()
         openFailure_ = applied;
         device_->Close();
         throw EComPort(ComPortText::SetCommState, applied.Error);
+    }
+    const TPortOptions options = optionsLookup_ ? optionsLookup_(port_) : TPortOptions{};
+    if (options.LowLatency) {
+        // Stamps are only less tight without it: the open goes on.
+        lowLatencyRefusal_ = device_->RequestLowLatency();
     }
     device_->Purge();
     TModemInputs lines;

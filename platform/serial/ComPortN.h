@@ -34,6 +34,7 @@
 #include "platform/serial/thread/ComThread.h"
 #include "platform/serial/ComTypes.h"
 #include "platform/serial/PortNames.h"
+#include "platform/serial/PortOptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,12 @@ public:
     void SetPort(const std::string& port);
     // The user's table of port names, asked at every open.
     void SetPortLookup(TPortLookup lookup);
+    // The options of the port name (low latency...), asked at every open;
+    // none without a lookup.
+    void SetOptionsLookup(TPortOptionsLookup lookup);
+    // Why the driver refused low latency at the last open (Ok: it took it,
+    // or it was not asked for); the open went on all the same.
+    const TSysResult& LowLatencyRefusal() const { return lowLatencyRefusal_; }
     // The device path the last open resolved Port to.
     const std::string& DevicePath() const { return devicePath_; }
     // The system call that made the last open fail, and who holds the device.
@@ -189,6 +196,8 @@ private:
     std::string port_ = "COM1";
     std::string devicePath_;
     TPortLookup lookup_;
+    TPortOptionsLookup optionsLookup_;
+    TSysResult lowLatencyRefusal_;
     TSysResult openFailure_;
     TDeviceHolder holder_;
     TSysResult lostBy_;

@@ -45,6 +45,7 @@ public:
     TReadForm ReadForm() const override { return active_ ? active_->ReadForm() : TReadForm::Marked; }
     TSysResult ReadCounters(TLineCounters& counters) override { return Backend().ReadCounters(counters); }
     TSysResult SetBreak(bool on) override { return Backend().SetBreak(on); }
+    TSysResult RequestLowLatency() override { return Backend().RequestLowLatency(); }
     std::string FarEnd() const override { return active_ ? active_->FarEnd() : std::string(); }
 
 private:

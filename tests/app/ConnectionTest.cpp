@@ -165,6 +165,29 @@ TEST_P(ConnectionTest, ARateTheDeviceDoesNotMakeIsToldInTheWidePanel)
     EXPECT_EQ(notice(), "COM1 (/sim/com1): the device refused the rate; asked 256000 Bd, the adapter runs 921000 Bd");
 }
 
+// Low latency from the port table: asked at the connect; a driver that
+// refuses it gets one sentence in the wide status panel, and the channel is
+// connected all the same.
+TEST_P(ConnectionTest, LowLatencyFromThePortTableAndARefusalIsToldOnly)
+{
+    const QString ini = rig.window->IniEditor().IniFilePath();
+    WriteIni(ini, QStringLiteral("[Ports]\nCOM1=/sim/com1\nCOM1LowLatency=True\n"));
+    const int panel = channel() == 1 ? 0 : 2;
+    rig.Connect(channel());
+    EXPECT_EQ(StateOf(rig, channel()), kConnected);
+    EXPECT_TRUE(rig.Sim(channel()).LowLatency());
+    EXPECT_EQ(rig.window->StatusText(panel), QString());
+    rig.Controls(channel()).ComPortBtn->click();
+
+    rig.Sim(channel()).SetLowLatencyError(ENOTTY);
+    rig.Controls(channel()).ComPortBtn->click();
+    EXPECT_EQ(StateOf(rig, channel()), kConnected);
+    EXPECT_EQ(rig.beeps, 0);
+    EXPECT_EQ(rig.window->StatusText(panel), QStringLiteral("COM1: the driver has no low-latency mode"));
+    rig.Controls(channel()).ComPortBtn->click();
+    EXPECT_EQ(rig.window->StatusText(panel), QString());
+}
+
 struct FailedConnect {
     const char* name;
     std::function<void(ChannelRig&, int channel)> arrange;

@@ -68,6 +68,7 @@ public:
     TReadForm ReadForm() const override { return target_->ReadForm(); }
     TSysResult ReadCounters(TLineCounters& counters) override { return target_->ReadCounters(counters); }
     std::string FarEnd() const override { return target_->FarEnd(); }
+    TSysResult RequestLowLatency() override { return target_->RequestLowLatency(); }
     TSysResult SetBreak(bool on) override { return target_->SetBreak(on); }
 
 private:

@@ -125,6 +125,27 @@ void TSimulatedDevice::SetRateMaker(TRateMaker maker)
     rateMaker_ = std::move(maker);
 }
 
+void TSimulatedDevice::SetLowLatencyError(int error)
+{
+    std::lock_guard lock(mutex_);
+    lowLatencyError_ = error;
+}
+
+bool TSimulatedDevice::LowLatency() const
+{
+    std::lock_guard lock(mutex_);
+    return lowLatency_;
+}
+
+TSysResult TSimulatedDevice::RequestLowLatency()
+{
+    std::lock_guard lock(mutex_);
+    if (lowLatencyError_ != 0)
+        return SysFailure("ioctl(TIOCSSERIAL)", lowLatencyError_);
+    lowLatency_ = true;
+    return {};
+}
+
 std::uint32_t TSimulatedDevice::RunningRate() const
 {
     std::lock_guard lock(mutex_);
@@ -218,6 +239,7 @@ TSysResult TSimulatedDevice::Open(const std::string& path)
         return SysFailure("flock", EBUSY);
     open_ = true;
     path_ = path;
+    lowLatency_ = false;
     dtr_ = true;  // as the kernel does on every open
     rts_ = true;
     return {};

@@ -38,6 +38,10 @@ public:
     // before the first apply): by default the rate asked.
     using TRateMaker = std::function<std::uint32_t(std::uint32_t asked, std::uint32_t running)>;
     void SetRateMaker(TRateMaker maker);
+    // Whether the driver has a low-latency mode (0: yes) or which errno its
+    // TIOCSSERIAL gives, and whether the port asked for it since the open.
+    void SetLowLatencyError(int error);
+    bool LowLatency() const;
     // The rate the simulated line runs (0 before the first apply).
     std::uint32_t RunningRate() const;
     void HangUp();
@@ -73,6 +77,7 @@ public:
     TSysResult WaitWritable(int timeoutMs) override;
     TSysResult SetBreak(bool on) override;
     TSysResult ReadCounters(TLineCounters& counters) override;
+    TSysResult RequestLowLatency() override;
 
 private:
     void WriteWire(const std::vector<std::uint8_t>& encoded);
@@ -100,6 +105,8 @@ private:
     std::chrono::steady_clock::duration lastBreakHeld_{};
     TRawLine applied_;
     TRateMaker rateMaker_;
+    int lowLatencyError_ = 0;
+    bool lowLatency_ = false;
     std::uint32_t running_ = 0;
     std::string path_;
     std::vector<std::uint8_t> sent_;

@@ -206,6 +206,21 @@ TSysResult TTermiosDevice::SetBreak(bool on)
     return r;
 }
 
+TSysResult TTermiosDevice::RequestLowLatency()
+{
+    struct serial_struct serial {};
+    TSysResult r = SysCall("ioctl(TIOCGSERIAL)", ::ioctl(fd_, TIOCGSERIAL, &serial));
+    if (r.Error == EINVAL)
+        r.Error = ENOTTY;
+    if (!r.Ok() || (serial.flags & ASYNC_LOW_LATENCY) != 0)
+        return r;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    r = SysCall("ioctl(TIOCSSERIAL)", ::ioctl(fd_, TIOCSSERIAL, &serial));
+    if (r.Error == EINVAL)
+        r.Error = ENOTTY;
+    return r;
+}
+
 TSysResult TTermiosDevice::ReadCounters(TLineCounters& counters)
 {
     struct serial_icounter_struct count {};

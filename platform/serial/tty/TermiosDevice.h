@@ -48,6 +48,9 @@ public:
     // break (the kernel would take the request and send nothing).
     TSysResult SetBreak(bool on) override;
     TSysResult ReadCounters(TLineCounters& counters) override;
+    // TIOCGSERIAL, then TIOCSSERIAL with ASYNC_LOW_LATENCY added (a flag
+    // users may set). ENOTTY on a pseudo-terminal and drivers without it.
+    TSysResult RequestLowLatency() override;
 
 private:
     TSysResult Fail(TSysResult r);

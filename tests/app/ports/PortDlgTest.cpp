@@ -145,6 +145,40 @@ TEST_F(PortDlgTest, OkWritesOnlyWhatDiffersFromTheDefaultsAndKeepsTheRestOfTheFi
     EXPECT_EQ(ReadIni(), expected);
 }
 
+// Low latency per COM: offered where the row names a device path, kept as
+// COMnLowLatency=True beside the mapping, the key dropped when it is off.
+TEST_F(PortDlgTest, LowLatencyIsOfferedForDevicePathsAndKeptBesideTheMapping)
+{
+    WriteIni("[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM1LowLatency=True\r\nCOM2=pty\r\n");
+    TPortDlg dialog(catalog, &watcher);
+    dialog.Load(ini);
+    auto* first = Find<QCheckBox>(dialog, QStringLiteral("PortLowLatency1"));
+    auto* second = Find<QCheckBox>(dialog, QStringLiteral("PortLowLatency2"));
+    auto* third = Find<QCheckBox>(dialog, QStringLiteral("PortLowLatency3"));
+    ASSERT_TRUE(first && second && third);
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_FALSE(second->isEnabled());   // a pseudo-terminal the program makes
+    EXPECT_TRUE(third->isEnabled());     // the default /dev/ttyS2
+    EXPECT_FALSE(third->isChecked());
+
+    third->setChecked(true);
+    first->setChecked(false);
+    // Wanted on a row that then names a network port: not asked there.
+    auto* fourth = Find<QCheckBox>(dialog, QStringLiteral("PortLowLatency4"));
+    fourth->setChecked(true);
+    Find<QComboBox>(dialog, QStringLiteral("PortDevice4"))->setEditText(QStringLiteral("tcp://127.0.0.1:4001"));
+    EXPECT_FALSE(fourth->isEnabled());
+    EXPECT_FALSE(fourth->isChecked());
+    dialog.Save(ini);
+    EXPECT_EQ(ReadIni(), "[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM2=pty\r\nCOM3LowLatency=True\r\n"
+                         "COM4=tcp://127.0.0.1:4001\r\n");
+    const TPortMap map = LoadPortMap(ini);
+    EXPECT_FALSE(map[0].LowLatency);
+    EXPECT_TRUE(map[2].LowLatency);
+    EXPECT_FALSE(map[3].LowLatency);
+}
+
 TEST_F(PortDlgTest, NotesSayWhatEachMappingIs)
 {
     TPortDlg dialog(catalog, &watcher);

@@ -395,6 +395,39 @@ TEST_F(ComPortSim, TheRateReadBackIsMadeRunOrRefused)
     EXPECT_EQ(port->Rate(), (TComPortN::TRateInForce{256000, 3000000}));
 }
 
+// Low latency is asked of the driver at every open where the port's options
+// say so; a driver that refuses it leaves the open going on.
+TEST_F(ComPortSim, LowLatencyIsAskedAtOpenAndARefusalLetsTheOpenGoOn)
+{
+    TPortOptions options;
+    port->SetOptionsLookup([&](std::string_view name) {
+        EXPECT_EQ(name, "/dev/simulated");
+        return options;
+    });
+    port->Open();
+    EXPECT_FALSE(sim->LowLatency());
+    EXPECT_TRUE(port->LowLatencyRefusal().Ok());
+    port->Close();
+
+    options.LowLatency = true;
+    port->Open();
+    EXPECT_TRUE(sim->LowLatency());
+    EXPECT_TRUE(port->LowLatencyRefusal().Ok());
+    port->Close();
+
+    sim->SetLowLatencyError(ENOTTY);
+    port->Open();
+    EXPECT_TRUE(port->Connected());
+    EXPECT_FALSE(sim->LowLatency());
+    EXPECT_EQ(port->LowLatencyRefusal().Error, ENOTTY);
+    port->Close();
+
+    // The next open that does not ask forgets the refusal.
+    options.LowLatency = false;
+    port->Open();
+    EXPECT_TRUE(port->LowLatencyRefusal().Ok());
+}
+
 TEST_F(ComPortSim, RefusedCombinationFailsTheOpenAndLeavesThePortClosed)
 {
     port->SetDataBits(dbFive);   // with the default two stop bits

@@ -191,6 +191,17 @@ TEST_P(PtyBitRates, TheRateIsInForceAfterOpenAndAfterAChange)
 
 INSTANTIATE_TEST_SUITE_P(EveryRate, PtyBitRates, ::testing::ValuesIn(EveryRate()));
 
+// A pseudo-terminal has no serial driver: it refuses low latency, and the
+// open goes on.
+TEST_F(PtyPort, LowLatencyIsRefusedOnAPseudoTerminalAndTheOpenGoesOn)
+{
+    port->SetOptionsLookup([](std::string_view) { return TPortOptions{.LowLatency = true}; });
+    port->Open();
+    EXPECT_TRUE(port->Connected());
+    EXPECT_EQ(port->LowLatencyRefusal().Error, ENOTTY);
+    EXPECT_STREQ(port->LowLatencyRefusal().Call, "ioctl(TIOCGSERIAL)");
+}
+
 TEST_F(PtyPort, FiveDataBitsWithOneAndAHalfStopBits)
 {
     port->SetDataBits(dbFive);
