@@ -5,23 +5,34 @@
 //                                       QT_QPA_PLATFORM is set)
 //   WindowFloodBench --flood-mib=N      N MiB instead (e.g. for profiling)
 //   WindowFloodBench --benchmark_filter=HEX/random --benchmark_repetitions=5
-//   WindowFloodBench --record=DIR       each flood with a capture of both
+//   WindowFloodBench --channels=2       both channels flooded at once, each
+//                                       from a pseudo-terminal of its own,
+//                                       against two raw readers at once
+//   WindowFloodBench --record=DIR       each flood three times in one run:
+//                                       plain, with a capture of both
 //                                       channels (DIR/flood.pcapng) and a log
 //                                       of each (channel1.log as text,
-//                                       channel2.raw) running; drain_s is the
-//                                       time to write and close them after
-//                                       the flood, capture_MiB the capture's
-//                                       size. A recording that stops by
-//                                       itself, or a capture smaller than
-//                                       the flood, is a FAIL.
+//                                       channel2.raw) running, plain again;
+//                                       rec_ratio is the recorded flood's
+//                                       ratio and record_cost rec_ratio over
+//                                       the mean ratio of the plain two (the
+//                                       share of the speed that recording
+//                                       keeps); drain_s is the time to write
+//                                       and close the files after the flood,
+//                                       capture_MiB the capture's size. A
+//                                       recording that stops by itself, or a
+//                                       capture smaller than the flood, is a
+//                                       FAIL.
+// As a user runs it, under an X server (Xvfb):
+//   DISPLAY=:N QT_QPA_PLATFORM=xcb WindowFloodBench --record=DIR
 //
 // WindowFlood/<mode>/<data>, for the modes HEX, ASCII and both and the data
 // "random" (every byte value) and "text" (lines of 68 printable characters
 // and CR LF): the program's windows are created as at start-up (the main
-// window shown, the channel port module attached to it), channel 1 switched
-// to the mode and connected through its port combo and connect button to the
-// slave of a pseudo-terminal pair (COM1 is mapped to the slave). A writer
-// thread pushes the flood into the master; the UI thread only runs its event
+// window shown, the channel port module attached to it), channel 1 (and 2)
+// switched to the mode and connected through its port combo and connect
+// button to the slave of a pseudo-terminal pair (COM1 and COM2 are mapped to
+// the slaves). A writer thread per channel pushes the flood into the master; the UI thread only runs its event
 // loop. Meanwhile a probe thread posts an event to the UI thread every 10 ms
 // (as input arrives), and a 10 ms timer runs on the UI thread. Plain readers
 // take the same flood from the same slave: raw termios with 64 KiB reads (the
@@ -39,10 +50,14 @@
 //   rx_ratio        rx_MiBps / raw_MiBps
 //   termios_ratio   rx_MiBps / termios_MiBps
 //   mem_per_byte    peak resident memory during the flood above what the
-//                   process held right before it (window open, port
+//                   process held right before it (window open, ports
 //                   connected, the flood's data made), per received byte
 //   cpu_s, ui_cpu_s process CPU seconds until painted (all threads), and the
 //                   UI thread's share
+//   cpu_ns_per_byte, raw_cpu_ns_per_byte   process CPU per received byte in
+//                   the window and in the raw readers (the mean of their two
+//                   runs; both include the writers into the masters)
+//   cpu_vs_raw      cpu_ns_per_byte / raw_cpu_ns_per_byte
 //   post_med_ms, post_max_ms    delay of the posted probe events
 //   timer_max_ms    the longest gap between two 10 ms timer runs, minus 10
 // After the flood the received-data buffer is compared with what was sent
@@ -70,9 +85,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -80,6 +99,7 @@ using namespace flood;
 
 constexpr int kProbeMs = 10;
 std::size_t gFloodMiB = 64;
+int gChannels = 1;
 std::vector<std::string> gFailures;
 QString gRecordDir;
 
@@ -274,11 +294,14 @@ struct TWindowResult {
     std::vector<double> TimerLate;
 };
 
-// The flood through the program's window; failures go to Fail.
-TWindowResult FloodTheWindow(const TPseudoTerminal& pty,
-                             const std::vector<std::uint8_t>& data, std::uint8_t mode)
+// The flood through the program's window, into channel 1 (and channel 2
+// with --channels=2) from ptys[0] (and ptys[1]); recorded with --record when
+// `record`. Failures go to Fail.
+TWindowResult FloodTheWindow(const std::vector<std::unique_ptr<TPseudoTerminal>>& ptys,
+                             const std::vector<std::uint8_t>& data, std::uint8_t mode, bool record)
 {
     TWindowResult result;
+    const int channels = static_cast<int>(ptys.size());
 
     // The program's windows as its entry creates them: the main window shown,
     // the channel port module attached to it.
@@ -286,27 +309,33 @@ TWindowResult FloodTheWindow(const TPseudoTerminal& pty,
     TTermMain* window = &windows->Main();
     TSerForm* form = &windows->Ports();
     window->SetCommandLine({});   // the benchmark's flags name no session
-    const std::string slave = pty.Slave();
-    form->SetPortLookup([slave](std::string_view name) -> std::optional<std::string> {
-        if (name == "COM1")
-            return slave;
+    std::vector<std::string> slaves;
+    for (const auto& pty : ptys)
+        slaves.push_back(pty->Slave());
+    form->SetPortLookup([slaves](std::string_view name) -> std::optional<std::string> {
+        for (std::size_t k = 0; k < slaves.size(); ++k) {
+            if (name == "COM" + std::to_string(k + 1))
+                return slaves[k];
+        }
         return std::nullopt;
     });
     if (!RunUntil([&] { return !window->FirstPaint(); }, std::chrono::seconds(10))) {
         Fail("the window was never painted");
         return result;
     }
-    ChannelPanel& channel = window->Channel(1);
-    channel.SelectMode(mode);
-    channel.Controls().PortCombo->setCurrentIndex(0);
-    channel.Controls().ComPortBtn->click();
-    if (!form->ComPort1.Connected()) {
-        Fail("channel 1 did not connect to the pseudo-terminal");
-        return result;
+    for (int k = 1; k <= channels; ++k) {
+        ChannelPanel& channel = window->Channel(k);
+        channel.SelectMode(mode);
+        channel.Controls().PortCombo->setCurrentIndex(k - 1);
+        channel.Controls().ComPortBtn->click();
+        if (!(k == 1 ? form->ComPort1 : form->ComPort2).Connected()) {
+            Fail("channel " + std::to_string(k) + " did not connect to the pseudo-terminal");
+            return result;
+        }
     }
 
     std::optional<TFloodRecording> recording;
-    if (!gRecordDir.isEmpty()) {
+    if (record) {
         recording.emplace(window->Recording(), gRecordDir);
         if (!recording->Error().isEmpty()) {
             Fail(recording->Error().toStdString());
@@ -314,12 +343,25 @@ TWindowResult FloodTheWindow(const TPseudoTerminal& pty,
         }
     }
 
-    const ByteChunks& received = channel.Data().Received();
-    LineDisplay& display = *channel.Controls().OutPutList;
     const int expectedLines = ExpectedLines(data, mode);
-    const auto allArrived = [&] { return received.Size() >= data.size(); };
-    TPaintWatch paints(display.viewport(),
-                       [&] { return allArrived() && display.Lines().Count() == expectedLines; });
+    std::vector<const ByteChunks*> received;
+    std::vector<LineDisplay*> displays;
+    std::vector<std::unique_ptr<TPaintWatch>> paints;
+    for (int k = 1; k <= channels; ++k) {
+        const ByteChunks* bytes = &window->Channel(k).Data().Received();
+        LineDisplay* display = window->Channel(k).Controls().OutPutList;
+        received.push_back(bytes);
+        displays.push_back(display);
+        paints.push_back(std::make_unique<TPaintWatch>(display->viewport(), [bytes, display, &data, expectedLines] {
+            return bytes->Size() >= data.size() && display->Lines().Count() == expectedLines;
+        }));
+    }
+    const auto allArrived = [&] {
+        return std::all_of(received.begin(), received.end(), [&](const ByteChunks* r) { return r->Size() >= data.size(); });
+    };
+    const auto allPainted = [&] {
+        return std::all_of(paints.begin(), paints.end(), [](const auto& p) { return p->PaintedAt().has_value(); });
+    };
 
     Clock::time_point lastTick = Clock::now();
     QTimer ticker;
@@ -342,16 +384,20 @@ TWindowResult FloodTheWindow(const TPseudoTerminal& pty,
     bool arrived = false;
     bool painted = false;
     {
-        TWriter writer(pty.Master(), data);
+        std::vector<std::unique_ptr<TWriter>> writers;
+        for (const auto& pty : ptys)
+            writers.push_back(std::make_unique<TWriter>(pty->Master(), data));
         arrived = RunUntil(allArrived, limit);
         result.RxSeconds = Seconds(Clock::now() - start);
         if (arrived)
-            painted = RunUntil([&] { return paints.PaintedAt().has_value(); }, std::chrono::seconds(10));
+            painted = RunUntil(allPainted, std::chrono::seconds(10));
         result.CpuSeconds = CpuSeconds() - cpu0;
         result.UiCpuSeconds = CpuSeconds(RUSAGE_THREAD) - uiCpu0;
         ticker.stop();
-        if (!arrived)
-            form->ClosePort(1);   // unblocks the writer
+        if (!arrived) {
+            for (int k = 1; k <= channels; ++k)
+                form->ClosePort(k);   // unblocks the writers
+        }
     }
     probe.Stop();
     if (recording) {
@@ -362,23 +408,53 @@ TWindowResult FloodTheWindow(const TPseudoTerminal& pty,
     }
     result.PostDelays = probe.Delays();
     result.PeakBytes = PeakResidentBytes() - before;
-    if (painted)
-        result.PaintedSeconds = Seconds(*paints.PaintedAt() - start);
-
-    const int lines = display.Lines().Count();
-    if (!arrived) {
-        Fail("only " + std::to_string(received.Size()) + " of " + std::to_string(data.size())
-                        + " bytes arrived");
-    } else if (!SameBytes(received, data)) {
-        Fail("the received bytes differ from those sent");
-    } else if (lines != expectedLines) {
-        Fail("the display has " + std::to_string(lines) + " lines, expected "
-                        + std::to_string(expectedLines));
-    } else if (!painted) {
-        Fail("the display never painted the whole flood");
+    if (painted) {
+        Clock::time_point last = start;
+        for (const auto& p : paints)
+            last = std::max(last, *p->PaintedAt());
+        result.PaintedSeconds = Seconds(last - start);
     }
-    channel.Controls().ComPortBtn->click();
+
+    for (int k = 0; k < channels; ++k) {
+        const std::string which = channels > 1 ? "channel " + std::to_string(k + 1) + ": " : "";
+        const int lines = displays[std::size_t(k)]->Lines().Count();
+        const ByteChunks& got = *received[std::size_t(k)];
+        if (!arrived && got.Size() < data.size()) {
+            Fail(which + "only " + std::to_string(got.Size()) + " of " + std::to_string(data.size()) + " bytes arrived");
+        } else if (!SameBytes(got, data)) {
+            Fail(which + "the received bytes differ from those sent");
+        } else if (lines != expectedLines) {
+            Fail(which + "the display has " + std::to_string(lines) + " lines, expected " + std::to_string(expectedLines));
+        } else if (!painted) {
+            Fail(which + "the display never painted the whole flood");
+        }
+        window->Channel(k + 1).Controls().ComPortBtn->click();
+    }
     return result;
+}
+
+// The raw plain reader on every pseudo-terminal at once: the longest
+// reader's seconds and the process's CPU seconds for all of them.
+TPlainResult PlainReadAll(const std::vector<std::unique_ptr<TPseudoTerminal>>& ptys,
+                          const std::vector<std::uint8_t>& data)
+{
+    std::vector<TPlainResult> each(ptys.size());
+    const double cpu0 = CpuSeconds();
+    {
+        std::vector<std::thread> readers;
+        for (std::size_t k = 0; k < ptys.size(); ++k)
+            readers.emplace_back([&, k] { each[k] = PlainRead(*ptys[k], data, TPlainLine::Raw); });
+        for (std::thread& reader : readers)
+            reader.join();
+    }
+    TPlainResult all;
+    all.CpuSeconds = CpuSeconds() - cpu0;
+    all.Ok = true;
+    for (const TPlainResult& r : each) {
+        all.Seconds = std::max(all.Seconds, r.Seconds);
+        all.Ok = all.Ok && r.Ok;
+    }
+    return all;
 }
 
 double Rate(double mib, double seconds) { return seconds > 0 ? mib / seconds : 0; }
@@ -386,53 +462,76 @@ double Rate(double mib, double seconds) { return seconds > 0 ? mib / seconds : 0
 void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t mode, TData kind)
 {
     gRunning = name;
-    TPseudoTerminal pty;
-    if (!pty.Ok()) {
-        Fail("no pseudo-terminal");
-        state.SkipWithError("no pseudo-terminal");
-        return;
+    std::vector<std::unique_ptr<TPseudoTerminal>> ptys;
+    for (int k = 0; k < gChannels; ++k) {
+        ptys.push_back(std::make_unique<TPseudoTerminal>());
+        if (!ptys.back()->Ok()) {
+            Fail("no pseudo-terminal");
+            state.SkipWithError("no pseudo-terminal");
+            return;
+        }
     }
     const std::vector<std::uint8_t> data =
         kind == TData::Random ? RandomBytes(gFloodMiB * kMiB) : TextLines(gFloodMiB * kMiB);
+    const bool recording = !gRecordDir.isEmpty();
 
     // The raw reader runs before and after the window, so that a change in
-    // the machine's load during the run weighs on both sides alike.
-    const TPlainResult rawBefore = PlainRead(pty, data, TPlainLine::Raw);
+    // the machine's load during the run weighs on both sides alike; so does
+    // a recorded flood, between two plain ones.
+    const TPlainResult rawBefore = PlainReadAll(ptys, data);
     TWindowResult window;
+    TWindowResult recorded;
+    TWindowResult plainAfter;
     for (auto _ : state) {
-        window = FloodTheWindow(pty, data, mode);
+        window = FloodTheWindow(ptys, data, mode, false);
+        if (recording) {
+            recorded = FloodTheWindow(ptys, data, mode, true);
+            plainAfter = FloodTheWindow(ptys, data, mode, false);
+        }
         state.SetIterationTime(window.PaintedSeconds > 0 ? window.PaintedSeconds : window.RxSeconds);
     }
-    // The window is closed; the plain readers take the slave again.
-    const TPlainResult rawAfter = PlainRead(pty, data, TPlainLine::Raw);
+    // The window is closed; the plain readers take the slaves again.
+    const TPlainResult rawAfter = PlainReadAll(ptys, data);
     if (!rawBefore.Ok || !rawAfter.Ok)
         Fail("the raw plain reader did not get the whole flood");
-    const TPlainResult termios = PlainRead(pty, data, TPlainLine::PortLine);
+    const TPlainResult termios = PlainRead(*ptys[0], data, TPlainLine::PortLine);
     if (!termios.Ok)
         Fail("the termios plain reader did not get the whole flood");
 
-    const double mib = double(data.size()) / double(kMiB);
+    const double mib = double(gChannels) * double(data.size()) / double(kMiB);
+    const double bytes = double(gChannels) * double(data.size());
+    const double rawRate = (Rate(mib, rawBefore.Seconds) + Rate(mib, rawAfter.Seconds)) / 2;
+    const double rawCpu = (rawBefore.CpuSeconds + rawAfter.CpuSeconds) / 2;
+    const auto ratioOf = [&](const TWindowResult& r) { return rawRate > 0 ? Rate(mib, r.PaintedSeconds) / rawRate : 0; };
     const double painted = Rate(mib, window.PaintedSeconds);
     const double rx = Rate(mib, window.RxSeconds);
-    const double rawRate = (Rate(mib, rawBefore.Seconds) + Rate(mib, rawAfter.Seconds)) / 2;
-    const double termiosRate = Rate(mib, termios.Seconds);
-    state.SetBytesProcessed(static_cast<int64_t>(data.size()));
+    const double termiosRate = Rate(double(data.size()) / double(kMiB), termios.Seconds);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["painted_MiBps"] = painted;
     state.counters["rx_MiBps"] = rx;
     state.counters["raw_MiBps"] = rawRate;
     state.counters["termios_MiBps"] = termiosRate;
-    state.counters["ratio"] = rawRate > 0 ? painted / rawRate : 0;
+    state.counters["ratio"] = ratioOf(window);
     state.counters["rx_ratio"] = rawRate > 0 ? rx / rawRate : 0;
-    state.counters["termios_ratio"] = termiosRate > 0 ? rx / termiosRate : 0;
-    state.counters["mem_per_byte"] = window.PeakBytes / double(data.size());
+    state.counters["termios_ratio"] = termiosRate > 0 ? Rate(double(data.size()) / double(kMiB), window.RxSeconds) / termiosRate : 0;
+    state.counters["mem_per_byte"] = window.PeakBytes / bytes;
     state.counters["cpu_s"] = window.CpuSeconds;
     state.counters["ui_cpu_s"] = window.UiCpuSeconds;
+    state.counters["cpu_ns_per_byte"] = window.CpuSeconds / bytes * 1e9;
+    state.counters["raw_cpu_ns_per_byte"] = rawCpu / bytes * 1e9;
+    state.counters["cpu_vs_raw"] = rawCpu > 0 ? window.CpuSeconds / rawCpu : 0;
     state.counters["post_med_ms"] = Median(window.PostDelays);
     state.counters["post_max_ms"] = Max(window.PostDelays);
     state.counters["timer_max_ms"] = Max(window.TimerLate);
-    if (!gRecordDir.isEmpty()) {
-        state.counters["drain_s"] = window.DrainSeconds;
-        state.counters["capture_MiB"] = window.CaptureMiB;
+    if (recording) {
+        const double plainRatio = (ratioOf(window) + ratioOf(plainAfter)) / 2;
+        state.counters["plain2_ratio"] = ratioOf(plainAfter);
+        state.counters["rec_ratio"] = ratioOf(recorded);
+        state.counters["record_cost"] = plainRatio > 0 ? ratioOf(recorded) / plainRatio : 0;
+        state.counters["rec_cpu_ns_per_byte"] = recorded.CpuSeconds / bytes * 1e9;
+        state.counters["rec_ui_cpu_s"] = recorded.UiCpuSeconds;
+        state.counters["drain_s"] = recorded.DrainSeconds;
+        state.counters["capture_MiB"] = recorded.CaptureMiB;
     }
 }
 
@@ -451,7 +550,7 @@ void RegisterFloods()
     }
 }
 
-// Takes --flood-mib=N and --record=DIR out of the arguments.
+// Takes --flood-mib=N, --channels=N and --record=DIR out of the arguments.
 void TakeOwnArguments(int& argc, char** argv)
 {
     int kept = 1;
@@ -459,6 +558,10 @@ void TakeOwnArguments(int& argc, char** argv)
         const char* arg = argv[i];
         if (std::strncmp(arg, "--record=", 9) == 0) {
             gRecordDir = QString::fromLocal8Bit(arg + 9);
+            continue;
+        }
+        if (std::strncmp(arg, "--channels=", 11) == 0) {
+            gChannels = std::strtol(arg + 11, nullptr, 10) == 2 ? 2 : 1;
             continue;
         }
         if (std::strncmp(arg, "--flood-mib=", 12) == 0) {
