@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -85,13 +84,11 @@ void BM_PrintHexInBackground(benchmark::State& state)
     QPrinter printer(QPrinter::HighResolution);
     UsePdfIn(printer, dir);
     ReceivedPrint print(printer, nullptr);
-    const QRegularExpression percent(QStringLiteral(": (\\d+) %"));
     for (auto _ : state) {
-        QString lastNotice;
         bool failed = false;
         QEventLoop loop;
         print.Start(
-            channel, 1, [&](const QString& text) { lastNotice = text.isEmpty() ? lastNotice : text; },
+            channel, 1, [](const QString&) {},
             [&](const QString& error) {
                 failed = !error.isEmpty();
                 loop.quit();
@@ -111,14 +108,8 @@ void BM_PrintHexInBackground(benchmark::State& state)
         loop.exec();
         const double seconds = static_cast<double>(elapsed.elapsed()) / 1000;
         const bool stopped = gPrintSeconds > 0 && seconds > gPrintSeconds;
-        // A stopped job printed the share its last notice names.
-        double share = 1;
-        if (stopped) {
-            const QRegularExpressionMatch m = percent.match(lastNotice);
-            share = m.hasMatch() ? m.captured(1).toDouble() / 100 : 0;
-        }
         state.SetIterationTime(seconds);
-        state.counters["lines/s"] = share * rx.Count() / seconds;
+        state.counters["lines/s"] = static_cast<double>(print.LinesPrinted()) / seconds;
         state.counters["ui_gap_max_ms"] = static_cast<double>(worstGap);
         state.counters["done"] = stopped ? 0 : 1;
         state.counters["lines"] = rx.Count();

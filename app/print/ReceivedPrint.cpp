@@ -29,6 +29,8 @@ void ReceivedPrint::Start(ChannelData& data, int channel, std::function<void(con
     auto selected =
         std::make_shared<const SelectedLines>(SelectedLines::Capture(data.ReceiveLayout(), lines, {}, lines.End()));
     auto pages = std::make_shared<std::atomic<int>>(0);
+    printed_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    auto printed = printed_;
     const std::uint64_t total = selected->bytes.Size();
     channel_ = channel;
     const auto show = [notice, pages, total, channel](std::uint64_t done) {
@@ -41,7 +43,7 @@ void ReceivedPrint::Start(ChannelData& data, int channel, std::function<void(con
     show(0);
     QPrinter& printer = printer_;
     task_.Start(
-        [selected, pages, &printer](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
+        [selected, pages, printed, &printer](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
             TextPrinter job(printer, PrintReceivedFont());
             // ForEach looks at the flag between slices; the rest of a slice
             // is skipped, not printed.
@@ -50,6 +52,7 @@ void ReceivedPrint::Start(ChannelData& data, int channel, std::function<void(con
                     return;
                 job.WriteLine(DecodeCp1252ForDisplay(text));
                 pages->store(job.PageCount(), std::memory_order_relaxed);
+                printed->fetch_add(1, std::memory_order_relaxed);
             });
             if (done && !stop.load())
                 job.Close();

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class ChannelData;
 class QPrinter;
@@ -44,6 +45,8 @@ public:
     bool Running() const { return task_.Running(); }
     // The channel of the running job (0 when none runs).
     int Channel() const { return task_.Running() ? channel_ : 0; }
+    // Lines the last job started has printed so far.
+    std::uint64_t LinesPrinted() const { return printed_->load(std::memory_order_relaxed); }
 
 signals:
     void Ended();
@@ -52,4 +55,5 @@ private:
     QPrinter& printer_;
     BackgroundTask task_;
     int channel_ = 0;
+    std::shared_ptr<std::atomic<std::uint64_t>> printed_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };

@@ -86,6 +86,7 @@ TEST_P(PrintEqualsSynchronous, PageForPage)
     EXPECT_EQ(*ended_, QString());
     EXPECT_EQ(PdfPageCount(file_), static_cast<int>(expected.size()));
     EXPECT_EQ(PdfPageLines(file_), expected);
+    EXPECT_EQ(print_.LinesPrinted(), static_cast<std::uint64_t>(channel.rx.Count()));
     ASSERT_FALSE(notices_.empty());
     EXPECT_TRUE(notices_.front().startsWith(QStringLiteral("printing channel 1: 0 %"))) << notices_.front().toStdString();
     EXPECT_EQ(notices_.back(), QString()) << "the notice is cleared at the end";
