@@ -15,6 +15,7 @@
 #include "app/controls/Pictures.h"
 #include "app/ports/PortDlg.h"
 #include "app/PortReconnect.h"
+#include "app/print/PrintFileFolder.h"
 #include "app/display/PrintReceived.h"
 #include "app/print/ReceivedPrint.h"
 #include "app/ProgramOptions.h"
@@ -204,7 +205,14 @@ void TTermMain::PrintChannel(int channel)
             SystemBeep();
         return;
     }
-    const auto askPrinter = [this] { return printDialogStep_ ? printDialogStep_() : ExecPrintDialog(*PrintDialog); };
+    // Printing to a file starts in the folder last used for that.
+    const auto askPrinter = [this] {
+        StartPrintFileIn(*PrintDialog, fileFolders_.Folder(FileKind::PrintToFile));
+        const bool print = printDialogStep_ ? printDialogStep_() : ExecPrintDialog(*PrintDialog);
+        if (print)
+            fileFolders_.Chose(FileKind::PrintToFile, PrintFileOf(*printer_));
+        return print;
+    };
     ChannelPanel& panel = Channel(channel);
     // A mode change still laying out its lines finishes first: all of them print.
     panel.Data().FinishRebuild();
@@ -234,8 +242,8 @@ void TTermMain::BuildMenu()
     portsItem = File1->addAction(QStringLiteral("&Ports..."));
     portsItem->setObjectName(QStringLiteral("portsItem"));
     recording_ = std::make_unique<TRecording>();
-    recordingMenu_ = new TRecordingMenu(*File1, *recording_, this);
-    monitorMenu_ = new TMonitorMenu(*File1, this);
+    recordingMenu_ = new TRecordingMenu(*File1, *recording_, this, fileFolders_);
+    monitorMenu_ = new TMonitorMenu(*File1, this, fileFolders_);
     File1->addSeparator();
     startLastItem = File1->addAction(QStringLiteral("Start with the &last session"));
     startLastItem->setObjectName(QStringLiteral("startLastItem"));
@@ -364,6 +372,7 @@ void TTermMain::FormPaint()
     QString why;
     // The option is the program's, not a session's: read once, at the start.
     startLastItem->setChecked(StartsWithLastSession(*IniEditor_));
+    fileFolders_.Read(*IniEditor_);
     const QString start = StartSessionName(*IniEditor_, commandLine_, sessionName_, &why);
     if (!why.isEmpty())
         PrintLine(why);

@@ -17,6 +17,7 @@
 // transmit field and an output error of a print job are shown once through
 // ReportUnhandledError where Qt runs the handler; the handlers called
 // directly (PrnBtn1Click...) let them out to the caller.
+#include "app/controls/FileFolders.h"
 #include "serial/ChannelSink.h"
 #include "serial/ProgramIni.h"
 
@@ -118,6 +119,9 @@ public:
 
     // The capture and the channel logs, and their File menu items.
     TRecording& Recording() { return *recording_; }
+    // The folders the file dialogs open in; read at the first paint, saved
+    // with the session.
+    FileFolders& Folders() { return fileFolders_; }
     TRecordingMenu& RecordingMenu() { return *recordingMenu_; }
     // The monitor windows and their File menu items.
     TMonitorMenu& MonitorMenu() { return *monitorMenu_; }
@@ -202,6 +206,7 @@ private:
     TIniEditor* IniEditor_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<ReceivedPrint> print_;   // the job of the Print buttons
+    FileFolders fileFolders_;                 // the menus' dialogs use it
     std::unique_ptr<TRecording> recording_;   // goes before the menu's items
     TRecordingMenu* recordingMenu_ = nullptr;
     TMonitorMenu* monitorMenu_ = nullptr;

@@ -221,6 +221,7 @@ std::optional<TIniWriteError> Save(TTermMain& window)
     ini.WriteBool(Options, Hints, window.ShowHints());
     SaveLastSession(ini, window.startLastItem->isChecked(), section);
     SaveSendOptions(window);
+    window.Folders().Save(ini);
     // Only a hand-edited list can make a reserved name current; its settings
     // would land among the sessions, the options or the port table.
     if (!IsReservedSessionName(section)) {

@@ -6,7 +6,8 @@
 //   [Sessions]  one key per session name, value " " (only the names count)
 //   [Options]   Hints=True|False, the window's show-tooltips setting; the
 //               monitor window's place (app/monitor/MonitorPlacement.h);
-//               "Start with the last session" (app/LastSession.h)
+//               "Start with the last session" (app/LastSession.h); the
+//               file dialogs' folders (app/controls/FileFolders.h);
 //               Enter1, Enter2=CRLF|CR|LF, what Enter sends on a channel
 //   [Quick send] F1..F12, the quick-send strings (TQuickSendStrings)
 //   [<name>]    the eighteen keys of SessionKeys(), in that order, then

@@ -1,6 +1,7 @@
 #include "app/monitor/MonitorMenu.h"
 
 #include "app/controls/EventBoundary.h"
+#include "app/controls/FileFolders.h"
 #include "app/display/ChannelData.h"
 #include "app/monitor/CaptureLoader.h"
 #include "app/monitor/MonitorModel.h"
@@ -16,10 +17,11 @@
 #include <QMenu>
 #include <QMessageBox>
 
-TMonitorMenu::TMonitorMenu(QMenu& menu, QWidget* window)
+TMonitorMenu::TMonitorMenu(QMenu& menu, QWidget* window, FileFolders& folders)
     : QObject(&menu)
     , main_(window)
     , model_(std::make_unique<TMonitorModel>())
+    , folders_(folders)
 {
     setObjectName(QStringLiteral("MonitorMenu"));
     menu.addSeparator();
@@ -90,6 +92,7 @@ void TMonitorMenu::MonitorItemClick()
 {
     if (!window_) {
         window_ = new TMonitorWindow(*model_, main_, QStringLiteral("Monitor"));
+        window_->SetFileFolders(&folders_);
         Place(*window_);
     }
     window_->show();
@@ -103,12 +106,13 @@ void TMonitorMenu::OpenCaptureItemClick()
     if (openFileStep_) {
         path = openFileStep_();
     } else {
-        path = QFileDialog::getOpenFileName(main_, QStringLiteral("Open capture"), lastCapture_,
+        path = QFileDialog::getOpenFileName(main_, QStringLiteral("Open capture"),
+                                            folders_.StartPath(FileKind::Capture),
                                             QStringLiteral("pcapng files (*.pcapng);;All files (*)"));
     }
     if (path.isEmpty())
         return;
-    lastCapture_ = path;
+    folders_.Chose(FileKind::Capture, path);
     OpenCapture(path);
 }
 
@@ -120,6 +124,7 @@ bool TMonitorMenu::OpenCapture(const QString& path)
     const QString name = QFileInfo(path).fileName();
     auto* window = new TMonitorWindow(std::move(model), main_, QStringLiteral("Monitor - %1").arg(name));
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->SetFileFolders(&folders_);
     auto* loader = new TCaptureLoader(shown, window);
     const QString error = loader->Open(path);
     if (!error.isEmpty()) {

@@ -7,8 +7,9 @@
 //   window of its own, read in the background. A file that is no serial
 //   capture, or that is damaged, is told in a message; one cut short opens
 //   up to its last whole block, with a notice in its window.
-// Both windows remember their place and size in the session file's Options
-// section (MonitorPlacement).
+// The file dialogs open in the folder last used for captures, and for rows
+// saved as text (FileFolders). Both windows remember their place and size in
+// the session file's Options section (MonitorPlacement).
 //
 // The live monitor's model sees every event of the channel port module:
 // Attach makes the menu's tap the module's recorder, in front of the
@@ -23,6 +24,7 @@
 #include <memory>
 
 class ChannelData;
+class FileFolders;
 class QAction;
 class QMenu;
 class QWidget;
@@ -37,7 +39,7 @@ class TMonitorMenu : public QObject {
     Q_OBJECT
 public:
     // Adds the items to menu; the windows and messages belong to window.
-    TMonitorMenu(QMenu& menu, QWidget* window);
+    TMonitorMenu(QMenu& menu, QWidget* window, FileFolders& folders);
     ~TMonitorMenu() override;
 
     QAction* MonitorItem = nullptr;
@@ -77,7 +79,7 @@ private:
     TIniEditor* ini_ = nullptr;
     QPointer<TMonitorWindow> window_;
     QPointer<TMonitorWindow> captureWindow_;
-    QString lastCapture_;
+    FileFolders& folders_;
     std::function<QString()> openFileStep_;
     std::function<void(const QString&)> messageStep_;
 };

@@ -1,6 +1,7 @@
 #include "app/monitor/MonitorWindow.h"
 
 #include "app/controls/EventBoundary.h"
+#include "app/controls/FileFolders.h"
 #include "app/controls/Fonts.h"
 #include "app/monitor/MonitorModel.h"
 #include "app/monitor/MonitorView.h"
@@ -161,11 +162,14 @@ void TMonitorWindow::SaveButtonClick()
     if (saveFileStep_) {
         path = saveFileStep_();
     } else {
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as text"), QString(),
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as text"),
+                                            folders_ ? folders_->StartPath(FileKind::Text) : QString(),
                                             QStringLiteral("Text files (*.txt *.log);;All files (*)"));
     }
     if (path.isEmpty())
         return;
+    if (folders_)
+        folders_->Chose(FileKind::Text, path);
     View->Flush();
     const QString error = SaveAsText(path);
     if (!error.isEmpty())

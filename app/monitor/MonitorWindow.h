@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class FileFolders;
 class MonitorView;
 class QCheckBox;
 class QComboBox;
@@ -57,6 +58,10 @@ public:
     // After the window was hidden (closed).
     std::function<void()> OnHidden;
 
+    // "Save as text..." opens in the folder last used for that (none: the
+    // working directory); folders must outlive the window.
+    void SetFileFolders(FileFolders* folders) { folders_ = folders; }
+
     // Stand-ins for the user (tests): the file chosen for saving (empty:
     // cancelled), the message shown. An empty step restores the dialog.
     void SetSaveFileStep(std::function<QString()> step) { saveFileStep_ = std::move(step); }
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<TMonitorModel> ownModel_;
     TMonitorModel& model_;
     QString notice_;
+    FileFolders* folders_ = nullptr;
     std::function<QString()> saveFileStep_;
     std::function<void(const QString&)> messageStep_;
 };

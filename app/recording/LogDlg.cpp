@@ -94,8 +94,9 @@ void TLogDlg::BrowseBtnClick()
 {
     // Whether an existing file is appended to or replaced is chosen here, not
     // in the file dialog.
-    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), FileEdit->text(), {}, nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString named = FileEdit->text().trimmed();
+    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), named.isEmpty() ? browseFolder_ : named,
+                                                      {}, nullptr, QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
         FileEdit->setText(path);
 }

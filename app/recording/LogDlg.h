@@ -28,6 +28,8 @@ public:
 
     void SetChoice(const TLogChoice& choice);
     TLogChoice Choice() const;
+    // Where "..." opens while no file is named; empty: the working directory.
+    void SetBrowseFolder(const QString& folder) { browseFolder_ = folder; }
 
     QLineEdit* FileEdit = nullptr;
     QToolButton* BrowseBtn = nullptr;
@@ -40,4 +42,6 @@ public:
 
 private:
     void BrowseBtnClick();
+
+    QString browseFolder_;
 };

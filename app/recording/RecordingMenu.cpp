@@ -1,16 +1,18 @@
 #include "app/recording/RecordingMenu.h"
 
 #include "app/controls/EventBoundary.h"
+#include "app/controls/FileFolders.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 
-TRecordingMenu::TRecordingMenu(QMenu& menu, TRecording& recording, QWidget* window)
+TRecordingMenu::TRecordingMenu(QMenu& menu, TRecording& recording, QWidget* window, FileFolders& folders)
     : QObject(&menu)
     , recording_(recording)
     , window_(window)
+    , folders_(folders)
 {
     setObjectName(QStringLiteral("RecordingMenu"));
     menu.addSeparator();
@@ -48,7 +50,7 @@ void TRecordingMenu::CaptureItemClick()
     const QString path = AskCaptureFile();
     if (path.isEmpty())
         return;
-    lastCapture_ = path;
+    folders_.Chose(FileKind::Capture, path);
     const QString error = recording_.StartCapture(path);
     if (!error.isEmpty())
         Tell(error);
@@ -64,6 +66,7 @@ void TRecordingMenu::LogItemClick(int channel)
     if (!choice || choice->Path.isEmpty())
         return;
     lastLog_[channel - 1] = *choice;
+    folders_.Chose(FileKind::Log, choice->Path);
     const QString error = recording_.StartLog(channel, choice->Path, choice->Format, choice->Mode);
     if (!error.isEmpty())
         Tell(error);
@@ -73,7 +76,7 @@ QString TRecordingMenu::AskCaptureFile()
 {
     if (captureFileStep_)
         return captureFileStep_();
-    QFileDialog dialog(window_, QStringLiteral("Capture"), lastCapture_,
+    QFileDialog dialog(window_, QStringLiteral("Capture"), folders_.StartPath(FileKind::Capture),
                        QStringLiteral("pcapng files (*.pcapng);;All files (*)"));
     dialog.setObjectName(QStringLiteral("CaptureDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -90,6 +93,7 @@ std::optional<TLogChoice> TRecordingMenu::AskLog(int channel)
         return logDialogStep_(channel, last);
     TLogDlg dialog(channel, window_);
     dialog.SetChoice(last);
+    dialog.SetBrowseFolder(folders_.Folder(FileKind::Log));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Choice();

@@ -5,6 +5,7 @@
 // - "Log channel 1..." / "Log channel 2..." ask for a file, a format and
 //   append or replace, and start that channel's log; while it runs the item
 //   reads "Stop log channel N" and stops it.
+// Each file dialog opens in the folder last used for its kind (FileFolders).
 // A file that cannot be opened, and a recording that stops by itself (full
 // disk, failed write, a disk that does not keep up), are told in a message
 // box that does not wait (the ports go on meanwhile).
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class FileFolders;
 class QAction;
 class QMenu;
 class QWidget;
@@ -26,7 +28,7 @@ class TRecordingMenu : public QObject {
     Q_OBJECT
 public:
     // Adds the items to menu; dialogs and messages belong to window.
-    TRecordingMenu(QMenu& menu, TRecording& recording, QWidget* window);
+    TRecordingMenu(QMenu& menu, TRecording& recording, QWidget* window, FileFolders& folders);
 
     QAction* CaptureItem = nullptr;
     QAction* LogItem[2] = {nullptr, nullptr};
@@ -49,7 +51,7 @@ private:
 
     TRecording& recording_;
     QPointer<QWidget> window_;
-    QString lastCapture_;
+    FileFolders& folders_;
     TLogChoice lastLog_[2];
     std::function<QString()> captureFileStep_;
     std::function<std::optional<TLogChoice>(int, const TLogChoice&)> logDialogStep_;
