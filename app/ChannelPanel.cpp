@@ -12,6 +12,9 @@
 #include "platform/display/LineDisplay.h"
 #include "platform/gui/Beep.h"
 #include "platform/gui/Colors.h"
+#include "platform/serial/EComPort.h"
+#include "platform/serial/LineSettingTable.h"
+#include "platform/system/ErrorLine.h"
 #include "serial/FSerPort.h"
 
 #include <QButtonGroup>
@@ -259,19 +262,43 @@ void ChannelPanel::PortComboChange()
     RefreshPortHint();
 }
 
-namespace {
-
-// Passes the table value of the combo's selected item to the module; an
-// index outside the table does nothing.
-template <typename Lookup, typename Setter>
-void ApplyItem(const QComboBox* combo, int channel, Lookup lookup, Setter setter)
+template <typename Value>
+void ChannelPanel::ApplyLineItem(const QComboBox* combo, std::optional<Value> (*lookup)(int),
+                                 Value TLineSettings::*field, void (TSerForm::*setter)(int, Value))
 {
-    const auto value = lookup(combo->currentIndex());
-    if (value && SerForm)
-        (SerForm->*setter)(channel, *value);
+    const std::optional<Value> value = lookup(combo->currentIndex());
+    if (!value || !SerForm)
+        return;
+    NoticeRefresh refresh(*this);
+    TLineSettings asked = SerForm->LineSettings(channel_);
+    asked.*field = *value;
+    try {
+        (SerForm->*setter)(channel_, *value);
+    } catch (const EComPort&) {
+        ShowRefusedSetting(asked, refresh);
+        throw;
+    }
 }
 
-} // namespace
+void ChannelPanel::ShowRefusedSetting(const TLineSettings& asked, NoticeRefresh& refresh)
+{
+    const std::string sentence = SerForm->RefusedSetting(channel_, asked);
+    PrintErrorLine(sentence);
+    refresh.Lead(QString::fromStdString(sentence));
+    // The boxes show what the port kept; selecting from code runs no handler.
+    const TLineSettings kept = SerForm->LineSettings(channel_);
+    const unsigned keptRate = BitsPerSecondOf(kept);
+    int rateItem = ItemOfValue(kBaudCombo, keptRate);
+    if (rateItem < 0 && keptRate != 0) {
+        controls_.BaudCombo->SetCustomRate(keptRate);
+        rateItem = kOtherBaudItem;
+    }
+    controls_.BaudCombo->setCurrentIndex(rateItem);
+    controls_.BaudCombo->Confirm();
+    controls_.ParityCombo->setCurrentIndex(ItemOfValue(kParityCombo, kept.Parity));
+    controls_.DataBitsCombo->setCurrentIndex(ItemOfValue(kDataBitsCombo, kept.DataBits));
+    controls_.StopBitCombo->setCurrentIndex(ItemOfValue(kStopBitsCombo, kept.StopBits));
+}
 
 void ChannelPanel::BaudComboChosen()
 {
@@ -286,41 +313,49 @@ void ChannelPanel::BaudComboChange()
     const unsigned rate = controls_.BaudCombo->ChosenRate();
     if (rate == 0 || !SerForm)
         return;
-    const NoticeRefresh refresh(*this);
-    SerForm->SetBitRate(channel_, rate);
+    NoticeRefresh refresh(*this);
+    TLineSettings asked = SerForm->LineSettings(channel_);
+    asked.BaudRate = BaudRateNaming(rate);
+    if (asked.BaudRate == brCustom)
+        asked.CustomBaudRate = rate;
+    try {
+        SerForm->SetBitRate(channel_, rate);
+    } catch (const EComPort&) {
+        ShowRefusedSetting(asked, refresh);
+        throw;
+    }
 }
 
 void ChannelPanel::ParityComboChange()
 {
-    const NoticeRefresh refresh(*this);
-    ApplyItem(controls_.ParityCombo, channel_, ParityOfItem, &TSerForm::SetParity);
+    ApplyLineItem(controls_.ParityCombo, ParityOfItem, &TLineSettings::Parity, &TSerForm::SetParity);
 }
 
 void ChannelPanel::DataBitsComboChange()
 {
-    const NoticeRefresh refresh(*this);
-    ApplyItem(controls_.DataBitsCombo, channel_, DataBitsOfItem, &TSerForm::SetDataBits);
+    ApplyLineItem(controls_.DataBitsCombo, DataBitsOfItem, &TLineSettings::DataBits, &TSerForm::SetDataBits);
 }
 
 void ChannelPanel::StopBitComboChange()
 {
-    const NoticeRefresh refresh(*this);
-    ApplyItem(controls_.StopBitCombo, channel_, StopBitsOfItem, &TSerForm::SetStopBits);
+    ApplyLineItem(controls_.StopBitCombo, StopBitsOfItem, &TLineSettings::StopBits, &TSerForm::SetStopBits);
 }
 
 ChannelPanel::NoticeRefresh::~NoticeRefresh()
 {
     // Every setting applies the whole line again, rate included; a refused
     // one raises, and the notice still says what the line runs.
-    if (panel_.connected_)
-        panel_.ShowPortNotices();
+    if (panel_.connected_ || !lead_.isEmpty())
+        panel_.ShowPortNotices(lead_);
 }
 
-void ChannelPanel::ShowPortNotices()
+void ChannelPanel::ShowPortNotices(const QString& lead)
 {
     if (!SerForm)
         return;
     QStringList notices;
+    if (!lead.isEmpty())
+        notices << lead;
     const QString port = controls_.PortCombo->currentText();
     if (const std::string farEnd = SerForm->FarEnd(channel_); !farEnd.empty())
         notices << port + QStringLiteral(": other programs open ") + QString::fromStdString(farEnd);
@@ -334,7 +369,10 @@ void ChannelPanel::ShowPortNotices()
 
 void ChannelPanel::HskComboChange()
 {
-    ApplyItem(controls_.HskCombo, channel_, HandshakeOfItem, &TSerForm::SetHandshake);
+    // The handshake choice is shown but changes nothing on the port.
+    const std::optional<int> mode = HandshakeOfItem(controls_.HskCombo->currentIndex());
+    if (mode && SerForm)
+        SerForm->SetHandshake(channel_, *mode);
 }
 
 void ChannelPanel::ComPortBtnClick()

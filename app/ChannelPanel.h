@@ -17,14 +17,19 @@
 #include "app/display/ChannelData.h"
 #include "app/send/EnterSends.h"
 
+#include "platform/serial/ComTypes.h"
+
 #include <QFrame>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class TChannelSender;
+class QComboBox;
+class TSerForm;
 class TransmitInput;
 struct TSendChannel;
 
@@ -69,7 +74,9 @@ public:
     // item table does nothing; the port combo sets the channel's PortName.
     // The rate box's "other..." passes its custom rate (none: nothing); the
     // user's choice of it asks for the rate first (RateCombo).
-    // The setters may raise EComPort on an open port that refuses a value.
+    // The setters may raise EComPort on an open port that refuses a value;
+    // before the error goes on, the channel's notice names the setting and
+    // what the port kept, and the combo boxes show the settings it kept.
     void PortComboChange();
     void BaudComboChange();
     void ParityComboChange();
@@ -160,10 +167,10 @@ private:
     void BindTransmitField();
     void ConnectPort();
     void WriteStatus(const QString& text);
-    // The sentences about the open port, in the notice: where other programs
-    // reach its far end, a rate its device did not make as asked, low
-    // latency its driver refused.
-    void ShowPortNotices();
+    // The sentences about the open port, in the notice, after lead: where
+    // other programs reach its far end, a rate its device did not make as
+    // asked, low latency its driver refused.
+    void ShowPortNotices(const QString& lead = {});
     // Shows the port's notices again when it goes out of scope, a line
     // setting having been applied (or refused) meanwhile.
     class NoticeRefresh {
@@ -173,12 +180,24 @@ private:
         {
         }
         ~NoticeRefresh();
+        // A sentence put before the port's notices (a refused setting).
+        void Lead(QString sentence) { lead_ = std::move(sentence); }
         NoticeRefresh(const NoticeRefresh&) = delete;
         NoticeRefresh& operator=(const NoticeRefresh&) = delete;
 
     private:
         ChannelPanel& panel_;
+        QString lead_;
     };
+    // Passes the table value of combo's selected item to the module through
+    // setter, as field of the line settings; an index outside the table does
+    // nothing.
+    template <typename Value>
+    void ApplyLineItem(const QComboBox* combo, std::optional<Value> (*lookup)(int), Value TLineSettings::*field,
+                       void (TSerForm::*setter)(int, Value));
+    // Names the refused setting before the port's notices and shows the
+    // settings the port kept in the combo boxes.
+    void ShowRefusedSetting(const TLineSettings& asked, NoticeRefresh& refresh);
 
     int channel_;
     ChannelControls controls_;

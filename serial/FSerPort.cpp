@@ -10,6 +10,7 @@
 #include "serial/LowLatencyNotice.h"
 #include "serial/PortTable.h"
 #include "serial/RateNotice.h"
+#include "serial/RefusedSetting.h"
 #include "serial/TransmitQueue.h"
 
 #include <QCoreApplication>
@@ -268,6 +269,20 @@ void TSerForm::SetStopBits(int channel, TStopBits value)
 {
     if (TComPortN* port = Port(channel))
         port->SetStopBits(value);
+}
+
+TLineSettings TSerForm::LineSettings(int channel)
+{
+    TComPortN* port = Port(channel);
+    return port ? port->LineSettings() : TLineSettings{};
+}
+
+std::string TSerForm::RefusedSetting(int channel, const TLineSettings& asked)
+{
+    TComPortN* port = Port(channel);
+    if (!port)
+        return {};
+    return RefusedSettingSentence(PortName(channel), port->DevicePath(), asked, port->LineSettings());
 }
 
 void TSerForm::SetHandshake(int, int)

@@ -84,6 +84,13 @@ public:
     void SetParity(int channel, TParityBits value);
     void SetDataBits(int channel, TDataBits value);
     void SetStopBits(int channel, TStopBits value);
+    // The line settings the channel's port holds (after a refused setting,
+    // those it kept).
+    TLineSettings LineSettings(int channel);
+    // After a line setter raised: what was asked and what the port kept, as
+    // a sentence for the user ("COM6: the server refused 1.5 stop bits; the
+    // port keeps 1").
+    std::string RefusedSetting(int channel, const TLineSettings& asked);
     void SetHandshake(int channel, int mode);
     void SetDTR(int channel, bool on);
     void SetRTS(int channel, bool on);

@@ -90,6 +90,14 @@ inline constexpr auto& kDataBitsItems = kDataBitsCombo.Captions;
 inline constexpr auto& kStopBitItems = kStopBitsCombo.Captions;
 inline constexpr auto& kHandshakeItems = kHandshakeCombo.Captions;
 
+// The item that stands for value; -1 (no selection) when no item offers it.
+template <typename Items, typename Value>
+constexpr int ItemOfValue(const Items& items, Value value)
+{
+    const auto found = std::ranges::find(items.Values, value);
+    return found == std::end(items.Values) ? -1 : static_cast<int>(found - std::begin(items.Values));
+}
+
 // The value of item `index`; nothing for an index outside the table
 // (-1 when no item is selected).
 std::optional<unsigned> BitRateOfItem(int index);

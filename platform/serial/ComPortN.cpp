@@ -153,9 +153,19 @@ void TComPortN::SetSetting(TLineSettings next)
 {
     if (next == settings_)
         return;
+    const TLineSettings kept = settings_;
     settings_ = next;
-    if (state_ == TState::Open)
-        ApplySettings();
+    if (state_ != TState::Open)
+        return;
+    const TSysResult r = ApplyToDevice();
+    if (r.Ok())
+        return;
+    // The device keeps what it had, and so does the component; the old
+    // settings go to the device again in case the refusal left part of the
+    // new ones applied (a pseudo-terminal drops parity with 5 data bits).
+    settings_ = kept;
+    static_cast<void>(ApplyToDevice());
+    throw EComPort(ComPortText::SetCommState, r.Error);
 }
 
 void TComPortN::SetBaudRate(TBaudRate value)

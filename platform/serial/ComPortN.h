@@ -25,11 +25,13 @@
 //   component.
 //
 // Errors: failures raise EComPort with the fixed text of the operation and
-// the errno. A device without modem lines (a pseudo-terminal) is no failure:
-// its CTS and DSR read off and DTR/RTS changes do nothing. A device that hangs
-// up (pulled adapter, closed pseudo-terminal peer) ends the event thread and
-// raises OnDeviceLost once, LastLoss telling why; the port stays open until
-// Close, and its writes then fail.
+// the errno. A line setting the open device refuses raises, and the
+// component keeps the settings the device had (sent to it once more). A
+// device without modem lines (a pseudo-terminal) is no failure: its CTS and
+// DSR read off and DTR/RTS changes do nothing. A device that hangs up (pulled
+// adapter, closed pseudo-terminal peer) ends the event thread and raises
+// OnDeviceLost once, LastLoss telling why; the port stays open until Close,
+// and its writes then fail.
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/thread/ComThread.h"
 #include "platform/serial/ComTypes.h"

@@ -444,7 +444,9 @@ TEST(OpenPortSettings, ParityDataAndStopBitChoicesWhileConnectedReachTheDevice)
     EXPECT_EQ(rig.Sim(2).Applied(), before);
 }
 
-TEST(OpenPortSettings, ARefusedSettingIsShownOnceAndTheComboKeepsTheChoice)
+// The message box stays as it was; the channel's notice also names the
+// setting and what the port kept, and the combo boxes show what it kept.
+TEST(OpenPortSettings, ARefusedSettingIsShownOnceAndTheComboShowsWhatThePortKept)
 {
     ChannelRig rig;
     rig.Connect(1);
@@ -452,13 +454,19 @@ TEST(OpenPortSettings, ARefusedSettingIsShownOnceAndTheComboKeepsTheChoice)
     // The handler itself lets the error out; where the user's choice runs
     // it, the error is shown once.
     rig.Controls(1).BaudCombo->setCurrentIndex(12);
+    ::testing::internal::CaptureStderr();
     EXPECT_THROW(rig.Channel(1).BaudComboChange(), EComPort);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "zandrel: COM1: the device refused 115200 baud; the port keeps 9600\n");
     ASSERT_TRUE(rig.errors.empty());
     ChannelRig::Choose(rig.Controls(1).BaudCombo, 11);
     ASSERT_EQ(rig.errors.size(), 1u);
     EXPECT_EQ(rig.errors[0], QStringLiteral("SetCommState function failed (win error code: %1)").arg(EINVAL));
-    EXPECT_EQ(rig.Controls(1).BaudCombo->currentText(), QStringLiteral("57600Bd"));
-    EXPECT_EQ(rig.Port(1).BaudRate(), br57600);
+    EXPECT_EQ(rig.Controls(1).BaudCombo->currentText(), QStringLiteral("9600Bd"));
+    EXPECT_EQ(rig.Port(1).BaudRate(), br9600);
+    EXPECT_EQ(rig.window->StatusText(0),
+              QStringLiteral("COM1: the device refused 57600 baud; the port keeps 9600"));
+    EXPECT_EQ(rig.window->StatusText(2), QString()) << "the other channel's panel";
     EXPECT_EQ(StateOf(rig, 1), kConnected);
 
     // The program goes on: the next accepted setting reaches the device.

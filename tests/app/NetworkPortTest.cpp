@@ -229,6 +229,14 @@ TEST_F(Ser2NetPorts, EveryRateAndStopSizeReadsBackOnThePseudoTerminalBehindTheSe
     ASSERT_EQ(w.errors.size(), 1u) << w.errors.back().toStdString();
     EXPECT_EQ(w.errors[0], QStringLiteral("SetCommState function failed (win error code: %1)").arg(ETIMEDOUT));
     EXPECT_TRUE(w.Port(1).Connected());
+    // The channel's panel says what happened, and the box shows what the port kept.
+    EXPECT_EQ(w.window->StatusText(0), QStringLiteral("COM1: the server refused 1.5 stop bits; the port keeps 1"));
+    EXPECT_EQ(c.StopBitCombo->currentIndex(), stopItem(sbOneStopBit));
+    EXPECT_EQ(w.Port(1).StopBits(), sbOneStopBit);
+    // The port goes on: the next setting is answered.
+    NetWindow::Choose(c.DataBitsCombo, 3);
+    EXPECT_EQ(w.errors.size(), 1u);
+    EXPECT_EQ(RfcPtyLine().CFlag & CSIZE, static_cast<tcflag_t>(CS8));
 }
 
 TEST_F(Ser2NetPorts, ARefusedOrFailedServerOnlyBeepsAndTheButtonSpringsBack)

@@ -198,6 +198,12 @@ TRawLine TSimulatedDevice::Applied() const
     return applied_;
 }
 
+int TSimulatedDevice::ApplyCount() const
+{
+    std::lock_guard lock(mutex_);
+    return applyCount_;
+}
+
 std::string TSimulatedDevice::OpenedPath() const
 {
     std::lock_guard lock(mutex_);
@@ -257,6 +263,7 @@ void TSimulatedDevice::Close()
 TSysResult TSimulatedDevice::Apply(const TRawLine& line, TRateReadBack& rate)
 {
     std::lock_guard lock(mutex_);
+    ++applyCount_;
     if (applyError_ != 0)
         return SysFailure("ioctl(TCSETS2)", applyError_);
     const std::uint32_t made = rateMaker_ ? rateMaker_(line.Speed, running_) : line.Speed;

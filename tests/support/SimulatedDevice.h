@@ -54,6 +54,8 @@ public:
     int BreaksSent() const;
     std::chrono::steady_clock::duration LastBreakHeld() const;
     TRawLine Applied() const;
+    // How many times the port applied settings, refused ones included.
+    int ApplyCount() const;
     std::string OpenedPath() const;
     bool IsOpen() const;
     // How often the port read the input lines and the change counts (its
@@ -108,6 +110,7 @@ private:
     int lowLatencyError_ = 0;
     bool lowLatency_ = false;
     std::uint32_t running_ = 0;
+    int applyCount_ = 0;
     std::string path_;
     std::vector<std::uint8_t> sent_;
 };

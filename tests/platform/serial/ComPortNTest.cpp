@@ -443,11 +443,17 @@ TEST_F(ComPortSim, RefusedCombinationFailsTheOpenAndLeavesThePortClosed)
     EXPECT_NO_THROW(port->Open());
 }
 
-TEST_F(ComPortSim, RefusedSettingWhileOpenRaisesAndIsKept)
+// A refused setting raises, and the component keeps what the device has:
+// the settings before it, which go to the device once more.
+TEST_F(ComPortSim, RefusedSettingWhileOpenRaisesAndTheOldSettingsStay)
 {
     port->Open();
+    const TRawLine before = sim->Applied();
+    const int appliedBefore = sim->ApplyCount();
     EXPECT_THROW(port->SetStopBits(sbOne5StopBits), EComPort);
-    EXPECT_EQ(port->StopBits(), sbOne5StopBits);
+    EXPECT_EQ(port->StopBits(), sbTwoStopBits);
+    EXPECT_EQ(sim->Applied(), before);
+    EXPECT_EQ(sim->ApplyCount(), appliedBefore + 1) << "the old settings are applied again";
     EXPECT_NO_THROW(port->SetStopBits(sbOneStopBit));
     sim->SetApplyError(EIO);
     try {
@@ -456,8 +462,13 @@ TEST_F(ComPortSim, RefusedSettingWhileOpenRaisesAndIsKept)
     } catch (const EComPort& e) {
         EXPECT_STREQ(e.what(), "SetCommState function failed (win error code: 5)");
     }
-    EXPECT_EQ(port->BaudRate(), br300);
+    EXPECT_EQ(port->BaudRate(), br9600);
+    EXPECT_EQ(port->StopBits(), sbOneStopBit);
     EXPECT_TRUE(port->Connected());
+    // Closed, a setting is only stored.
+    port->Close();
+    port->SetBaudRate(br300);
+    EXPECT_EQ(port->BaudRate(), br300);
 }
 
 TEST_F(ComPortSim, OpenFailureRaisesWithTheSystemError)

@@ -390,7 +390,9 @@ TEST(Rfc2217Port, ASettingTheServerRefusesWhileOpenRaises)
         EXPECT_EQ(e.Text(), ComPortText::SetCommState);
         EXPECT_EQ(e.Code(), EINVAL);
     }
-    EXPECT_EQ(rig.port.DataBits(), dbSeven);
+    // The port keeps what the server kept, and asks for it again.
+    EXPECT_EQ(rig.port.DataBits(), dbEight);
+    EXPECT_EQ(server.Last(ComPort::SetDataSize), Bytes{8});
     EXPECT_TRUE(rig.port.Connected());
 }
 
