@@ -422,8 +422,7 @@ void ChannelPanel::Disconnect()
     // What was still to send ends here, told once in the status panel.
     sender_->PortClosed(QStringLiteral("the channel was disconnected"));
     connected_ = false;
-    if (SerForm)
-        SerForm->ClosePort(channel_);
+    const std::size_t dropped = SerForm ? SerForm->ClosePort(channel_) : 0;
     if (portNoticesShown_) {
         portNoticesShown_ = false;
         WriteNotice(QString());
@@ -436,6 +435,11 @@ void ChannelPanel::Disconnect()
     controls_.InputList->setEnabled(false);
     WriteStatus(QStringLiteral("disconnected"));
     controls_.BrkLed->SetChecked(false);
+    // Said once the channel reads "disconnected"; the user's own disconnect
+    // is no failure.
+    if (dropped > 0 && !windowClosing_)
+        ReportNotice(QString::fromStdString(
+            DroppedBytesSentence(controls_.PortCombo->currentText().toStdString(), dropped)));
 }
 
 void ChannelPanel::DeviceLost()

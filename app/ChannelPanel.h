@@ -21,6 +21,7 @@
 
 #include <QFrame>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -225,20 +225,19 @@ bool TSerForm::OpenPort(int channel)
     return port->Connected();
 }
 
-void TSerForm::ClosePort(int channel)
+std::size_t TSerForm::ClosePort(int channel)
 {
     TComPortN* port = Port(channel);
     if (!port)
-        return;
-    // Bytes still waiting can no longer go: the user hears of it once.
-    const bool dropped = Transmit(channel).Drop() > 0;
+        return 0;
+    // Bytes still waiting can no longer go; the caller tells the user.
+    const std::size_t dropped = Transmit(channel).Drop();
     try {
         port->Close();
     } catch (const std::exception&) {
         // The port is closed all the same.
     }
-    if (dropped)
-        SendFailed(channel, EComPort(ComPortText::Write, EBADF));
+    return dropped;
 }
 
 void TSerForm::SetBaudRate(int channel, TBaudRate value)
@@ -269,6 +268,12 @@ void TSerForm::SetStopBits(int channel, TStopBits value)
 {
     if (TComPortN* port = Port(channel))
         port->SetStopBits(value);
+}
+
+std::string DroppedBytesSentence(const std::string& portName, std::size_t count)
+{
+    const std::string bytes = count == 1 ? "1 typed byte was" : std::to_string(count) + " typed bytes were";
+    return portName + ": " + bytes + " not sent";
 }
 
 TLineSettings TSerForm::LineSettings(int channel)
@@ -446,7 +451,9 @@ void TSerForm::DeviceVanished(int channel)
         sink_->DeviceLost(channel);
         return;
     }
-    ClosePort(channel);
+    if (const std::size_t dropped = ClosePort(channel))
+        PrintErrorLine("channel " + std::to_string(channel) + ": "
+                       + DroppedBytesSentence(PortName(channel), dropped));
 }
 
 void TSerForm::ComPort1RxChar(std::size_t) { ForwardReceived(1); }

@@ -15,14 +15,16 @@
 // keeping the reason as a sentence for the window and writing one line on
 // stderr), ClosePort, SetDTR, SetRTS and the receive
 // forwarding swallow them; the line setters let EComPort reach the caller,
-// and so does SendByte on a closed port. A write that fails while bytes wait,
-// and a ClosePort that drops waiting bytes, are told once to the sink
-// (SendFailed); every waiting byte then ends quietly.
+// and so does SendByte on a closed port. A write that fails while bytes wait
+// is told once to the sink (SendFailed); every waiting byte then ends
+// quietly. ClosePort drops the bytes still waiting and returns how many: the
+// caller's own close is no failure, and the caller says so once it is done.
 #include "platform/record/RecordEvent.h"
 #include "platform/serial/ComPortN.h"
 
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +33,10 @@
 class TChannelRecorder;
 class TTransmitQueue;
 class TChannelSink;
+
+// What closing a port dropped, for the user ("COM6: 6 typed bytes were not
+// sent"); the close is named no failure.
+std::string DroppedBytesSentence(const std::string& portName, std::size_t count);
 
 class TSerForm : public QWidget {
     Q_OBJECT
@@ -77,7 +83,9 @@ public:
     std::string LowLatencyNotice(int channel) const;
     // The device path a port name stands for now (the user's table first).
     std::string DeviceFor(const std::string& portName) const;
-    void ClosePort(int channel);
+    // Closes the channel's port; the typed bytes still waiting are dropped,
+    // and their number returned.
+    std::size_t ClosePort(int channel);
     void SetBaudRate(int channel, TBaudRate value);
     // Any rate in bit/s; the port maps one beyond its enumeration to brCustom.
     void SetBitRate(int channel, unsigned bitsPerSecond);

@@ -39,6 +39,15 @@ void ReportUnhandledError(const QString& message)
     QMessageBox::critical(BoxParent(), QApplication::applicationDisplayName(), message);
 }
 
+void ReportNotice(const QString& message)
+{
+    if (ErrorHook()) {
+        ErrorHook()(message);
+        return;
+    }
+    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+}
+
 void ReportUnhandledError(const std::exception& error)
 {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));

@@ -348,17 +348,26 @@ protected:
     LineDisplay* field() { return rig.Controls(1).InputList; }
     std::string transmitted() { return Bytes(rig.Channel(1).Data().Transmitted()); }
 
-    const QString writeFailed = QStringLiteral("WriteFile function failed (win error code: %1)").arg(EBADF);
+    const QString notSent = QStringLiteral("COM1: 1 typed byte was not sent");
     ChannelRig rig;
 };
 
 INSTANTIATE_TEST_SUITE_P(Entries, SendWaitTest, ::testing::Values(Entry::Keys, Entry::SendAsTyped),
                          [](const auto& info) { return info.param == Entry::Keys ? "Keys" : "SendAsTyped"; });
 
-TEST_P(SendWaitTest, ADisconnectDuringTheWaitFailsTheNextWriteAndShowsTheErrorOnce)
+// The disconnect is done first, then the channel says what it dropped,
+// without calling the user's own disconnect a failure.
+TEST_P(SendWaitTest, ADisconnectDuringTheWaitSaysOnceAfterwardsThatTheByteWasNotSent)
 {
+    QString stateWhenSaid;
+    const auto hook = SetErrorReportHook([&](const QString& message) {
+        rig.errors.push_back(message);
+        stateWhenSaid = rig.window->StatusText(1);
+    });
     TypeWhile([this] { rig.Controls(1).ComPortBtn->click(); });
-    EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
+    SetErrorReportHook(hook);
+    EXPECT_EQ(rig.errors, std::vector<QString>{notSent});
+    EXPECT_EQ(stateWhenSaid, QStringLiteral("disconnected"));
     EXPECT_FALSE(rig.Port(1).Connected());
     EXPECT_FALSE(rig.Controls(1).ComPortBtn->isChecked());
     EXPECT_TRUE(rig.Sim(1).Sent().empty());
@@ -400,25 +409,28 @@ TEST_P(SendWaitTest, AWindowShownAgainAfterAClosedWaitReportsAFailedSendOnceMore
     rig.Connect(1);
     ASSERT_TRUE(rig.Port(1).Connected());
     TypeWhile([this] { rig.Controls(1).ComPortBtn->click(); });
-    EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
+    EXPECT_EQ(rig.errors, std::vector<QString>{notSent});
 }
 
 TEST_P(SendWaitTest, ApplyingASessionDuringTheWaitResetsTheChannelAndEndsTheSend)
 {
     TypeWhile([this] { rig.window->ApplySession(); });
-    EXPECT_EQ(rig.errors, std::vector<QString>{writeFailed});
+    EXPECT_EQ(rig.errors, std::vector<QString>{notSent});
     EXPECT_FALSE(rig.Port(1).Connected());
     EXPECT_FALSE(rig.Controls(1).InputList->isEnabled());
     EXPECT_EQ(transmitted(), "");
     EXPECT_EQ(Text(field()->Lines()), "");
 }
 
-TEST_P(SendWaitTest, ADeviceThatVanishesDuringTheWaitFailsTheSendOnceAndDisconnectsWithABeep)
+// The vanished device disconnects the channel, which then says what it
+// dropped (or the failed write comes first and says so).
+TEST_P(SendWaitTest, ADeviceThatVanishesDuringTheWaitEndsTheSendWithOneMessageAndDisconnectsWithABeep)
 {
     TypeWhile([this] { rig.Sim(1).HangUp(); });
     EXPECT_TRUE(QTest::qWaitFor([this] { return !rig.Controls(1).ComPortBtn->isChecked(); }, 5000));
     ASSERT_EQ(rig.errors.size(), 1u);
-    EXPECT_TRUE(rig.errors[0].startsWith(QStringLiteral("WriteFile function failed"))) << rig.errors[0].toStdString();
+    EXPECT_TRUE(rig.errors[0] == notSent || rig.errors[0].startsWith(QStringLiteral("WriteFile function failed")))
+        << rig.errors[0].toStdString();
     EXPECT_EQ(rig.beeps, 1);
     EXPECT_FALSE(rig.Port(1).Connected());
     EXPECT_FALSE(field()->isEnabled());
@@ -559,16 +571,17 @@ TEST_F(StalledLineTest, BytesLeaveInTheOrderTheyWereGiven)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(StalledLineTest, ADisconnectWhileSendsWaitShowsOneErrorAndTakesEffectAtOnce)
+TEST_F(StalledLineTest, ADisconnectWhileSendsWaitSaysOnceHowManyBytesWereNotSentAndTakesEffectAtOnce)
 {
     Type('a', 30000);
-    ASSERT_GT(ports->SendWaiting(1), 0u) << "the line never filled up";
+    const std::size_t waiting = ports->SendWaiting(1);
+    ASSERT_GT(waiting, 1u) << "the line never filled up";
     Controls().ComPortBtn->click();
     EXPECT_FALSE(ports->ComPort1.Connected());
     EXPECT_FALSE(Controls().InputList->isEnabled());
     // A retry of the transmit queue, were it left running, would be due.
     ASSERT_TRUE(RunTimersDue(5 * TTransmitQueue::kRetryMs));
-    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("WriteFile function failed (win error code: %1)").arg(EBADF)});
+    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("COM1: %1 typed bytes were not sent").arg(waiting)});
     EXPECT_EQ(ports->SendWaiting(1), 0u);
 }
 

@@ -370,7 +370,6 @@ TEST_F(SerFormSim, WaitingBytesEndWithOneReport)
         int Error;
     };
     const Case cases[] = {
-        {"port closed", [&] { form->ClosePort(1); }, EBADF},
         {"device hung up", [&] { sim[1]->HangUp(); }, EIO},
     };
     for (const Case& c : cases) {
@@ -397,6 +396,24 @@ TEST_F(SerFormSim, WaitingBytesEndWithOneReport)
     EXPECT_THROW(form->SendByte(1, 0x41), EComPort);
 }
 
+// Closing is no failure: the bytes still waiting are dropped and counted for
+// the caller, and the sink hears nothing.
+TEST_F(SerFormSim, ClosingDropsTheWaitingBytesAndSaysHowMany)
+{
+    ASSERT_TRUE(form->OpenPort(1));
+    sim[1]->SetAcceptWrites(false);
+    for (const std::uint8_t b : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}})
+        form->SendByte(1, b);
+    EXPECT_EQ(form->ClosePort(1), 3u);
+    ASSERT_TRUE(RunTimersDue(3 * TTransmitQueue::kRetryMs));
+    EXPECT_TRUE(sink.sendFailures.empty());
+    EXPECT_EQ(form->SendWaiting(1), 0u);
+    EXPECT_TRUE(sim[1]->Sent().empty());
+    EXPECT_EQ(form->ClosePort(1), 0u) << "closed already";
+    ASSERT_TRUE(form->OpenPort(1));
+    EXPECT_EQ(form->ClosePort(1), 0u) << "nothing waited";
+}
+
 TEST_F(SerFormSim, WithoutASinkAFailedSendIsOneLineOnStandardError)
 {
     form->SetSink(nullptr);
@@ -404,9 +421,14 @@ TEST_F(SerFormSim, WithoutASinkAFailedSendIsOneLineOnStandardError)
     sim[1]->SetAcceptWrites(false);
     form->SendByte(1, 0x41);
     ::testing::internal::CaptureStderr();
-    form->ClosePort(1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "zandrel: channel 1: WriteFile function failed (win error code: " + std::to_string(EBADF) + ")\n");
+    sim[1]->HangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ComPort1.Connected(); }, kWaitMs));
+    // The vanished device closes the port, or the failed write comes first.
+    const std::string line = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(
+        line == "zandrel: channel 1: COM1: 1 typed byte was not sent\n"
+        || line == "zandrel: channel 1: WriteFile function failed (win error code: " + std::to_string(EIO) + ")\n")
+        << line;
 }
 
 TEST_F(SerFormSim, DestroyingTheFormWithBytesWaitingIsQuiet)
