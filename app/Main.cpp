@@ -42,6 +42,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -216,7 +217,8 @@ void TTermMain::PrintChannel(int channel)
     ChannelPanel& panel = Channel(channel);
     // A mode change still laying out its lines finishes first: all of them print.
     panel.Data().FinishRebuild();
-    if (!AskToPrintReceived(panel.Controls().OutPutList->Lines(), *printer_, askPrinter))
+    const QString title = PrintJobTitle(channel, panel.Controls().PortCombo->currentText());
+    if (!AskToPrintReceived(panel.Controls().OutPutList->Lines(), *printer_, askPrinter, title))
         return;
     print_->Start(
         panel.Data(), channel, [&panel](const QString& text) { panel.WriteNotice(text); },

@@ -4,11 +4,14 @@
 #include "platform/display/LineStore.h"
 #include "platform/print/TextPrinter.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QFont>
 #include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QStringList>
 
 namespace {
@@ -57,6 +60,35 @@ void ClearPageSelection(QPrinter& printer)
         DropCupsPageSelection(*engine);
 }
 
+// Qt's print dialog (its widgets' names), with the part that chooses pages:
+// the "Pages" group with its page set.
+constexpr const char* kPageChoiceGroup = "gbPrintRange";
+constexpr const char* kPageSetCombo = "pageSetCombo";
+
+// Hides the page part of the dialog it watches each time the dialog shows,
+// with "all pages" and no page set chosen.
+class PageChoiceRemover : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto* dialog = qobject_cast<QPrintDialog*>(watched);
+        if (!dialog)
+            return false;
+        if (auto* pageSet = dialog->findChild<QComboBox*>(QLatin1String(kPageSetCombo)))
+            pageSet->setCurrentIndex(0);
+        if (auto* all = dialog->findChild<QRadioButton*>(QStringLiteral("printAll")))
+            all->setChecked(true);
+        if (auto* group = dialog->findChild<QWidget*>(QLatin1String(kPageChoiceGroup)))
+            group->hide();
+        return false;
+    }
+};
+
 } // namespace
 
 QFont PrintReceivedFont()
@@ -67,13 +99,15 @@ QFont PrintReceivedFont()
     return font;
 }
 
-bool AskToPrintReceived(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter)
+bool AskToPrintReceived(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter,
+                        const QString& title)
 {
     if (lines.Count() == 0)
         return false;
     if (!askPrinter())
         return false;
     ClearPageSelection(printer);
+    printer.setDocName(title);
     return true;
 }
 
@@ -86,16 +120,28 @@ void PrintReceivedLines(const LineStore& lines, QPrinter& printer)
     job.Close();
 }
 
-void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter)
+QString PrintJobTitle(int channel, const QString& portName)
 {
-    if (AskToPrintReceived(lines, printer, askPrinter))
+    const QString title = QStringLiteral("Zandrel - channel %1").arg(channel);
+    return portName.isEmpty() ? title : title + QStringLiteral(" (") + portName + QLatin1Char(')');
+}
+
+void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter,
+                          const QString& title)
+{
+    if (AskToPrintReceived(lines, printer, askPrinter, title))
         PrintReceivedLines(lines, printer);
 }
 
 void ConfigurePrintDialog(QPrintDialog& dialog)
 {
     dialog.setObjectName(QStringLiteral("PrintDialog"));
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    // The dialog shows its page part again whenever a CUPS printer can
+    // select pages itself; it goes once the dialog has set itself up.
+    dialog.installEventFilter(new PageChoiceRemover(&dialog));
 }
 
 bool ExecPrintDialog(QPrintDialog& dialog)

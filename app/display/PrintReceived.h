@@ -9,6 +9,8 @@
 // (the job could not start, begin a page or finish) passes to the caller; the
 // lines after the failure are not printed. Printing changes no state of the
 // display.
+#include <QString>
+
 #include <functional>
 
 class LineStore;
@@ -24,21 +26,33 @@ QFont PrintReceivedFont();
 
 // The Print button's steps before the job: false for an empty display (no
 // dialog) or a cancelled dialog; true when the user chose to print, with the
-// dialog's page choices cleared (see PrintReceivedDisplay).
-bool AskToPrintReceived(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter);
+// dialog's page choices cleared (see PrintReceivedDisplay) and the job
+// titled title.
+bool AskToPrintReceived(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter,
+                        const QString& title = QString());
 
 // Prints every line the display holds once the job is open, each read when it
 // is written.
 void PrintReceivedLines(const LineStore& lines, QPrinter& printer);
 
-// The Print button's job in one go on the calling thread (the window prints
-// through ReceivedPrint instead): nothing for an empty display (no dialog);
-// otherwise the dialog step, and when it is accepted all lines, whatever pages the dialog
-// chose: its print range, and on a CUPS printer its "page-ranges" and
-// "page-set" job options, are cleared (other job options stay).
-void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter);
+// The job's title as print queues list it: "Zandrel - channel 2 (COM8)", or
+// without the port when none is chosen.
+QString PrintJobTitle(int channel, const QString& portName);
 
-// The window's print dialog: object name "PrintDialog", page-range fields on.
+// The Print button's job in one go on the calling thread (the window prints
+// through ReceivedPrint instead): nothing for an empty display (no dialog); otherwise the
+// dialog step, and when it is accepted all lines, whatever pages the dialog
+// chose: its print range, and on a CUPS printer its "page-ranges" and
+// "page-set" job options, are cleared (other job options stay, and so do
+// the copies and the orientation: they change how the lines reach paper,
+// not which lines do). The job carries title.
+void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter,
+                          const QString& title = QString());
+
+// The window's print dialog: object name "PrintDialog", without the part
+// that chooses pages (every page prints): no page range, current page or
+// selection, and no page set; each showing starts from "all pages", so a
+// page set of an earlier job cannot carry over.
 void ConfigurePrintDialog(QPrintDialog& dialog);
 
 // Runs the dialog modally; true when the user chose to print.

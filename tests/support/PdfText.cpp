@@ -80,6 +80,17 @@ int PdfPageCount(const QString& file)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+std::string PdfInfoField(const QString& file, const std::string& field)
+{
+    const QStringList lines = RunTool(QStringLiteral("pdfinfo"), {file}).split(QLatin1Char('\n'));
+    const QString start = QString::fromStdString(field) + QLatin1Char(':');
+    for (const QString& line : lines) {
+        if (line.startsWith(start))
+            return line.mid(start.size()).trimmed().toStdString();
+    }
+    return {};
+}
+
 std::vector<std::string> PdfFontNames(const QString& file)
 {
     const QStringList lines = RunTool(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'));

@@ -23,6 +23,10 @@ std::vector<std::vector<std::string>> PdfPageLines(const QString& file);
 // The page count pdfinfo reports.
 int PdfPageCount(const QString& file);
 
+// One field of pdfinfo's answer ("Title", "Page size"), trimmed; empty when
+// it has none.
+std::string PdfInfoField(const QString& file, const std::string& field);
+
 // The names of the fonts the file uses (pdffonts), without subset prefixes.
 std::vector<std::string> PdfFontNames(const QString& file);
 

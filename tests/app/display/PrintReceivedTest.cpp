@@ -6,16 +6,19 @@
 #include "platform/print/TextPrinter.h"
 #include "tests/support/PdfOutput.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -252,13 +255,71 @@ TEST_F(PrintReceivedTest, OutputErrorReachesTheCaller)
     EXPECT_THROW(Press(), PrintOutputError);
 }
 
-TEST(PrintDialogTest, ConfiguredWithPageRangeFields)
+TEST_F(PrintReceivedTest, TheJobCarriesTheChannelsTitle)
+{
+    lines_.Add("titled");
+    PrintReceivedDisplay(
+        lines_, printer_, [] { return true; }, PrintJobTitle(2, QStringLiteral("COM8")));
+    EXPECT_EQ(printer_.docName(), QStringLiteral("Zandrel - channel 2 (COM8)"));
+    EXPECT_EQ(PdfInfoField(file_, "Title"), "Zandrel - channel 2 (COM8)");
+}
+
+TEST(PrintJobTitle, NamesTheChannelAndItsPort)
+{
+    EXPECT_EQ(PrintJobTitle(2, QStringLiteral("COM8")), QStringLiteral("Zandrel - channel 2 (COM8)"));
+    EXPECT_EQ(PrintJobTitle(1, QStringLiteral("COM1")), QStringLiteral("Zandrel - channel 1 (COM1)"));
+    EXPECT_EQ(PrintJobTitle(1, QString()), QStringLiteral("Zandrel - channel 1"));
+}
+
+// Copies and orientation change how the lines reach paper, not which lines
+// do: they stay as the dialog set them.
+TEST_F(PrintReceivedTest, CopiesAndOrientationChosenInTheDialogTakeEffect)
+{
+    for (int i = 0; i < 60; ++i)
+        lines_.Add("received line " + std::to_string(100 + i));
+    PrintReceivedDisplay(lines_, printer_, [this] {
+        printer_.setPageOrientation(QPageLayout::Landscape);
+        printer_.setCopyCount(3);
+        return true;
+    });
+    EXPECT_EQ(printer_.copyCount(), 3);
+    EXPECT_EQ(printer_.pageLayout().orientation(), QPageLayout::Landscape);
+    const std::string size = PdfInfoField(file_, "Page size");
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%d x %d", &width, &height), 2) << size;
+    EXPECT_GT(width, height) << size;
+    EXPECT_EQ(PrintedLines(), ShownLines());
+}
+
+// Every page prints, so the dialog offers no choice of pages; a page set
+// chosen in an earlier showing does not carry over into the next.
+TEST(PrintDialogTest, OffersNoPageChoiceAndStartsEachShowingFromAllPages)
 {
     QPrinter printer;
     QPrintDialog dialog(&printer);
     ConfigurePrintDialog(dialog);
     EXPECT_EQ(dialog.objectName(), QStringLiteral("PrintDialog"));
-    EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintCurrentPage));
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+    auto* group = dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange"));
+    auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+    auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("printAll"));
+    ASSERT_NE(group, nullptr) << "Qt's print dialog names its page part so";
+    ASSERT_NE(pageSet, nullptr);
+    ASSERT_NE(all, nullptr);
+    ASSERT_GE(pageSet->count(), 3);
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        dialog.show();
+        EXPECT_TRUE(group->isHidden()) << "no page range, current page, selection or page set";
+        EXPECT_EQ(pageSet->currentIndex(), 0);
+        EXPECT_TRUE(all->isChecked());
+        // What the user left in the dialog.
+        pageSet->setCurrentIndex(2);
+        dialog.hide();
+    }
 }
 
 } // namespace
