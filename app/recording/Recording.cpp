@@ -4,13 +4,11 @@
 #include "platform/record/PcapngFormat.h"
 #include "serial/FSerPort.h"
 
-#include <cstring>
-
 namespace {
 
 QString ErrorText(const TSysResult& failure)
 {
-    return QString::fromLocal8Bit(std::strerror(failure.Error));
+    return QString::fromLocal8Bit(DescribeRecordFailure(failure));
 }
 
 QString CaptureWhat()

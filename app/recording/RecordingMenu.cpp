@@ -2,6 +2,7 @@
 
 #include "app/controls/EventBoundary.h"
 #include "app/controls/FileFolders.h"
+#include "app/recording/ChosenLink.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -47,7 +48,7 @@ void TRecordingMenu::CaptureItemClick()
         recording_.StopCapture();
         return;
     }
-    const QString path = AskCaptureFile();
+    const QString path = ConfirmedPath(AskCaptureFile(), QStringLiteral("the capture"));
     if (path.isEmpty())
         return;
     folders_.Chose(FileKind::Capture, path);
@@ -62,8 +63,11 @@ void TRecordingMenu::LogItemClick(int channel)
         recording_.StopLog(channel);
         return;
     }
-    const std::optional<TLogChoice> choice = AskLog(channel);
+    std::optional<TLogChoice> choice = AskLog(channel);
     if (!choice || choice->Path.isEmpty())
+        return;
+    choice->Path = ConfirmedPath(choice->Path, QStringLiteral("the log of channel %1").arg(channel));
+    if (choice->Path.isEmpty())
         return;
     lastLog_[channel - 1] = *choice;
     folders_.Chose(FileKind::Log, choice->Path);
@@ -97,6 +101,28 @@ std::optional<TLogChoice> TRecordingMenu::AskLog(int channel)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Choice();
+}
+
+QString TRecordingMenu::ConfirmedPath(const QString& path, const QString& what)
+{
+    const QString target = path.isEmpty() ? QString() : ChosenLinkTarget(path);
+    if (target.isEmpty())
+        return path;
+    if (!Ask(QStringLiteral("%1 is a symbolic link to %2.\nWrite %3 into %2?").arg(path, target, what)))
+        return {};
+    return target;
+}
+
+bool TRecordingMenu::Ask(const QString& question)
+{
+    if (questionStep_)
+        return questionStep_(question);
+    return QMessageBox::question(window_, QStringLiteral("Norvik Dual Terminal"), question) == QMessageBox::Yes;
+}
+
+void TRecordingMenu::SetQuestionStep(std::function<bool(const QString&)> step)
+{
+    questionStep_ = std::move(step);
 }
 
 void TRecordingMenu::Tell(const QString& message)

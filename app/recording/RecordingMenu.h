@@ -8,7 +8,9 @@
 // Each file dialog opens in the folder last used for its kind (FileFolders).
 // A file that cannot be opened, and a recording that stops by itself (full
 // disk, failed write, a disk that does not keep up), are told in a message
-// box that does not wait (the ports go on meanwhile).
+// box that does not wait (the ports go on meanwhile). A file chosen that is a
+// symbolic link is resolved once (ChosenLink.h): the user is asked whether to
+// record into the file it leads to, named in the question.
 //
 // Threads: UI thread only.
 #include "app/recording/LogDlg.h"
@@ -42,11 +44,17 @@ public:
     void SetCaptureFileStep(std::function<QString()> step);
     void SetLogDialogStep(std::function<std::optional<TLogChoice>(int channel, const TLogChoice& last)> step);
     void SetMessageStep(std::function<void(const QString&)> step);
+    // The answer to a question (true: yes).
+    void SetQuestionStep(std::function<bool(const QString&)> step);
 
 private:
     QString AskCaptureFile();
     std::optional<TLogChoice> AskLog(int channel);
     void Tell(const QString& message);
+    bool Ask(const QString& question);
+    // path, or the file a link there leads to once the user agreed; empty
+    // when the user declined.
+    QString ConfirmedPath(const QString& path, const QString& what);
     void UpdateCaptions();
 
     TRecording& recording_;
@@ -56,4 +64,5 @@ private:
     std::function<QString()> captureFileStep_;
     std::function<std::optional<TLogChoice>(int, const TLogChoice&)> logDialogStep_;
     std::function<void(const QString&)> messageStep_;
+    std::function<bool(const QString&)> questionStep_;
 };

@@ -4,8 +4,11 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,23 +22,63 @@ constexpr std::size_t kWriteBytes = 1024 * 1024;
 constexpr std::size_t kWakeBytes = 256 * 1024;
 constexpr auto kWriteDelay = std::chrono::milliseconds(50);
 
+// Opens path for writing without following a link there: a new file is made
+// (O_EXCL also refuses a dangling link), an existing one must be a regular
+// file. O_NONBLOCK: a FIFO without a reader fails instead of blocking.
+TSysResult OpenWithoutFollowing(const std::string& path, TRecordFile::TMode mode)
+{
+    const int flags =
+        O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mode == TRecordFile::TMode::Append ? O_APPEND : 0);
+    const TSysResult made = SysCall("open", ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+    if (made.Ok() || made.Error != EEXIST)
+        return made;
+    const TSysResult opened = SysCall("open", ::open(path.c_str(), flags));
+    if (!opened.Ok())
+        return opened.Error == ELOOP ? SysFailure(TRecordFile::kLinkStep, ELOOP) : opened;
+    const int fd = static_cast<int>(opened.Value);
+    struct stat st {};
+    TSysResult checked = SysCall("fstat", ::fstat(fd, &st));
+    if (checked.Ok() && !S_ISREG(st.st_mode))
+        checked = SysFailure(TRecordFile::kNotRegularStep, EINVAL);
+    if (checked.Ok() && mode == TRecordFile::TMode::Replace)
+        checked = SysCall("ftruncate", ::ftruncate(fd, 0));
+    if (!checked.Ok()) {
+        ::close(fd);
+        return checked;
+    }
+    return opened;
+}
+
+} // namespace
+
+std::string DescribeRecordFailure(const TSysResult& failure)
+{
+    const std::string_view step = failure.Call != nullptr ? failure.Call : "";
+    if (step == TRecordFile::kLinkStep)
+        return "it is a symbolic link, which is not followed";
+    if (step == TRecordFile::kNotRegularStep)
+        return "it is not a regular file";
+    return std::strerror(failure.Error);
 }
 
 std::unique_ptr<TRecordFile> TRecordFile::Open(const std::string& path, TMode mode,
                                                std::unique_ptr<TRecordFormat> format, QObject* context,
                                                TFailure onFailure, TSysResult& error)
 {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == TMode::Append ? O_APPEND : O_TRUNC);
-    const TSysResult opened = SysCall("open", ::open(path.c_str(), flags, 0666));
+    const TSysResult opened = OpenWithoutFollowing(path, mode);
     if (!opened.Ok()) {
         error = opened;
         return nullptr;
     }
     const int fd = static_cast<int>(opened.Value);
     struct stat st {};
-    const TSysResult stated = SysCall("fstat", ::fstat(fd, &st));
-    if (!stated.Ok()) {
-        error = stated;
+    TSysResult ready = SysCall("fstat", ::fstat(fd, &st));
+    // Writes may wait for the disk; the writer thread is there for that.
+    const int status = ready.Ok() ? ::fcntl(fd, F_GETFL) : 0;
+    if (ready.Ok())
+        ready = SysCall("fcntl", status < 0 ? -1 : ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK));
+    if (!ready.Ok()) {
+        error = ready;
         ::close(fd);
         return nullptr;
     }

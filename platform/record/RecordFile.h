@@ -28,6 +28,10 @@
 
 class QObject;
 
+// The reason of a failed Open or write in words ("it is a symbolic link,
+// which is not followed", else the errno's sentence).
+std::string DescribeRecordFailure(const TSysResult& failure);
+
 class TRecordFile {
 public:
     enum class TMode { Replace, Append };
@@ -39,9 +43,17 @@ public:
     static constexpr std::size_t kQueueBytes = 64 * 1024 * 1024;
     static constexpr std::size_t kEventCost = 64;
 
+    // Failures of Open that are no system call's own (TSysResult::Call).
+    static constexpr char kLinkStep[] = "symbolic link";
+    static constexpr char kNotRegularStep[] = "not a regular file";
+
     // Opens (creates) path and starts the writer thread; nullptr with error
     // set when the file cannot be opened. Append: the format's header is
-    // written only when the file is empty.
+    // written only when the file is empty. A link at path is never followed,
+    // also not one that points nowhere yet: a new file is made with O_EXCL
+    // and O_NOFOLLOW, an existing one opened with O_NOFOLLOW (kLinkStep), and
+    // only a regular file is written (kNotRegularStep; a FIFO is not waited
+    // on). Replace empties the file only once it is known to be one.
     static std::unique_ptr<TRecordFile> Open(const std::string& path, TMode mode,
                                              std::unique_ptr<TRecordFormat> format, QObject* context,
                                              TFailure onFailure, TSysResult& error);

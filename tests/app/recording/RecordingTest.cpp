@@ -24,6 +24,8 @@
 
 #include <set>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,51 @@ TEST_F(RecordingTest, FileThatCannotBeOpenedIsToldAndNothingStarts)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].startsWith("Log of channel 1 cannot start: "));
     EXPECT_FALSE(rig.window->Recording().Recording());
+}
+
+// A link chosen in the dialog is resolved once, there: the question names the
+// file it leads to, and the recording goes there only when the user agrees.
+// A link the recording meets at the path itself is refused.
+TEST_F(RecordingTest, AChosenLinkIsResolvedOnceWithTheTargetNamedAndOnlyOnYes)
+{
+    std::vector<QString> questions;
+    bool answer = false;
+    Menu().SetQuestionStep([&](const QString& question) {
+        questions.push_back(question);
+        return answer;
+    });
+    const QString target = Path("real.pcapng");
+    capturePath = Path("chosen.pcapng");
+    ASSERT_EQ(::symlink(target.toLocal8Bit().constData(), capturePath.toLocal8Bit().constData()), 0);
+
+    Menu().CaptureItem->trigger(); // "no"
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0],
+              capturePath + " is a symbolic link to " + target + ".\nWrite the capture into " + target + "?");
+    EXPECT_FALSE(rig.window->Recording().Recording());
+    EXPECT_FALSE(QFile::exists(target));
+
+    answer = true;
+    Menu().CaptureItem->trigger();
+    EXPECT_TRUE(rig.window->Recording().Capturing());
+    Menu().CaptureItem->trigger();
+    EXPECT_TRUE(QFileInfo(target).isFile()) << "the capture went to the link's target";
+    EXPECT_TRUE(QFileInfo(capturePath).isSymLink());
+
+    // A log: the existing target's resolved path is named.
+    logChoice[0] = TLogChoice{capturePath, TLogFormat::Raw, TRecordFile::TMode::Append};
+    Menu().LogItem[0]->trigger();
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_TRUE(
+        questions[2].endsWith("Write the log of channel 1 into " + QFileInfo(target).canonicalFilePath() + "?"))
+        << questions[2].toStdString();
+    EXPECT_TRUE(rig.window->Recording().Logging(1));
+    Menu().LogItem[0]->trigger();
+    EXPECT_TRUE(messages.empty());
+
+    // Not chosen through the dialog: the recording itself refuses the link.
+    EXPECT_EQ(rig.window->Recording().StartCapture(capturePath),
+              "Capture cannot start: " + capturePath + ": it is a symbolic link, which is not followed");
 }
 
 TEST_F(RecordingTest, TsharkShowsBothChannelsEveryByteTheLineChangeAndBothBreaks)

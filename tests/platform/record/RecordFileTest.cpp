@@ -11,15 +11,21 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -293,20 +299,108 @@ TEST_F(RecordFileTest, FullDiskStopsWithOneReportAndLeavesAValidCaptureOfWholeBl
     }
 }
 
-TEST_F(RecordFileTest, DeviceWithoutRoomFailsAtTheFirstWrite)
+// What another user may plant at the chosen path: the file is never opened
+// through a link, also not a dangling one, and only a regular file is
+// written (a device such as /dev/full, a FIFO, a folder are refused at once;
+// a FIFO is not waited on). Nothing behind the path is touched.
+TEST_F(RecordFileTest, ALinkOrAnythingButARegularFileAtThePathIsRefusedAndLeftAlone)
 {
-    TSysResult error;
-    auto file = TRecordFile::Open("/dev/full", TRecordFile::TMode::Append, std::make_unique<TTextLogFormat>(),
-                                  &context_, [this](const TSysResult& failure) { failures_.push_back(failure); },
-                                  error);
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(file->Push(Event(1, TRecordKind::Received, 0, {1})));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures_.empty(); }, 5000));
-    ASSERT_EQ(failures_.size(), 1u);
-    EXPECT_EQ(failures_[0].Error, ENOSPC);
-    EXPECT_EQ(file->Finish().Error, ENOSPC);
-    Settle();
-    EXPECT_EQ(failures_.size(), 1u);
+    const QString target = Path("victim");
+    struct Case {
+        const char* title;
+        std::function<QString()> plant; // returns the path to open
+        const char* step;
+        int error;
+    };
+    const auto writeVictim = [&] {
+        QFile file(target);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("keep me");
+    };
+    int reader = -1;
+    const Case cases[] = {
+        {"a link to an existing file",
+         [&] {
+             writeVictim();
+             QFile::remove(Path("link.pcapng"));
+             EXPECT_EQ(::symlink(target.toLocal8Bit().constData(), Path("link.pcapng").toLocal8Bit().constData()),
+                       0);
+             return Path("link.pcapng");
+         },
+         TRecordFile::kLinkStep, ELOOP},
+        {"a dangling link",
+         [&] {
+             QFile::remove(target);
+             QFile::remove(Path("dangling.pcapng"));
+             EXPECT_EQ(
+                 ::symlink(target.toLocal8Bit().constData(), Path("dangling.pcapng").toLocal8Bit().constData()),
+                 0);
+             return Path("dangling.pcapng");
+         },
+         TRecordFile::kLinkStep, ELOOP},
+        {"a FIFO with a reader",
+         [&] {
+             if (!QFileInfo::exists(Path("fifo"))) {
+                 EXPECT_EQ(::mkfifo(Path("fifo").toLocal8Bit().constData(), 0600), 0);
+             }
+             if (reader < 0)
+                 reader = ::open(Path("fifo").toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+             EXPECT_GE(reader, 0);
+             return Path("fifo");
+         },
+         TRecordFile::kNotRegularStep, EINVAL},
+        {"a FIFO without a reader",
+         [&] {
+             if (reader >= 0)
+                 ::close(reader);
+             reader = -1;
+             return Path("fifo");
+         },
+         "open", ENXIO},
+        {"a device", [] { return QStringLiteral("/dev/full"); }, TRecordFile::kNotRegularStep, EINVAL},
+        {"a folder", [&] { return dir_.path(); }, "open", EISDIR},
+    };
+    for (const Case& c : cases) {
+        for (const auto mode : {TRecordFile::TMode::Replace, TRecordFile::TMode::Append}) {
+            SCOPED_TRACE(std::string(c.title) + (mode == TRecordFile::TMode::Append ? ", append" : ", replace"));
+            const QString path = c.plant();
+            TSysResult error;
+            auto file = TRecordFile::Open(path.toStdString(), mode, std::make_unique<TRawLogFormat>(), &context_,
+                                          {}, error);
+            EXPECT_FALSE(file);
+            EXPECT_STREQ(error.Call, c.step);
+            EXPECT_EQ(error.Error, c.error);
+            EXPECT_FALSE(DescribeRecordFailure(error).empty());
+        }
+        if (std::string(c.title) == "a link to an existing file") {
+            const Bytes kept = FileBytes(target);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me") << "the link's target is not touched";
+        }
+        if (std::string(c.title) == "a dangling link") {
+            EXPECT_FALSE(QFile::exists(target)) << "nothing is made where the link points";
+        }
+    }
+    if (reader >= 0)
+        ::close(reader);
+    EXPECT_EQ(DescribeRecordFailure(SysFailure(TRecordFile::kLinkStep, ELOOP)),
+              "it is a symbolic link, which is not followed");
+    EXPECT_EQ(DescribeRecordFailure(SysFailure(TRecordFile::kNotRegularStep, EINVAL)), "it is not a regular file");
+    EXPECT_EQ(DescribeRecordFailure(SysFailure("open", ENOENT)), "No such file or directory");
+}
+
+// A new file is made; an existing regular file is opened (see also
+// AppendKeepsWhatTheFileHeldAndReplaceDropsIt).
+TEST_F(RecordFileTest, ANewFileIsMadeAndAnExistingRegularOneOpened)
+{
+    for (const auto mode : {TRecordFile::TMode::Replace, TRecordFile::TMode::Append}) {
+        QFile::remove(Path("new.raw"));
+        auto file = Open("new.raw", std::make_unique<TRawLogFormat>(), mode);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->Push(Event(1, TRecordKind::Received, 0, {'a'})));
+        EXPECT_TRUE(file->Finish().Ok());
+        const Bytes got = FileBytes(Path("new.raw"));
+        EXPECT_EQ(std::string(got.begin(), got.end()), "a");
+    }
 }
 
 TEST_F(RecordFileTest, FileThatCannotBeOpenedGivesTheError)
