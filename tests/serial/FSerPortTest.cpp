@@ -423,8 +423,12 @@ TEST_F(SerFormSim, WithoutASinkAFailedSendIsOneLineOnStandardError)
     ::testing::internal::CaptureStderr();
     sim[1]->HangUp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ComPort1.Connected(); }, kWaitMs));
-    // The vanished device closes the port, or the failed write comes first.
-    const std::string line = ::testing::internal::GetCapturedStderr();
+    // The vanished device closes the port, or the failed write comes first;
+    // the loss itself has its own line, which comes first.
+    std::string line = ::testing::internal::GetCapturedStderr();
+    const std::string lost = "zandrel: lost COM1 (/dev/sim-COM1): ";
+    if (line.starts_with(lost))
+        line.erase(0, line.find('\n') + 1);
     EXPECT_TRUE(
         line == "zandrel: channel 1: COM1: 1 typed byte was not sent\n"
         || line == "zandrel: channel 1: WriteFile function failed (win error code: " + std::to_string(EIO) + ")\n")
