@@ -154,11 +154,13 @@ TEST_P(ConnectionTest, ARateTheDeviceDoesNotMakeIsToldInTheWidePanel)
 
     ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(256000));
     EXPECT_EQ(rig.errors.size(), 1u);
-    EXPECT_EQ(notice(), "COM1: asked 256000 Bd, the adapter runs 921000 Bd");
+    EXPECT_EQ(notice(), "COM1: the device refused 256000 baud; the port keeps 921600");
+    EXPECT_EQ(rig.Controls(channel()).BaudCombo->currentIndex(), ItemOfRate(921600));
     EXPECT_EQ(StateOf(rig, channel()), kConnected);
 
     rig.Controls(channel()).ComPortBtn->click();
     EXPECT_EQ(notice(), "");
+    ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(256000));
     rig.Controls(channel()).ComPortBtn->click();
     EXPECT_EQ(StateOf(rig, channel()), kDisconnected);
     EXPECT_EQ(rig.beeps, 1);

@@ -383,12 +383,14 @@ TEST_F(ComPortSim, TheRateReadBackIsMadeRunOrRefused)
         EXPECT_EQ(e.Text(), "SetCommState function failed");
         EXPECT_EQ(e.Code(), EINVAL);
     }
-    EXPECT_EQ(port->BaudRate(), br256000);   // the component keeps the value
-    EXPECT_EQ(port->Rate(), (TComPortN::TRateInForce{256000, 3000000}));
+    // The component keeps the rate the device ran, asked of it once more.
+    EXPECT_EQ(BitsPerSecondOf(port->LineSettings()), 3500000u);
+    EXPECT_EQ(port->Rate(), (TComPortN::TRateInForce{3500000, 3000000}));
     EXPECT_TRUE(port->Connected());
     port->Close();
 
     // At the open the refusal fails it, naming the step.
+    port->SetBaudRate(br256000);
     EXPECT_THROW(port->Open(), EComPort);
     EXPECT_FALSE(port->Connected());
     EXPECT_STREQ(port->LastOpenFailure().Call, TComPortN::kRateStep);

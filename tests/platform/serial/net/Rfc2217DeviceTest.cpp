@@ -361,7 +361,9 @@ TEST(Rfc2217Port, TheServersAnswerIsTheRateTheLineRuns)
     } catch (const EComPort& e) {
         EXPECT_EQ(e.Code(), EINVAL);
     }
-    EXPECT_EQ(rig.port.Rate(), (TComPortN::TRateInForce{1500000, 74900}));
+    // The port keeps (and asks again for) the rate the line ran.
+    EXPECT_EQ(BitsPerSecondOf(rig.port.LineSettings()), 74880u);
+    EXPECT_EQ(rig.port.Rate(), (TComPortN::TRateInForce{74880, 74900}));
     EXPECT_TRUE(rig.port.Connected());
     rig.port.Close();
 
