@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder, installs it with apt-get,
+# Builds the Debian package from a build folder, checks it with lintian (any
+# error fails; warnings and notes are shown), installs it with apt-get,
 # runs the installed program as an unprivileged user with a private HOME,
 # checks that it saved its session under that HOME, and removes the package.
 # Needs root. BUILD_DIR: the build folder (default build).
@@ -13,6 +14,12 @@ deb=$(ls "$build_dir"/zandrel_*_*.deb | head -n 1)
 [ -f "$deb" ] || fail "no package built"
 echo "package: $(basename "$deb")"
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt libraries"
+report=$(lintian --fail-on error --display-info "$deb") || { echo "$report"; fail "lintian finds errors"; }
+echo "$report"
+# Lintian only notes a build without hardening or with a .comment section.
+if grep -E 'hardening-no-|binary-has-unneeded-section' <<<"$report"; then
+  fail "the executable is not hardened and stripped as a Debian package is"
+fi
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y "$deb" >/dev/null

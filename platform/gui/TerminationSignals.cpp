@@ -16,7 +16,7 @@ void OnSignal(int signalNumber)
     const int saved = errno;
     const auto number = static_cast<unsigned char>(signalNumber);
     // A full pipe already holds a request; nothing is lost by dropping this one.
-    static_cast<void>(::write(writeEnd, &number, 1));
+    [[maybe_unused]] const ssize_t written = ::write(writeEnd, &number, 1);
     errno = saved;
 }
 

@@ -14,7 +14,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/zandrel share/applications/zandrel.desktop \
          share/icons/hicolor/scalable/apps/zandrel.svg share/icons/hicolor/48x48/apps/zandrel.png \
-         share/metainfo/org.zandrel.Zandrel.metainfo.xml share/man/man1/zandrel.1; do
+         share/metainfo/org.zandrel.Zandrel.metainfo.xml share/man/man1/zandrel.1.gz \
+         share/doc/zandrel/copyright share/doc/zandrel/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 desktop-file-validate "$prefix/share/applications/zandrel.desktop" || fail "desktop entry"
@@ -22,7 +23,9 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.zandrel.Zandrel.metai
   || fail "metainfo: $(appstreamcli validate --no-net "$prefix/share/metainfo/org.zandrel.Zandrel.metainfo.xml")"
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/org.zandrel.Zandrel.metainfo.xml" \
   || fail "metainfo release is not $version"
-warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/zandrel.1" 2>&1 >/dev/null)
+zcat "$prefix/share/doc/zandrel/changelog.gz" | head -n 1 | grep -q "^zandrel ($version) " \
+  || fail "the changelog's entry is not $version"
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/zandrel.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page: $warnings"
 # PNG header: width and height as 32-bit big-endian numbers at offset 16.
 size=$(od -An -tx1 -j16 -N8 "$prefix/share/icons/hicolor/48x48/apps/zandrel.png" | tr -d ' \n')
