@@ -1,6 +1,8 @@
 #include "platform/record/LogFormat.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -10,26 +12,41 @@ void Append(std::vector<std::uint8_t>& out, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
 }
 
+// " XY" for every byte value, and the character the text column shows.
+struct THexCell {
+    char text[4];
+};
+constexpr std::array<THexCell, 256> MakeHexCells()
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::array<THexCell, 256> cells{};
+    for (int b = 0; b < 256; ++b) {
+        cells[static_cast<std::size_t>(b)] = {{' ', kHex[b >> 4], kHex[b & 0x0F],
+                                               static_cast<char>(b >= 0x20 && b < 0x7F ? b : '.')}};
+    }
+    return cells;
+}
+constexpr std::array<THexCell, 256> kHexCells = MakeHexCells();
+
 void AppendBytesLine(std::vector<std::uint8_t>& out, const char* direction, const std::uint8_t* bytes,
                      std::size_t count)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     out.push_back(' ');
     Append(out, direction);
-    // " 41" per byte, " | ", then one character per byte.
+    // " 41" per byte, " | ", then one character per byte: whole cells are
+    // stored (the fourth byte of each is overwritten by the next), which the
+    // compiler does as one store a byte.
     const std::size_t start = out.size();
-    out.resize(start + count * 4 + 3);
-    std::uint8_t* at = out.data() + start;
+    out.resize(start + count * 4 + 4);
+    std::uint8_t* hex = out.data() + start;
+    std::uint8_t* text = hex + count * 3 + 3;
     for (std::size_t i = 0; i < count; ++i) {
-        *at++ = ' ';
-        *at++ = static_cast<std::uint8_t>(kHex[bytes[i] >> 4]);
-        *at++ = static_cast<std::uint8_t>(kHex[bytes[i] & 0x0F]);
+        const THexCell& cell = kHexCells[bytes[i]];
+        std::memcpy(hex + 3 * i, cell.text, 4);
+        text[i] = static_cast<std::uint8_t>(cell.text[3]);
     }
-    *at++ = ' ';
-    *at++ = '|';
-    *at++ = ' ';
-    for (std::size_t i = 0; i < count; ++i)
-        *at++ = bytes[i] >= 0x20 && bytes[i] < 0x7F ? bytes[i] : '.';
+    std::memcpy(hex + 3 * count, " | ", 3);
+    out.resize(start + count * 4 + 3);
 }
 
 void AppendLine(std::vector<std::uint8_t>& out, const char* name, bool changed, bool on)

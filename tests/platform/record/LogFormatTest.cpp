@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -80,6 +81,29 @@ TEST_F(LogFormat, TextHasOneLinePerEventWithTheStampAndBothForms)
               "2026-12-20 23:01:04.000000 RX BREAK\n"
               "2026-12-20 23:01:05.000000 TX BREAK\n"
               "2026-12-20 23:01:06.000000 RX | \n");
+}
+
+// Every byte value, in reads of every length up to 300: two hex digits, and
+// the character itself only for printable ASCII.
+TEST_F(LogFormat, TextShowsEveryByteValueInBothForms)
+{
+    for (std::size_t length = 0; length <= 300; ++length) {
+        std::vector<std::uint8_t> bytes(length);
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<std::uint8_t>((i * 7 + length) % 256);
+        std::string expected = "2026-12-20 23:01:02.123456 RX";
+        for (const std::uint8_t b : bytes) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02X", b);
+            expected += hex;
+        }
+        expected += " | ";
+        for (const std::uint8_t b : bytes)
+            expected += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+        expected += "\n";
+        TTextLogFormat format;
+        EXPECT_EQ(Encode(format, {Event(TRecordKind::Received, 0, bytes)}), expected) << "length " << length;
+    }
 }
 
 TEST_F(LogFormat, ChangesAreToldAgainstTheStatesTheOpenGave)
