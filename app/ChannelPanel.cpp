@@ -34,6 +34,8 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent)
     , controls_(ChannelControls::Build(channel_, *this))
 {
     data_ = std::make_unique<ChannelData>(controls_.OutPutList->Lines(), controls_.InputList->Lines());
+    // ANSI colours are drawn where the palette suits them: on the grey.
+    controls_.OutPutList->SetShowsStyles(true);
     // A long mode change goes on in slices between the events of the loop.
     data_->SetRebuildScheduler([this] { QTimer::singleShot(0, this, [this] { data_->ContinueRebuild(); }); });
     ConnectHandlers();

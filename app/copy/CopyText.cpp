@@ -22,7 +22,7 @@ bool BuildCopyText(const SelectedLines& lines, std::uint64_t limit, const std::a
             progress(done, total);
     };
     std::uint64_t size = 0;
-    const bool sized = lines.ForEach(stop, firstPass, [&](int i, std::string_view text, bool continues) {
+    const bool sized = lines.ForEach(stop, firstPass, [&](int i, std::u32string_view text, bool continues) {
         const SelectedPart part = PartOfLine(i, text.size(), lines.from, lines.to, continues);
         size += SelectedPartSize(text, part);
     });
@@ -39,7 +39,7 @@ bool BuildCopyText(const SelectedLines& lines, std::uint64_t limit, const std::a
         if (progress)
             progress(lines.bytes.Size() + done, total);
     };
-    return lines.ForEach(stop, secondPass, [&](int i, std::string_view text, bool continues) {
+    return lines.ForEach(stop, secondPass, [&](int i, std::u32string_view text, bool continues) {
         const SelectedPart part = PartOfLine(i, text.size(), lines.from, lines.to, continues);
         at = PutSelectedPart(at, text, part);
     });
@@ -64,7 +64,7 @@ bool WriteCopyText(const SelectedLines& lines, QIODevice& to, const std::atomic<
             if (progress)
                 progress(at, total);
         },
-        [&](int i, std::string_view text, bool continues) {
+        [&](int i, std::u32string_view text, bool continues) {
             const SelectedPart part = PartOfLine(i, text.size(), lines.from, lines.to, continues);
             const std::size_t before = slice.size();
             slice.resize(before + SelectedPartSize(text, part));

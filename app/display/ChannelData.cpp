@@ -19,13 +19,15 @@ ChannelData::ChannelData(LineStore& receiveDisplay, LineStore& transmitField)
 void ChannelData::SetMode(std::uint8_t mode)
 {
     mode_ = mode;
-    receiveLayout_.SetModeIfEmpty(mode);
-    transmitLayout_.SetModeIfEmpty(mode);
+    receiveLayout_.SetModeIfEmpty(mode_, options_);
+    transmitLayout_.SetModeIfEmpty(mode_, options_);
 }
 
 void ChannelData::SetOptions(const TextOptions& options)
 {
     options_ = options;
+    receiveLayout_.SetModeIfEmpty(mode_, options_);
+    transmitLayout_.SetModeIfEmpty(mode_, options_);
 }
 
 void ChannelData::AppendReceived(const std::uint8_t* bytes, std::size_t count)
@@ -60,8 +62,8 @@ void ChannelData::RecordTx(std::uint8_t b)
 
 void ChannelData::Redraw()
 {
-    receiveLayout_.StartOver(mode_, 0);
-    transmitLayout_.StartOver(mode_, 0);
+    receiveLayout_.StartOver(mode_, options_, 0);
+    transmitLayout_.StartOver(mode_, options_, 0);
     if (!scheduleRebuild_) {
         FinishRebuild();
         return;
@@ -71,14 +73,14 @@ void ChannelData::Redraw()
 
 void ChannelData::ClearDisplays()
 {
-    receiveLayout_.StartOver(mode_, received_.Size());
-    transmitLayout_.StartOver(mode_, transmitted_.Size());
+    receiveLayout_.StartOver(mode_, options_, received_.Size());
+    transmitLayout_.StartOver(mode_, options_, transmitted_.Size());
 }
 
 void ChannelData::ClearRx()
 {
     received_.Clear();
-    receiveLayout_.StartOver(mode_, 0);
+    receiveLayout_.StartOver(mode_, options_, 0);
     if (cleared_)
         cleared_(false);
 }
@@ -86,7 +88,7 @@ void ChannelData::ClearRx()
 void ChannelData::ClearTx()
 {
     transmitted_.Clear();
-    transmitLayout_.StartOver(mode_, 0);
+    transmitLayout_.StartOver(mode_, options_, 0);
     if (cleared_)
         cleared_(true);
 }

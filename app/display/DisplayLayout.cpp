@@ -1,6 +1,7 @@
 #include "app/display/DisplayLayout.h"
 
 #include "platform/display/ByteChunks.h"
+#include "platform/display/Cp1252.h"
 #include "platform/display/LineStore.h"
 
 #include <algorithm>
@@ -34,26 +35,33 @@ DisplayLayout::~DisplayLayout()
     lines_.SetSource(nullptr);
 }
 
-void DisplayLayout::StartOver(std::uint8_t mode, std::size_t from)
+void DisplayLayout::StartOver(std::uint8_t mode, const TextOptions& options, std::size_t from)
 {
     bytes_.StartOver(from);
     ++generation_;
     layout_ = LayoutOf(mode);
+    options_ = options;
+    decoder_ = TextDecoder(options);
     laidOut_ = 0;
     starts_.Clear();
     ascii_ = {};
+    styleChanges_.clear();
+    styleChanges_.shrink_to_fit();
     lines_.SourceChanged();
     lines_.Clear();
 }
 
-void DisplayLayout::SetModeIfEmpty(std::uint8_t mode)
+void DisplayLayout::SetModeIfEmpty(std::uint8_t mode, const TextOptions& options)
 {
-    if (!bytes_.Empty() || layout_ == LayoutOf(mode))
+    if (!bytes_.Empty() || (layout_ == LayoutOf(mode) && options_ == options))
         return;
     layout_ = LayoutOf(mode);
+    options_ = options;
+    decoder_ = TextDecoder(options);
     laidOut_ = 0;
     starts_.Clear();
     ascii_ = {};
+    styleChanges_.clear();
 }
 
 void DisplayLayout::DrawBuffered(std::size_t count)
@@ -127,10 +135,16 @@ void DisplayLayout::DrawAscii(std::size_t upTo)
     std::ptrdiff_t caretLine = -1;
     int caretColumn = 0;
     std::size_t at = laidOut_;
+    const bool decoding = Decoding();
     bytes_.ForEachSpan(laidOut_, upTo, [&](const std::uint8_t* data, std::size_t n) {
         const auto before = static_cast<std::ptrdiff_t>(starts_.Size());
         const LastCharacter last =
-            BreakAsciiLines(ascii_, data, n, at, [this](std::uint64_t start) { starts_.Add(start); });
+            decoding ? BreakDecodedLines(ascii_, decoder_, data, n, at,
+                                         [this](std::uint64_t start) {
+                                             starts_.Add(start);
+                                             NoteLineStyle();
+                                         })
+                     : BreakAsciiLines(ascii_, data, n, at, [this](std::uint64_t start) { starts_.Add(start); });
         if (last.linesAdded >= 0) {
             caretLine = before + last.linesAdded - 1;
             caretColumn = last.column;
@@ -170,7 +184,10 @@ void DisplayLayout::AsciiRange(int i, std::size_t& first, std::size_t& end) cons
     const auto line = static_cast<std::size_t>(i);
     first = starts_[line];
     end = line + 1 < starts_.Size() ? starts_[line + 1] : laidOut_;
-    end = std::min(end, first + kMaxAsciiSpan);
+    // Without the decoder a line's bytes are few; the decoder bounds them by
+    // its own rules.
+    if (!Decoding())
+        end = std::min(end, first + kMaxAsciiSpan);
 }
 
 int DisplayLayout::LineLength(int i) const
@@ -185,6 +202,8 @@ int DisplayLayout::LineLength(int i) const
     }
     if (i == LineCount() - 1)
         return ascii_.characters;
+    if (Decoding())
+        return DecodeLine(i, nullptr, nullptr);
     std::size_t first = 0;
     std::size_t end = 0;
     AsciiRange(i, first, end);
@@ -208,11 +227,81 @@ int DisplayLayout::CopyLine(int i, char* to) const
         return characters ? CharacterLine(bytes, static_cast<int>(count), to)
                           : HexLine(bytes, static_cast<int>(count), to);
     }
+    if (Decoding())
+        return DecodeLine(i, nullptr, to);
     std::size_t first = 0;
     std::size_t end = 0;
     AsciiRange(i, first, end);
     bytes_.Copy(first, end - first, bytes);
     return AsciiLine(bytes, static_cast<int>(end - first), to);
+}
+
+int DisplayLayout::CopyCells(int i, TextCell* to) const
+{
+    if (Decoding() && i >= 0 && i < LineCount())
+        return DecodeLine(i, to, nullptr);
+    return LineSource::CopyCells(i, to);
+}
+
+int DisplayLayout::DecodeLine(int i, TextCell* cells, char* text) const
+{
+    struct Sink {
+        TextCell* cells;
+        char* text;
+        int length = 0;
+
+        void Put(char32_t c, char picture, std::uint8_t style)
+        {
+            if (length >= kLineWidth)
+                return;
+            if (cells)
+                cells[length] = {c, style};
+            if (text)
+                text[length] = picture;
+            ++length;
+        }
+        void Plain(std::uint64_t, const std::uint8_t* bytes, std::size_t n, std::uint8_t style)
+        {
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint8_t b = bytes[k];
+                const char picture = b >= 32 ? static_cast<char>(b) : '.';
+                Put(b >= 32 ? Cp1252ToUnicode(b) : U'.', picture, style);
+            }
+        }
+        void Character(std::uint64_t, char32_t c, std::uint8_t style)
+        {
+            Put(c, Cp1252FromUnicode(c).value_or('?'), style);
+        }
+        void LineEnd(std::uint64_t) {}
+        void SequenceEnd(std::uint64_t) {}
+    } sink{cells, text};
+    std::size_t first = 0;
+    std::size_t end = 0;
+    AsciiRange(i, first, end);
+    TextDecoder decoder(options_, StyleAt(i));
+    bytes_.ForEachSpan(first, end,
+                       [&](const std::uint8_t* data, std::size_t n) { decoder.Read(data, n, first, sink); });
+    // A line that another follows ends at the ground state of the whole
+    // reading: whatever is still under way here showed byte by byte.
+    if (i + 1 < LineCount())
+        decoder.Flush(sink);
+    return sink.length;
+}
+
+void DisplayLayout::NoteLineStyle()
+{
+    const std::uint8_t style = decoder_.Style();
+    const std::uint8_t before = styleChanges_.empty() ? 0 : styleChanges_.back().style;
+    if (style != before)
+        styleChanges_.push_back({static_cast<std::uint32_t>(starts_.Size() - 1), style});
+}
+
+std::uint8_t DisplayLayout::StyleAt(int line) const
+{
+    const auto after =
+        std::upper_bound(styleChanges_.begin(), styleChanges_.end(), static_cast<std::uint32_t>(line),
+                         [](std::uint32_t l, const StyleChange& change) { return l < change.line; });
+    return after == styleChanges_.begin() ? 0 : std::prev(after)->style;
 }
 
 // An ASCII line that another follows goes on in it unless the next one

@@ -18,19 +18,27 @@
 // caught up the display shows the lines laid out so far; once it has, lines
 // and caret are those of drawing every byte anew.
 //
-// The mode is taken when the display starts over, or at once while it is
-// empty; a display that has bytes keeps the layout it has until it starts
-// over.
+// ASCII lines read the bytes under the text options (TextOptions): with
+// other than Latin-1 and escapes shown, a TextDecoder says what each byte
+// shows, and the index also keeps the style at the start of each line where
+// it differs from the line before (colours only; none while they are off).
+//
+// The mode and the options are taken when the display starts over, or at
+// once while it is empty; a display that has bytes keeps the layout it has
+// until it starts over.
 //
 // Threads: the store's thread. Errors: none; drawing cannot fail.
 #include "app/display/DisplayRender.h"
 #include "app/display/DrawnBytes.h"
+#include "app/display/TextDecoder.h"
+#include "app/display/TextOptions.h"
 #include "platform/display/LineSource.h"
 #include "platform/display/LineStore.h"
 #include "platform/display/LineStarts.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ByteChunks;
 class LineStore;
@@ -47,9 +55,9 @@ public:
     // Empties the display (its lines, caret and selection) and makes the
     // buffer's bytes from `from` on its bytes, laid out in `mode`; call
     // CatchUp to lay them out.
-    void StartOver(std::uint8_t mode, std::size_t from);
-    // Takes the mode now if the display has no bytes.
-    void SetModeIfEmpty(std::uint8_t mode);
+    void StartOver(std::uint8_t mode, const TextOptions& options, std::size_t from);
+    // Takes the mode and options now if the display has no bytes.
+    void SetModeIfEmpty(std::uint8_t mode, const TextOptions& options);
 
     // The buffer's last count bytes were just appended: draws them.
     void DrawBuffered(std::size_t count);
@@ -106,6 +114,7 @@ private:
     int LineLength(int i) const override;
     int CopyLine(int i, char* to) const override;
     bool LineContinues(int i) const override;
+    int CopyCells(int i, TextCell* to) const override;
 
     // The block rules, one per layout: draw the bytes [laidOut_, upTo).
     void DrawHex(std::size_t upTo);
@@ -114,6 +123,13 @@ private:
     void Draw(std::size_t upTo);
 
     int Rows() const;
+    // Whether ASCII lines are read through the decoder.
+    bool Decoding() const { return layout_ == display_render::kModeAscii && options_ != TextOptions{}; }
+    // Reads ASCII line i through a decoder into cells or 8-bit text (either
+    // may be null); returns the line's length.
+    int DecodeLine(int i, TextCell* cells, char* text) const;
+    void NoteLineStyle();
+    std::uint8_t StyleAt(int line) const;
     // The drawn bytes of ASCII line i: [first, end).
     void AsciiRange(int i, std::size_t& first, std::size_t& end) const;
     // The ASCII line that holds drawn byte `offset` (< laidOut_).
@@ -129,4 +145,12 @@ private:
     std::uint64_t generation_ = 0;
     LineStarts starts_;
     display_render::AsciiBreaking ascii_;
+    TextOptions options_;
+    TextDecoder decoder_;
+    // The style at a line's start, where it differs from the line before.
+    struct StyleChange {
+        std::uint32_t line;
+        std::uint8_t style;
+    };
+    std::vector<StyleChange> styleChanges_;
 };

@@ -1,5 +1,6 @@
 #include "app/display/DisplayRender.h"
 
+#include "platform/display/Cp1252.h"
 #include "platform/display/LineStore.h"
 
 #include <string_view>
@@ -95,7 +96,70 @@ inline void Ascii(LineStore& lines, std::uint8_t b, bool& lineEndPending, LineEn
     lines.ScrollCaretIntoView();
 }
 
+// What one byte read through the decoder draws: characters as the Ascii rule
+// draws a printable byte, line ends as it draws CR and LF.
+struct DecodedSink {
+    LineStore& lines;
+    DecodedDrawing& state;
+    bool drewCharacter = false;
+
+    void AddLine(std::uint64_t start)
+    {
+        lines.Add();
+        state.lineStart = start;
+    }
+    void Put(std::uint64_t position, char picture)
+    {
+        if (lines.Length(lines.Count() - 1) >= kLineWidth)
+            AddLine(position);
+        lines.Append(lines.Count() - 1, std::string_view(&picture, 1));
+        drewCharacter = true;
+    }
+    void Plain(std::uint64_t position, const std::uint8_t* bytes, std::size_t n, std::uint8_t)
+    {
+        for (std::size_t k = 0; k < n; ++k)
+            Put(position + k, Picture(bytes[k]));
+    }
+    void Character(std::uint64_t position, char32_t c, std::uint8_t)
+    {
+        Put(position, Cp1252FromUnicode(c).value_or('?'));
+    }
+    void LineEnd(std::uint64_t position)
+    {
+        if (lines.Length(lines.Count() - 1) >= kLineWidth)
+            AddLine(position);
+        if (state.lineEndPending) {
+            AddLine(position + 1);
+            state.lineEndPending = false;
+        } else {
+            state.lineEndPending = true;
+        }
+    }
+    void SequenceEnd(std::uint64_t position)
+    {
+        if (position - state.lineStart >= kMaxHiddenSpan)
+            AddLine(position);
+    }
+};
+
 } // namespace
+
+void DrawDecodedByte(LineStore& lines, std::uint8_t b, DecodedDrawing& state, LineEndCaret lineEndCaret)
+{
+    if (lines.Count() == 0) {
+        lines.Add();
+        state.lineEndPending = false;
+        state.lineStart = state.position;
+    }
+    DecodedSink sink{lines, state};
+    state.decoder.Read(&b, 1, state.position, sink);
+    ++state.position;
+    if (sink.drewCharacter || lineEndCaret == LineEndCaret::ToEnd)
+        lines.CaretToEnd();
+    else
+        lines.CollapseSelection();
+    lines.ScrollCaretIntoView();
+}
 
 std::uint8_t LayoutOf(std::uint8_t mode)
 {

@@ -16,6 +16,8 @@
 // line in the transmit field (LineEndCaret::ToEnd).
 //
 // Threads: whoever owns the store. Errors: none, every byte has a picture.
+#include "app/display/TextDecoder.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -39,6 +41,18 @@ std::uint8_t LayoutOf(std::uint8_t mode);
 // Draws b; lineEndPending is the display's own line-end pending flag.
 void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEndPending,
               LineEndCaret lineEndCaret);
+
+// The ASCII rule for one byte read through a decoder (text options other
+// than Latin-1 with escapes shown), drawn into the store's 8-bit lines: a
+// character beyond code page 1252 as '?'. The state holds the decoder, the
+// line-end pending flag and the byte positions the hidden-span rule needs.
+struct DecodedDrawing {
+    TextDecoder decoder;
+    bool lineEndPending = false;
+    std::uint64_t position = 0;  // of the next byte
+    std::uint64_t lineStart = 0; // of the last line
+};
+void DrawDecodedByte(LineStore& lines, std::uint8_t b, DecodedDrawing& state, LineEndCaret lineEndCaret);
 
 inline bool IsLineEnd(std::uint8_t b)
 {
@@ -66,7 +80,13 @@ struct AsciiBreaking {
     bool hasLine = false; // the display is not empty
     int characters = 0;   // on the last line
     bool lineEndPending = false;
+    std::uint64_t lineStart = 0; // of the last line
 };
+
+// Hidden bytes (escape sequences) make no column; so that a line stays short
+// enough to read back quickly, a sequence that ends this far or farther from
+// its line's start starts a new line behind it (a break without a line end).
+constexpr std::uint64_t kMaxHiddenSpan = 2048;
 
 // Where the caret goes after a run of ASCII bytes in the receive display:
 // behind the run's last character, when it has one.
@@ -90,6 +110,7 @@ LastCharacter BreakAsciiLines(AsciiBreaking& breaking, const std::uint8_t* bytes
         newLine(start);
         ++added;
         breaking.characters = 0;
+        breaking.lineStart = start;
     };
     if (count > 0 && !breaking.hasLine) {
         addLine(at);
@@ -126,6 +147,70 @@ LastCharacter BreakAsciiLines(AsciiBreaking& breaking, const std::uint8_t* bytes
         ++i;
     }
     return last;
+}
+
+// The same rules over what a TextDecoder reads: shown characters instead of
+// bytes count towards the line width, and a line starts before the first
+// byte of the character that meets a full line. Bytes of a sequence still
+// under way at the end are read with the next run.
+template <typename NewLine>
+LastCharacter BreakDecodedLines(AsciiBreaking& breaking, TextDecoder& decoder, const std::uint8_t* bytes,
+                                std::size_t count, std::uint64_t at, NewLine&& newLine)
+{
+    struct Sink {
+        AsciiBreaking& breaking;
+        NewLine& newLine;
+        LastCharacter last;
+        std::ptrdiff_t added = 0;
+
+        void AddLine(std::uint64_t start)
+        {
+            newLine(start);
+            ++added;
+            breaking.characters = 0;
+            breaking.lineStart = start;
+        }
+        void Plain(std::uint64_t position, const std::uint8_t*, std::size_t n, std::uint8_t)
+        {
+            while (n > 0) {
+                if (breaking.characters == kLineWidth)
+                    AddLine(position);
+                const std::size_t room = static_cast<std::size_t>(kLineWidth - breaking.characters);
+                const std::size_t take = n < room ? n : room;
+                breaking.characters += static_cast<int>(take);
+                position += take;
+                n -= take;
+                last = {added, breaking.characters};
+            }
+        }
+        void Character(std::uint64_t position, char32_t, std::uint8_t style)
+        {
+            Plain(position, nullptr, 1, style);
+        }
+        void LineEnd(std::uint64_t position)
+        {
+            if (breaking.characters == kLineWidth)
+                AddLine(position);
+            if (breaking.lineEndPending) {
+                AddLine(position + 1);
+                breaking.lineEndPending = false;
+            } else {
+                breaking.lineEndPending = true;
+            }
+        }
+        void SequenceEnd(std::uint64_t position)
+        {
+            if (position - breaking.lineStart >= kMaxHiddenSpan)
+                AddLine(position);
+        }
+    } sink{breaking, newLine, {}};
+    if (count > 0 && !breaking.hasLine) {
+        sink.AddLine(at);
+        breaking.hasLine = true;
+        breaking.lineEndPending = false;
+    }
+    decoder.Read(bytes, count, at, sink);
+    return sink.last;
 }
 
 } // namespace display_render

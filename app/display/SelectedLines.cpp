@@ -1,5 +1,7 @@
 #include "app/display/SelectedLines.h"
 
+#include "platform/display/Cp1252.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -54,6 +56,13 @@ bool SelectedLines::ForEach(const std::atomic<bool>& stop, const std::function<v
         return true;
     const std::size_t size = bytes.Size();
     char text[LineSource::kMaxLineLength];
+    char32_t shown[LineSource::kMaxLineLength];
+    // The shown characters of n characters of 8-bit text.
+    const auto shownText = [&](int n) {
+        for (int k = 0; k < n; ++k)
+            shown[k] = Cp1252ToUnicode(static_cast<std::uint8_t>(text[k]));
+        return std::u32string_view(shown, static_cast<std::size_t>(n));
+    };
     std::uint8_t line[kBytesPerRow];
     if (layout != kModeAscii) {
         // Fixed rows of kBytesPerRow bytes from firstLine's row on.
@@ -75,7 +84,7 @@ bool SelectedLines::ForEach(const std::atomic<bool>& stop, const std::function<v
                     continue;
                 const int n = k == 1 ? CharacterLine(line, static_cast<int>(count), text)
                                      : HexLine(line, static_cast<int>(count), text);
-                each(lineIndex, std::string_view(text, static_cast<std::size_t>(n)), false);
+                each(lineIndex, shownText(n), false);
             }
         }
         return true;
@@ -109,7 +118,7 @@ bool SelectedLines::ForEach(const std::atomic<bool>& stop, const std::function<v
                 bytes.Copy(end - 1, 1, &before);
                 continues = CopyJoinsLines(before);
             }
-            each(index, std::string_view(text, static_cast<std::size_t>(n)), continues);
+            each(index, shownText(n), continues);
         }
         lineIndex += static_cast<int>(ready);
         starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(ready));

@@ -36,10 +36,10 @@ struct SelectedLines {
 
     static SelectedLines Capture(const DisplayLayout& layout, const LineStore& lines, TextPos from, TextPos to);
 
-    // Calls each(int line, std::string_view text, bool continues) for the
+    // Calls each(int line, std::u32string_view text, bool continues) for the
     // lines from.line to to.line in order (`continues`: the copy joins the
     // line to the next without a line end). progress hears the bytes read.
-    using EachLine = std::function<void(int line, std::string_view text, bool continues)>;
+    using EachLine = std::function<void(int line, std::u32string_view text, bool continues)>;
     bool ForEach(const std::atomic<bool>& stop, const std::function<void(std::uint64_t)>& progress,
                  const EachLine& each) const;
 };

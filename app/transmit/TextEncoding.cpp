@@ -10,26 +10,13 @@ constexpr char kSubstitute = 26;
 
 } // namespace
 
-std::optional<char> ToCodePage1252(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    if (c == 0xFFFD)
-        return std::nullopt;
-    for (int b = 0x80; b < 0xA0; ++b) {
-        if (Cp1252ToUnicode(static_cast<std::uint8_t>(b)) == c)
-            return static_cast<char>(b);
-    }
-    return std::nullopt;
-}
-
 std::string EncodeText(const QString& text, CharacterSet set)
 {
     if (set == CharacterSet::Utf8)
         return text.toStdString();
     std::string bytes;
     for (char32_t c : text.toUcs4())
-        bytes.push_back(ToCodePage1252(c).value_or(kSubstitute));
+        bytes.push_back(Cp1252FromUnicode(c).value_or(kSubstitute));
     return bytes;
 }
 

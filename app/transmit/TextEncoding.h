@@ -9,11 +9,7 @@
 
 #include <QString>
 
-#include <optional>
 #include <string>
-
-// The code page 1252 byte of a Unicode character, by the table the displays use.
-std::optional<char> ToCodePage1252(char32_t c);
 
 std::string EncodeText(const QString& text, CharacterSet set);
 

@@ -6,10 +6,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 char16_t Cp1252ToUnicode(std::uint8_t byte);
+// The code page's byte for a Unicode character; none for one outside it.
+std::optional<char> Cp1252FromUnicode(char32_t c);
 
 // The code page's byte of a character; false for a character it does not
 // have (the five unassigned codes have no character either).

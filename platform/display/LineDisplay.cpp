@@ -3,6 +3,7 @@
 #include "platform/display/Cp1252.h"
 #include "platform/display/QuietScrollBar.h"
 #include "platform/display/SelectionText.h"
+#include "platform/display/TextColours.h"
 #include "platform/display/TextMime.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -30,6 +32,19 @@ bool IsTab(const QKeyEvent& event)
 bool IsBlank(char c)
 {
     return c == ' ';
+}
+
+// A character as painted: control codes take a visible cell.
+void AppendPainted(QString& text, char32_t c)
+{
+    if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0)) {
+        text.append(QChar(u'\uFFFD'));
+    } else if (c < 0x10000) {
+        text.append(QChar(static_cast<char16_t>(c)));
+    } else {
+        text.append(QChar(QChar::highSurrogate(c)));
+        text.append(QChar(QChar::lowSurrogate(c)));
+    }
 }
 
 } // namespace
@@ -144,10 +159,57 @@ void LineDisplay::EnsureCaretVisible()
         verticalScrollBar()->setValue(std::min(line, bottom - visible + 1));
 }
 
-int LineDisplay::ColumnX(std::string_view line, int column) const
+std::vector<TextCell> LineDisplay::CellsOf(int line) const
 {
-    const auto n = static_cast<std::size_t>(std::clamp(column, 0, static_cast<int>(line.size())));
-    return kMargin + fontMetrics().horizontalAdvance(DecodeCp1252ForDisplay(line.substr(0, n)));
+    std::vector<TextCell> cells;
+    lines_.ForEachCell(line, [&cells](const TextCell& cell) { cells.push_back(cell); });
+    return cells;
+}
+
+QString LineDisplay::PaintedText(const std::vector<TextCell>& cells, int from, int to)
+{
+    QString text;
+    from = std::clamp(from, 0, static_cast<int>(cells.size()));
+    to = std::clamp(to, from, static_cast<int>(cells.size()));
+    for (int k = from; k < to; ++k)
+        AppendPainted(text, cells[static_cast<std::size_t>(k)].character);
+    return text;
+}
+
+int LineDisplay::ColumnX(int line, int column) const
+{
+    return kMargin + fontMetrics().horizontalAdvance(PaintedText(CellsOf(line), 0, column));
+}
+
+void LineDisplay::SetShowsStyles(bool shows)
+{
+    if (showsStyles_ == shows)
+        return;
+    showsStyles_ = shows;
+    viewport()->update();
+}
+
+// The cells [from, to) of one line in runs of one style, from x on.
+void LineDisplay::PaintCells(QPainter& painter, const std::vector<TextCell>& cells, int from, int to, int x,
+                             int baseline, const QColor& text) const
+{
+    from = std::clamp(from, 0, static_cast<int>(cells.size()));
+    to = std::clamp(to, from, static_cast<int>(cells.size()));
+    QFont bold = font();
+    bold.setBold(true);
+    while (from < to) {
+        const std::uint8_t style = showsStyles_ ? cells[static_cast<std::size_t>(from)].style : 0;
+        int end = from + 1;
+        while (end < to && (showsStyles_ ? cells[static_cast<std::size_t>(end)].style : 0) == style)
+            ++end;
+        const QString run = PaintedText(cells, from, end);
+        painter.setFont((style & kStyleBold) ? bold : font());
+        painter.setPen((style & kStyleColoured) ? TextColour(style & kStyleColourMask) : text);
+        painter.drawText(x, baseline, run);
+        x += fontMetrics().horizontalAdvance(run);
+        from = end;
+    }
+    painter.setFont(font());
 }
 
 TextPos LineDisplay::PositionAt(QPoint point) const
@@ -157,16 +219,19 @@ TextPos LineDisplay::PositionAt(QPoint point) const
     const int height = LineHeight();
     const int row = point.y() >= 0 ? point.y() / height : -((-point.y() + height - 1) / height);
     const int line = std::clamp(FirstVisibleLine() + row, 0, lines_.Count() - 1);
-    const QString text = DecodeCp1252ForDisplay(lines_.Line(line));
+    const QString text = PaintedText(CellsOf(line), 0, INT_MAX);
     const QFontMetrics metrics = fontMetrics();
     int x = kMargin;
-    for (int column = 0; column < text.size(); ++column) {
-        const int advance = metrics.horizontalAdvance(text.at(column));
+    int column = 0;
+    for (qsizetype at = 0; at < text.size(); ++column) {
+        const qsizetype units = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        const int advance = metrics.horizontalAdvance(text.mid(at, units));
         if (point.x() < x + advance / 2)
             return {line, column};
         x += advance;
+        at += units;
     }
-    return {line, static_cast<int>(text.size())};
+    return {line, column};
 }
 
 void LineDisplay::paintEvent(QPaintEvent*)
@@ -187,21 +252,20 @@ void LineDisplay::paintEvent(QPaintEvent*)
     const int blankWidth = fontMetrics().horizontalAdvance(QLatin1Char(' '));
 
     for (int i = first; i <= last; ++i) {
-        const std::string_view line = lines_.Line(i);
+        const std::vector<TextCell> cells = CellsOf(i);
+        const int length = static_cast<int>(cells.size());
         const int y = (i - first) * height;
-        painter.setPen(pal.color(group, QPalette::Text));
-        painter.drawText(kMargin, y + ascent, DecodeCp1252ForDisplay(line));
+        PaintCells(painter, cells, 0, length, kMargin, y + ascent, pal.color(group, QPalette::Text));
         if (!selection || i < from.line || i > to.line)
             continue;
         const int begin = i == from.line ? from.column : 0;
-        const int end = i == to.line ? to.column : static_cast<int>(line.size());
-        const int x0 = ColumnX(line, begin);
-        const int x1 = ColumnX(line, end) + (i == to.line ? 0 : blankWidth);
+        const int end = i == to.line ? to.column : length;
+        const int x0 = kMargin + fontMetrics().horizontalAdvance(PaintedText(cells, 0, begin));
+        const int x1 = kMargin + fontMetrics().horizontalAdvance(PaintedText(cells, 0, end))
+                       + (i == to.line ? 0 : blankWidth);
         painter.fillRect(QRect(x0, y, x1 - x0, height), pal.color(group, QPalette::Highlight));
         painter.setPen(pal.color(group, QPalette::HighlightedText));
-        const auto b = static_cast<std::size_t>(std::clamp(begin, 0, static_cast<int>(line.size())));
-        const auto e = static_cast<std::size_t>(std::clamp(end, 0, static_cast<int>(line.size())));
-        painter.drawText(x0, y + ascent, DecodeCp1252ForDisplay(line.substr(b, e - b)));
+        painter.drawText(x0, y + ascent, PaintedText(cells, begin, end));
     }
 
     if (!hasFocus() || !isEnabled())
@@ -210,7 +274,7 @@ void LineDisplay::paintEvent(QPaintEvent*)
     // An empty display has its caret on the first row.
     if (caret.line < first || caret.line > std::max(last, 0))
         return;
-    const int x = lines_.Count() == 0 ? kMargin : ColumnX(lines_.Line(caret.line), caret.column);
+    const int x = lines_.Count() == 0 ? kMargin : ColumnX(caret.line, caret.column);
     const int y = (caret.line - first) * height;
     painter.fillRect(QRect(x, y, 1, height), pal.color(group, QPalette::Text));
 }

@@ -5,9 +5,11 @@
 // at most once per frame of kFrameMs), scrolls the caret into view
 // when the store asks for it, and has a vertical scroll bar. The user selects
 // text with the mouse or the keyboard and copies it (Ctrl+C, or "Copy" and
-// "Select All" in the context menu). Bytes are shown as code page 1252
-// characters; font and colours come from the widget's font and palette
-// (Base, Text, Highlight, HighlightedText).
+// "Select All" in the context menu). Lines are shown as their cells (the
+// store's own lines as code page 1252 characters); font and colours come from
+// the widget's font and palette (Base, Text, Highlight, HighlightedText).
+// A display that shows styles draws styled cells in their colour
+// (TextColours) and bold; others draw every cell in the text colour.
 //
 // The view never inserts or deletes text itself. Key handlers, when set, see
 // every key press first: keyDown with the event, then keyPress when the event
@@ -35,10 +37,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QKeyEvent;
 class QMenu;
 class QMimeData;
+class QPainter;
 
 class LineDisplay : public QAbstractScrollArea, private LineStoreObserver {
     Q_OBJECT
@@ -59,6 +63,10 @@ public:
     // Keys that reach the window's shortcuts even while key handlers are
     // set (without handlers every key but Ctrl+C and Ctrl+A does).
     void SetWindowKeys(QList<QKeySequence> keys);
+
+    // Whether styled cells are drawn in their colours (off at first).
+    bool ShowsStyles() const { return showsStyles_; }
+    void SetShowsStyles(bool shows);
 
     // Puts the selected text on the clipboard; does nothing when the
     // selection is empty. With a copy handler set, Copy (Ctrl+C, the
@@ -107,7 +115,11 @@ private:
     bool MoveFocusByTab(const QKeyEvent& event);
     bool IsWindowKey(const QKeyEvent& event) const;
     int LineHeight() const;
-    int ColumnX(std::string_view line, int column) const;
+    std::vector<TextCell> CellsOf(int line) const;
+    static QString PaintedText(const std::vector<TextCell>& cells, int from, int to);
+    int ColumnX(int line, int column) const;
+    void PaintCells(QPainter& painter, const std::vector<TextCell>& cells, int from, int to, int x, int baseline,
+                    const QColor& text) const;
     void MoveCaret(TextPos pos, bool extend);
     void SelectWordAt(TextPos pos);
     void OfferPrimarySelection();
@@ -121,4 +133,5 @@ private:
     QTimer flushTimer_;
     QElapsedTimer sinceFlush_;
     bool flushQueued_ = false;
+    bool showsStyles_ = false;
 };

@@ -8,8 +8,15 @@
 // only grow: lines are added at the end and a line gets longer, never
 // shorter, so every caret place stays valid.
 //
+// A line has two forms: its 8-bit text (code page 1252, a character outside
+// it as '?') and its cells (TextCell: each shown character with its style),
+// one of each per column. A source that shows only code page 1252 without
+// styles gives the cells from the text.
+//
 // Threads: the store's thread. Errors: none; an index out of range gives an
 // empty line.
+#include "platform/display/TextCell.h"
+
 class LineSource {
 public:
     // The longest line a source gives.
@@ -20,6 +27,9 @@ public:
     // Writes the characters of line i to `to` (room for kMaxLineLength) and
     // returns their number.
     virtual int CopyLine(int i, char* to) const = 0;
+    // Writes the cells of line i to `to` (room for kMaxLineLength) and
+    // returns their number, the line's length.
+    virtual int CopyCells(int i, TextCell* to) const;
     // Whether line i goes on in line i + 1 with no line end between them
     // (the line width broke it): a copy joins the two without a line end.
     virtual bool LineContinues(int) const { return false; }

@@ -14,6 +14,15 @@ std::string_view LineStore::SourceLine(int i) const
     return {to, static_cast<std::size_t>(length)};
 }
 
+int LineSource::CopyCells(int i, TextCell* to) const
+{
+    char text[kMaxLineLength];
+    const int length = std::clamp(CopyLine(i, text), 0, kMaxLineLength);
+    for (int k = 0; k < length; ++k)
+        to[k] = {Cp1252ToUnicode(static_cast<std::uint8_t>(text[k])), 0};
+    return length;
+}
+
 void LineStore::Replace(int i, std::string_view text)
 {
     assert(i >= sourceLines_ && i < Count());

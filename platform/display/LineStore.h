@@ -20,6 +20,7 @@
 // Errors: line indexes out of range are caller faults and are checked by
 // assertions only (so are Replace and Append of a source line); Line of a
 // bad index returns an empty view.
+#include "platform/display/Cp1252.h"
 #include "platform/display/LineSource.h"
 #include "platform/display/StoredLines.h"
 
@@ -60,6 +61,21 @@ public:
         return own_.Line(i - sourceLines_);
     }
     int Length(int i) const { return LineLength(i); }
+    // Calls f(const TextCell&) for each cell of line i, first to last. The
+    // store's own lines are code page 1252 text without styles.
+    template <typename F>
+    void ForEachCell(int i, F&& f) const
+    {
+        if (static_cast<unsigned>(i) < static_cast<unsigned>(sourceLines_)) {
+            TextCell cells[LineSource::kMaxLineLength];
+            const int n = source_->CopyCells(i, cells);
+            for (int k = 0; k < n && k < LineSource::kMaxLineLength; ++k)
+                f(cells[k]);
+            return;
+        }
+        for (char c : own_.Line(i - sourceLines_))
+            f(TextCell{Cp1252ToUnicode(static_cast<std::uint8_t>(c)), 0});
+    }
     // Whether line i goes on in line i + 1 without a line end (only a
     // source's lines can; the store's own lines never do).
     bool LineContinues(int i) const

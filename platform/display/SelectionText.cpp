@@ -1,8 +1,7 @@
 #include "platform/display/SelectionText.h"
 
-#include "platform/display/Cp1252.h"
-
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -14,24 +13,27 @@ TextPos Clamped(const LineStore& lines, TextPos pos)
     return pos;
 }
 
-// UTF-8 length of a code page 1252 byte (every one maps into the BMP).
-int Utf8Length(std::uint8_t byte)
+// UTF-8 length of a character (a lone surrogate or a value beyond Unicode
+// never comes from the sources; it would take three or four bytes).
+int Utf8Length(char32_t c)
 {
-    if (byte < 0x80)
-        return 1;
-    return Cp1252ToUnicode(byte) < 0x800 ? 2 : 3;
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-char* PutUtf8(char* at, std::uint8_t byte)
+char* PutUtf8(char* at, char32_t c)
 {
-    const char16_t c = Cp1252ToUnicode(byte);
     if (c < 0x80) {
         *at++ = static_cast<char>(c);
     } else if (c < 0x800) {
         *at++ = static_cast<char>(0xC0 | (c >> 6));
         *at++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xF0 | (c >> 18));
+        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         *at++ = static_cast<char>(0x80 | (c & 0x3F));
     }
@@ -51,27 +53,23 @@ QByteArray SelectionUtf8(const LineStore& lines, TextPos from, TextPos to)
     if (from == to)
         return {};
 
-    // Calls each with the selected part of every line, first to last, and
-    // whether a line end follows it.
+    // Calls each(line, its shown characters, part) for every selected line.
     const auto forEachPart = [&](auto&& each) {
+        std::u32string line;
         for (int i = from.line; i <= to.line; ++i) {
-            const auto line = lines.Line(i);
-            const auto begin = static_cast<std::size_t>(i == from.line ? from.column : 0);
-            const std::size_t end =
-                i == to.line ? std::min(static_cast<std::size_t>(to.column), line.size()) : line.size();
-            each(line, std::min(begin, end), end, i != to.line && !lines.LineContinues(i));
+            line.clear();
+            lines.ForEachCell(i, [&](const TextCell& cell) { line.push_back(cell.character); });
+            each(line, PartOfLine(i, line.size(), from, to, lines.LineContinues(i)));
         }
     };
     qsizetype size = 0;
-    forEachPart([&](const auto& line, std::size_t begin, std::size_t end, bool lineEnd) {
-        size += static_cast<qsizetype>(SelectedPartSize(line, {begin, end, lineEnd}));
+    forEachPart([&](std::u32string_view line, const SelectedPart& part) {
+        size += static_cast<qsizetype>(SelectedPartSize(line, part));
     });
 
     QByteArray text(size, Qt::Uninitialized);
     char* at = text.data();
-    forEachPart([&](const auto& line, std::size_t begin, std::size_t end, bool lineEnd) {
-        at = PutSelectedPart(at, line, {begin, end, lineEnd});
-    });
+    forEachPart([&](std::u32string_view line, const SelectedPart& part) { at = PutSelectedPart(at, line, part); });
     return text;
 }
 
@@ -82,18 +80,18 @@ SelectedPart PartOfLine(int line, std::size_t length, TextPos from, TextPos to, 
     return {std::min(begin, end), end, line != to.line && !continues};
 }
 
-std::size_t SelectedPartSize(std::string_view text, const SelectedPart& part)
+std::size_t SelectedPartSize(std::u32string_view text, const SelectedPart& part)
 {
     std::size_t size = part.lineEnd ? 1 : 0;
     for (std::size_t k = part.begin; k < part.end; ++k)
-        size += static_cast<std::size_t>(Utf8Length(static_cast<std::uint8_t>(text[k])));
+        size += static_cast<std::size_t>(Utf8Length(text[k]));
     return size;
 }
 
-char* PutSelectedPart(char* at, std::string_view text, const SelectedPart& part)
+char* PutSelectedPart(char* at, std::u32string_view text, const SelectedPart& part)
 {
     for (std::size_t k = part.begin; k < part.end; ++k)
-        at = PutUtf8(at, static_cast<std::uint8_t>(text[k]));
+        at = PutUtf8(at, text[k]);
     if (part.lineEnd)
         *at++ = '\n';
     return at;

@@ -1,17 +1,22 @@
 #pragma once
 // The clipboard text of a range of a line store, as UTF-8: the characters
 // between two positions (clamped to the text, in either order), lines joined
-// by '\n', every byte decoded from code page 1252. A line the width broke
+// by '\n', each character as its line's cells show it (LineStore::ForEachCell:
+// a hidden escape has none, a UTF-8 character is one). A line the width broke
 // (LineStore::LineContinues) joins the next without a line end, so that the
 // text is what arrived. Every copy of display text (the clipboard, the
 // primary selection) is made here. A first pass over the lines
 // sizes the text exactly; the second writes it into its final buffer. The
-// store is asked only for its line count, line lengths and line texts.
+// store is asked only for its line count, line lengths, cells and whether a
+// line continues.
 //
 // Threads: the store's thread. Errors: none; an empty range gives "".
 #include "platform/display/LineStore.h"
 
 #include <QByteArray>
+
+#include <cstddef>
+#include <string_view>
 
 QByteArray SelectionUtf8(const LineStore& lines, TextPos from, TextPos to);
 
@@ -25,6 +30,7 @@ struct SelectedPart {
     bool lineEnd = false;
 };
 SelectedPart PartOfLine(int line, std::size_t length, TextPos from, TextPos to, bool continues);
-// UTF-8 bytes of the part of `text`, and writing them (returns the end).
-std::size_t SelectedPartSize(std::string_view text, const SelectedPart& part);
-char* PutSelectedPart(char* at, std::string_view text, const SelectedPart& part);
+// UTF-8 bytes of the part of a line's shown characters, and writing them
+// (returns the end).
+std::size_t SelectedPartSize(std::u32string_view text, const SelectedPart& part);
+char* PutSelectedPart(char* at, std::u32string_view text, const SelectedPart& part);

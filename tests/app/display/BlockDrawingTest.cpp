@@ -1,8 +1,9 @@
 // Block drawing against the per-byte rule: a channel fed in random blocks,
 // with mode changes (rebuilt in slices), clears, typed bytes and user
 // selections in between, must show the lines, caret, selection, line-end
-// flags and scroll requests of drawing every byte with DrawByte. Also: the
-// displays keep no second copy of the buffers.
+// flags and scroll requests of drawing every byte with DrawByte (with
+// DrawDecodedByte for ASCII under other text options: UTF-8, hidden escapes,
+// colours). Also: the displays keep no second copy of the buffers.
 #include "app/display/ChannelData.h"
 #include "app/display/DisplayRender.h"
 #include "tests/app/ChannelText.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
+using display_render::DecodedDrawing;
 using display_render::DrawByte;
+using display_render::DrawDecodedByte;
 using display_render::LineEndCaret;
 using Lines = std::vector<std::string>;
 
@@ -28,32 +31,60 @@ struct ReferenceChannel {
     std::string received;
     std::string transmitted;
     std::uint8_t mode = 0;
+    TextOptions options;
     bool rxPending = false;
     bool txPending = false;
+    DecodedDrawing rxDecoded;
+    DecodedDrawing txDecoded;
 
+    bool Decoding() const
+    {
+        return display_render::LayoutOf(mode) == display_render::kModeAscii && options != TextOptions{};
+    }
+    void Draw(LineStore& lines, char c, bool& pending, DecodedDrawing& decoded, LineEndCaret caret)
+    {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (Decoding()) {
+            DrawDecodedByte(lines, b, decoded, caret);
+            pending = decoded.lineEndPending;
+        } else {
+            DrawByte(lines, mode, b, pending, caret);
+        }
+    }
     void Receive(const std::string& bytes)
     {
         for (char c : bytes) {
             received.push_back(c);
-            DrawByte(rx, mode, static_cast<std::uint8_t>(c), rxPending, LineEndCaret::Stays);
+            Draw(rx, c, rxPending, rxDecoded, LineEndCaret::Stays);
         }
     }
     void Type(const std::string& bytes)
     {
         for (char c : bytes) {
-            DrawByte(tx, mode, static_cast<std::uint8_t>(c), txPending, LineEndCaret::ToEnd);
+            Draw(tx, c, txPending, txDecoded, LineEndCaret::ToEnd);
             transmitted.push_back(c);
         }
     }
-    void Redraw(std::uint8_t newMode)
+    void ClearRx()
+    {
+        rx.Clear();
+        rxDecoded = {TextDecoder(options)};
+    }
+    void ClearTx()
+    {
+        tx.Clear();
+        txDecoded = {TextDecoder(options)};
+    }
+    void Redraw(std::uint8_t newMode, const TextOptions& newOptions)
     {
         mode = newMode;
-        rx.Clear();
-        tx.Clear();
+        options = newOptions;
+        ClearRx();
+        ClearTx();
         for (char c : received)
-            DrawByte(rx, mode, static_cast<std::uint8_t>(c), rxPending, LineEndCaret::Stays);
+            Draw(rx, c, rxPending, rxDecoded, LineEndCaret::Stays);
         for (char c : transmitted)
-            DrawByte(tx, mode, static_cast<std::uint8_t>(c), txPending, LineEndCaret::ToEnd);
+            Draw(tx, c, txPending, txDecoded, LineEndCaret::ToEnd);
     }
 };
 
@@ -129,7 +160,51 @@ std::string RandomBytes(std::mt19937& random)
     std::string out;
     const int pieces = 1 + static_cast<int>(random() % 4);
     for (int p = 0; p < pieces; ++p) {
-        switch (random() % 6) {
+        switch (random() % 9) {
+        case 6: {
+            // UTF-8: valid sequences of every length, cut and invalid ones.
+            static const char* const kUtf8[] = {"\xC2\xB0",         "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",
+                                                "\xE2\x82",         "\xC0\xAF",     "\xED\xA0\x80",     "\x80\xBF",
+                                                "\xF4\x90\x80\x80", "\xC3\xA9"};
+            const int n = 1 + static_cast<int>(random() % 30);
+            for (int k = 0; k < n; ++k)
+                out += kUtf8[random() % 10];
+            break;
+        }
+        case 7: {
+            // Escape sequences: SGR, unknown CSI, OSC ended by BEL and by
+            // ST, two-byte escapes, cut ones, ESC before no sequence.
+            static const char* const kEscapes[] = {"\x1B[0;31m",
+                                                   "\x1B[1m",
+                                                   "\x1B[38;5;208m",
+                                                   "\x1B[38;2;10;200;30m",
+                                                   "\x1B[?25l",
+                                                   "\x1B]0;title\x07",
+                                                   "\x1B]8;;u\x1B\\",
+                                                   "\x1B(B",
+                                                   "\x1B[",
+                                                   "\x1B]2;t",
+                                                   "\x1B\x01",
+                                                   "\x1B[31",
+                                                   "\x1B[0m",
+                                                   "\x1B[38:2::1:2:3m",
+                                                   "\x1B"
+                                                   "7"};
+            const int n = 1 + static_cast<int>(random() % 8);
+            for (int k = 0; k < n; ++k)
+                out += kEscapes[random() % 15];
+            break;
+        }
+        case 8:
+            // Hidden bytes past the span that starts a new line.
+            if (random() % 4 == 0) {
+                for (int k = 0; k < 800; ++k)
+                    out += "\x1B[m";
+            } else {
+                out += "\x1B[32mI (42) boot: \xC2\xB0"
+                       "C\x1B[0m\r\n";
+            }
+            break;
         case 0: {
             static const char* const kEnds[] = {"\r", "\n", "\r\n", "\n\n", "\r\r\n", "\n\r\n\r"};
             const int runs = 1 + static_cast<int>(random() % 4);
@@ -178,6 +253,7 @@ void Select(std::mt19937& random, LineStore& a, LineStore& b)
 struct DifferentialCase {
     unsigned seed;
     std::size_t slice;
+    bool decoding = false; // mode changes also pick text options
 };
 
 class BlockDrawing : public ::testing::TestWithParam<DifferentialCase> {};
@@ -210,24 +286,30 @@ TEST_P(BlockDrawing, MatchesDrawingEveryByte)
             const std::uint8_t mode = kModes[random() % sizeof kModes];
             ForgetScrollRequests({&reference.rx, &reference.tx, &subject.rx, &subject.tx});
             subject.data.SetMode(mode);
+            TextOptions options = reference.options;
+            if (GetParam().decoding && random() % 2 == 0) {
+                options.characterSet = random() % 2 ? CharacterSet::Utf8 : CharacterSet::Latin1;
+                options.escapes = static_cast<AnsiEscapes>(random() % 3);
+            }
+            subject.data.SetOptions(options);
             subject.data.Redraw();
-            reference.Redraw(mode);
+            reference.Redraw(mode, options);
             rebuilds += subject.data.Rebuilding() ? 1 : 0;
         } else if (op < 78) {
             ForgetScrollRequests({&reference.rx, &subject.rx});
             subject.data.ClearRx();
-            reference.rx.Clear();
+            reference.ClearRx();
             reference.received.clear();
         } else if (op < 80) {
             ForgetScrollRequests({&reference.tx, &subject.tx});
             subject.data.ClearTx();
-            reference.tx.Clear();
+            reference.ClearTx();
             reference.transmitted.clear();
         } else if (op < 82) {
             ForgetScrollRequests({&reference.rx, &reference.tx, &subject.rx, &subject.tx});
             subject.data.ClearDisplays();
-            reference.rx.Clear();
-            reference.tx.Clear();
+            reference.ClearRx();
+            reference.ClearTx();
         } else if (op < 92) {
             if (subject.data.Rebuilding())
                 subject.RunSlice();
@@ -264,7 +346,10 @@ TEST_P(BlockDrawing, MatchesDrawingEveryByte)
 INSTANTIATE_TEST_SUITE_P(Seeds, BlockDrawing,
                          ::testing::Values(DifferentialCase{1, 97}, DifferentialCase{2, 500},
                                            DifferentialCase{3, 1}, DifferentialCase{4, 61},
-                                           DifferentialCase{5, ChannelData::kRebuildSliceBytes}),
+                                           DifferentialCase{5, ChannelData::kRebuildSliceBytes},
+                                           DifferentialCase{6, 97, true}, DifferentialCase{7, 1, true},
+                                           DifferentialCase{8, 500, true},
+                                           DifferentialCase{9, ChannelData::kRebuildSliceBytes, true}),
                          [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
 
 // The edges where a block ends: a full line right at the end of a block, the

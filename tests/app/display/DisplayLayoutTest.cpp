@@ -1,13 +1,21 @@
 // The lines of a display as its layout makes them from the bytes: copies
-// true to the bytes (lines the width broke join without a line end).
+// true to the bytes (lines the width broke join without a line end), and the
+// shown text under each character set and ANSI escape choice, whatever
+// pieces the bytes arrive in.
 #include "app/display/ChannelData.h"
 
+#include "app/display/TextDecoder.h"
 #include "platform/display/LineStore.h"
 #include "platform/display/SelectionText.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +93,212 @@ TEST(CopyOfPart, ModesThatLookWrappedNeverContinue)
         for (int i = 0; i < channel.rx.Count(); ++i)
             EXPECT_FALSE(channel.rx.LineContinues(i)) << "mode " << int(mode) << " line " << i;
     }
+}
+
+// The shown text of a display: its lines' cells as UTF-8, one string each.
+std::vector<std::string> ShownLines(const LineStore& lines)
+{
+    std::vector<std::string> all;
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::u32string cells;
+        lines.ForEachCell(i, [&](const TextCell& cell) { cells.push_back(cell.character); });
+        all.push_back(QString::fromUcs4(cells.data(), static_cast<qsizetype>(cells.size())).toStdString());
+    }
+    return all;
+}
+
+constexpr TextOptions kLatin1{CharacterSet::Latin1, AnsiEscapes::Show};
+constexpr TextOptions kUtf8{CharacterSet::Utf8, AnsiEscapes::Show};
+constexpr TextOptions kUtf8Colours{CharacterSet::Utf8, AnsiEscapes::Colours};
+constexpr TextOptions kUtf8Hide{CharacterSet::Utf8, AnsiEscapes::Hide};
+constexpr TextOptions kLatin1Colours{CharacterSet::Latin1, AnsiEscapes::Colours};
+constexpr TextOptions kLatin1Hide{CharacterSet::Latin1, AnsiEscapes::Hide};
+
+struct ShownCase {
+    const char* name;
+    TextOptions options;
+    std::string received;
+    std::vector<std::string> shown;
+};
+
+void PrintTo(const ShownCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ShownText : public ::testing::TestWithParam<ShownCase> {};
+
+// Whole, split in two at every place, and byte by byte: the same lines.
+TEST_P(ShownText, IsTheSameInEveryPieces)
+{
+    const ShownCase& c = GetParam();
+    const std::string& bytes = c.received;
+    std::vector<std::vector<std::string>> pieces = {{bytes}};
+    for (std::size_t cut = 1; cut < bytes.size() && cut < 400; ++cut)
+        pieces.push_back({bytes.substr(0, cut), bytes.substr(cut)});
+    std::vector<std::string> single;
+    for (char b : bytes)
+        single.emplace_back(1, b);
+    pieces.push_back(single);
+    for (const auto& reads : pieces) {
+        Channel channel(0);
+        channel.data.SetOptions(c.options);
+        for (const std::string& read : reads)
+            channel.Receive(read);
+        ASSERT_EQ(ShownLines(channel.rx), c.shown) << "in " << reads.size() << " reads, first " << reads[0].size();
+        // The 8-bit picture has a column for each cell.
+        for (int i = 0; i < channel.rx.Count(); ++i)
+            ASSERT_EQ(static_cast<int>(channel.rx.Line(i).size()), channel.rx.Length(i));
+    }
+    // A redraw from the buffer, in the options, gives them too.
+    Channel channel(0);
+    channel.Receive(bytes);
+    channel.data.SetOptions(c.options);
+    channel.data.Redraw();
+    EXPECT_EQ(ShownLines(channel.rx), c.shown) << "redrawn";
+}
+
+const std::string k59(59, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShownText,
+    ::testing::Values(
+        ShownCase{"Latin1ShowsUtf8BytesByByte",
+                  kLatin1,
+                  "23.5 \xC2\xB0"
+                  "C",
+                  {"23.5 \xC3\x82\xC2\xB0"
+                   "C"}},
+        ShownCase{"Latin1ShowsEscapes", kLatin1, "\x1B[1;31mE", {".[1;31mE"}},
+        ShownCase{"Utf8TwoBytes",
+                  kUtf8,
+                  "23.5 \xC2\xB0"
+                  "C",
+                  {"23.5 \xC2\xB0"
+                   "C"}},
+        ShownCase{
+            "Utf8ThreeAndFourBytes", kUtf8, "\xE2\x82\xAC\xF0\x9F\x98\x80!", {"\xE2\x82\xAC\xF0\x9F\x98\x80!"}},
+        ShownCase{"Utf8InvalidContinuation",
+                  kUtf8,
+                  "\xC3"
+                  "A",
+                  {"\xC3\x83"
+                   "A"}},
+        ShownCase{"Utf8LoneContinuation",
+                  kUtf8,
+                  "a\x80\xBF"
+                  "b",
+                  {"a\xE2\x82\xAC\xC2\xBF"
+                   "b"}},
+        ShownCase{"Utf8Overlong", kUtf8, "\xC0\xAF", {"\xC3\x80\xC2\xAF"}},
+        ShownCase{"Utf8Surrogate", kUtf8, "\xED\xA0\x80", {"\xC3\xAD\xC2\xA0\xE2\x82\xAC"}},
+        ShownCase{
+            "Utf8BeyondUnicode", kUtf8, "\xF4\x90\x80\x80", {"\xC3\xB4\xEF\xBF\xBD\xE2\x82\xAC\xE2\x82\xAC"}},
+        ShownCase{"Utf8CutByALineEnd", kUtf8, "\xE2\x82\r\nA", {"\xC3\xA2\xE2\x80\x9A", "A"}},
+        ShownCase{"Utf8UnfinishedAtTheEndShowsNothingYet", kUtf8, "A\xE2\x82", {"A"}},
+        ShownCase{"Utf8CharacterFillsTheLine",
+                  kUtf8,
+                  k59
+                      + "\xC3\xA9"
+                        "y",
+                  {k59 + "\xC3\xA9", "y"}},
+        ShownCase{"Utf8CharacterAfterAFullLine", kUtf8, k59 + "z\xC3\xA9", {k59 + "z", "\xC3\xA9"}},
+        ShownCase{"Utf8InvalidAtTheWidthEdge",
+                  kUtf8,
+                  k59
+                      + "\xE2\x82"
+                        "A",
+                  {k59 + "\xC3\xA2", "\xE2\x80\x9A"
+                                     "A"}},
+        ShownCase{"Utf8EscapeShownWhenNotHidden", kUtf8, "\xC3\x1B[m", {"\xC3\x83.[m"}},
+        ShownCase{"ColoursHideSgr", kUtf8Colours, "\x1B[1;31mE (123) wifi\x1B[0m", {"E (123) wifi"}},
+        ShownCase{"UnknownCsi", kUtf8Colours, "\x1B[?25lA\x1B[2J\x1B[HB", {"AB"}},
+        ShownCase{"OscEndedByBel", kUtf8Colours, "\x1B]0;title\x07X", {"X"}},
+        ShownCase{"OscEndedBySt", kUtf8Hide, "\x1B]8;;http://x\x1B\\link\x1B]8;;\x1B\\", {"link"}},
+        ShownCase{"OscHoldsUtf8", kUtf8Colours, "\x1B]0;\xC3\xA9\x07Z", {"Z"}},
+        ShownCase{"EscBeforeNoSequenceShows",
+                  kUtf8Colours,
+                  "\x1B\x01"
+                  "A",
+                  {"..A"}},
+        ShownCase{"TwoByteEscapes",
+                  kLatin1Hide,
+                  "\x1B(BA\x1B"
+                  "7B",
+                  {"AB"}},
+        ShownCase{"LineEndEndsASequence", kUtf8Colours, "\x1B[31\r\nA", {"", "A"}},
+        ShownCase{"HiddenBytesTakeNoColumn",
+                  kUtf8Colours,
+                  std::string(60, 'x') + "\x1B[0m\r\ny",
+                  {std::string(60, 'x'), "", "y"}},
+        ShownCase{"HiddenEscapesLatin1", kLatin1Hide, "\x1B[31mred\x1B[0m \xB0", {"red \xC2\xB0"}},
+        ShownCase{"ColoursLatin1", kLatin1Colours, "\x1B[32m\xE9t\xE9", {"\xC3\xA9t\xC3\xA9"}},
+        ShownCase{"HiddenRunStartsALine",
+                  kUtf8Hide,
+                  [] {
+                      std::string bytes;
+                      for (int k = 0; k < 700; ++k)
+                          bytes += "\x1B[m";
+                      return bytes + "A";
+                  }(),
+                  {"", "A"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The style of each shown character under colours: SGR colours of every
+// kind, bold, reset, across a line start; none when escapes are hidden.
+TEST(ShownStyles, FollowSgr)
+{
+    const std::string bytes =
+        "\x1B[31mR\x1B[1mB\x1B[0mN\x1B[38;5;196mX\x1B[38;2;0;0;255mY\x1B[92mG\x1B[22;39mD\x1B[38:5:3mO\r\n"
+        "\x1B[35mM\r\nK";
+    const std::vector<std::vector<std::uint8_t>> colours = {{ColouredStyle(1, false), ColouredStyle(1, true), 0,
+                                                             ColouredStyle(9, false), ColouredStyle(4, false),
+                                                             ColouredStyle(10, false), 0, ColouredStyle(3, false)},
+                                                            {ColouredStyle(5, false)},
+                                                            {ColouredStyle(5, false)}};
+    for (const TextOptions options : {kUtf8Colours, kUtf8Hide}) {
+        Channel channel(0);
+        channel.data.SetOptions(options);
+        channel.Receive(bytes);
+        ASSERT_EQ(ShownLines(channel.rx), (std::vector<std::string>{"RBNXYGDO", "M", "K"}));
+        for (int i = 0; i < channel.rx.Count(); ++i) {
+            std::vector<std::uint8_t> styles;
+            channel.rx.ForEachCell(i, [&](const TextCell& cell) { styles.push_back(cell.style); });
+            const std::vector<std::uint8_t> expected = options == kUtf8Colours
+                                                           ? colours[static_cast<std::size_t>(i)]
+                                                           : std::vector<std::uint8_t>(styles.size(), 0);
+            EXPECT_EQ(styles, expected) << "line " << i;
+        }
+    }
+}
+
+TEST(ShownStyles, NearestOfTheSixteen)
+{
+    EXPECT_EQ(NearestAnsiColour(255, 0, 0), 9);
+    EXPECT_EQ(NearestAnsiColour(200, 10, 10), 1);
+    EXPECT_EQ(NearestAnsiColour(0, 0, 255), 4);
+    EXPECT_EQ(NearestAnsiColour(250, 250, 250), 15);
+    EXPECT_EQ(NearestAnsiColour(120, 120, 120), 8);
+    int r = 0, g = 0, b = 0;
+    Colour256(208, r, g, b); // orange
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{255, 135, 0}));
+    Colour256(244, r, g, b);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{128, 128, 128}));
+}
+
+// Copies are the text as shown: hidden escapes are not copied, UTF-8 is one
+// character, and a line the width broke joins the next.
+TEST(CopyOfPart, CopiesTheTextAsShown)
+{
+    Channel channel(0);
+    channel.data.SetOptions(kUtf8Colours);
+    channel.Receive("\x1B[0;33mW (9) temp: 23.5 \xC2\xB0"
+                    "C\x1B[0m\r\n"
+                    + std::string(58, '-') + "\xC3\xA9\xC3\xA9\xC3\xA9\r\n");
+    EXPECT_EQ(channel.CopyAll(), "W (9) temp: 23.5 \xC2\xB0"
+                                 "C\n"
+                                     + std::string(58, '-') + "\xC3\xA9\xC3\xA9\xC3\xA9\n");
+    EXPECT_EQ(channel.data.Received().ToString().substr(0, 7), "\x1B[0;33m") << "the stored bytes stay";
 }
 
 } // namespace

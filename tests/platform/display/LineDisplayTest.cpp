@@ -4,6 +4,7 @@
 #include "platform/display/LineDisplay.h"
 
 #include "platform/display/Cp1252.h"
+#include "platform/display/TextColours.h"
 
 #include <QAction>
 #include <QApplication>
@@ -478,6 +479,60 @@ TEST_F(LineDisplayTest, EmptyFocusedDisplayShowsTheCaret)
     display.clearFocus();
     QApplication::processEvents();
     EXPECT_EQ(CaretPixels(display), 0);
+}
+
+// A source of one line whose first half is styled red and bold.
+class StyledSource final : public LineSource {
+public:
+    int LineCount() const override { return 1; }
+    int LineLength(int) const override { return 20; }
+    int CopyLine(int, char* to) const override
+    {
+        std::fill(to, to + 20, 'M');
+        return 20;
+    }
+    int CopyCells(int, TextCell* to) const override
+    {
+        for (int k = 0; k < 20; ++k)
+            to[k] = {U'M', k < 10 ? ColouredStyle(1, true) : std::uint8_t{0}};
+        return 20;
+    }
+};
+
+int PixelsOf(LineDisplay& display, const QColor& colour)
+{
+    const QImage image = display.viewport()->grab().toImage();
+    int pixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            pixels += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return pixels;
+}
+
+// Styled cells draw in their colour only where the display shows styles.
+TEST_F(LineDisplayTest, StyledCellsDrawInTheirColour)
+{
+    StyledSource source;
+    Lines().SetSource(&source);
+    display.Flush();
+    const QColor red = TextColour(1);
+    EXPECT_EQ(PixelsOf(display, red), 0);
+    display.SetShowsStyles(true);
+    display.Flush();
+    EXPECT_GT(PixelsOf(display, red), 0);
+    Lines().SetSource(nullptr);
+}
+
+// Every colour a style can name stays readable on the receive display's grey.
+TEST(TextColoursTest, ReadableOnGrey)
+{
+    const QColor grey(0x80, 0x80, 0x80);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_GE(ContrastRatio(TextColour(i), grey), 3.0) << "colour " << i;
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NE(TextColour(1), TextColour(2));
+    EXPECT_NE(TextColour(1), TextColour(9));
 }
 
 } // namespace
