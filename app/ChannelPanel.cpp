@@ -1,5 +1,6 @@
 #include "app/ChannelPanel.h"
 
+#include "app/ReceiveHold.h"
 #include "app/controls/EventBoundary.h"
 #include "app/controls/Hints.h"
 #include "app/controls/LatchButton.h"
@@ -38,6 +39,8 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent)
     controls_.OutPutList->SetShowsStyles(true);
     // A long mode change goes on in slices between the events of the loop.
     data_->SetRebuildScheduler([this] { QTimer::singleShot(0, this, [this] { data_->ContinueRebuild(); }); });
+    hold_ = new ReceiveHold(*data_, *controls_.OutPutList, this);
+    connect(hold_, &ReceiveHold::TextChanged, this, [this] { ShowNotice(); });
     ConnectHandlers();
     BindTransmitField();
 }
@@ -233,8 +236,19 @@ void ChannelPanel::SetNoticeWriter(std::function<void(const QString&)> writer)
 
 void ChannelPanel::WriteNotice(const QString& text)
 {
-    if (noticeWriter_)
-        noticeWriter_(text);
+    notice_ = text;
+    ShowNotice();
+}
+
+void ChannelPanel::ShowNotice()
+{
+    if (!noticeWriter_)
+        return;
+    const QString held = hold_->Text();
+    if (held.isEmpty())
+        noticeWriter_(notice_);
+    else
+        noticeWriter_(notice_.isEmpty() ? held : held + QStringLiteral(" | ") + notice_);
 }
 
 void ChannelPanel::RefreshPortHint()

@@ -28,6 +28,7 @@
 #include <optional>
 #include <span>
 
+class ReceiveHold;
 class TChannelSender;
 class QComboBox;
 class TSerForm;
@@ -64,6 +65,10 @@ public:
     void SetCharset(CharacterSet set);
     AnsiEscapes Escapes() const { return data_->Options().escapes; }
     void SetEscapes(AnsiEscapes escapes);
+
+    // Holding the receive display (Scroll Lock there, the View menu); while
+    // held, the notice panel leads with the hold text.
+    ReceiveHold& Hold() { return *hold_; }
 
     // Selects the radio button of `mode` (which runs its handler when it was
     // not selected); a mode without a button deselects all three and only
@@ -199,6 +204,7 @@ private:
     // Names the refused setting before the port's notices and shows the
     // settings the port kept in the combo boxes.
     void ShowRefusedSetting(const TLineSettings& asked, NoticeRefresh& refresh);
+    void ShowNotice();
 
     int channel_;
     ChannelControls controls_;
@@ -206,6 +212,8 @@ private:
     std::unique_ptr<TransmitInput> transmit_;
     std::unique_ptr<TChannelSender> sender_;
     TEnterSends enterSends_ = kEnterSendsDefault;
+    ReceiveHold* hold_ = nullptr;
+    QString notice_; // the latest notice, shown after the hold text
     std::function<void(const QString&)> statusWriter_;
     std::function<void(const QString&)> noticeWriter_;
     bool connected_ = false;

@@ -30,18 +30,29 @@ void ChannelData::SetOptions(const TextOptions& options)
     transmitLayout_.SetModeIfEmpty(mode_, options_);
 }
 
+void ChannelData::SetReceiveHeld(bool held)
+{
+    if (held && !receiveLayout_.Held())
+        heldBytes_ = 0;
+    receiveLayout_.SetHeld(held);
+}
+
 void ChannelData::AppendReceived(const std::uint8_t* bytes, std::size_t count)
 {
     if (count == 0)
         return;
     received_.Append(bytes, count);
     receiveLayout_.DrawBuffered(count);
+    if (receiveLayout_.Held())
+        heldBytes_ += count;
 }
 
 void ChannelData::AppendReceived(std::uint8_t b)
 {
     received_.Append(b);
     receiveLayout_.DrawBuffered(1);
+    if (receiveLayout_.Held())
+        ++heldBytes_;
 }
 
 void ChannelData::RenderRxByte(std::uint8_t b)

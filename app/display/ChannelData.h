@@ -51,6 +51,13 @@ public:
     // Appends b to the transmitted-data buffer (no drawing).
     void RecordTx(std::uint8_t b);
 
+    // Holds the receive display (DisplayLayout::SetHeld): what arrives is
+    // stored and laid out, the view stays. HeldBytes counts the bytes
+    // received since the hold began.
+    bool ReceiveHeld() const { return receiveLayout_.Held(); }
+    void SetReceiveHeld(bool held);
+    std::size_t HeldBytes() const { return heldBytes_; }
+
     // Empties both displays and draws both buffers again, first to last, in
     // the current mode: what a mode radio button does after SetMode.
     void Redraw();
@@ -101,4 +108,5 @@ private:
     std::size_t sliceBytes_ = kRebuildSliceBytes;
     bool rebuildScheduled_ = false;
     std::function<void(bool)> cleared_;
+    std::size_t heldBytes_ = 0;
 };

@@ -109,10 +109,41 @@ void DisplayLayout::Draw(std::size_t upTo)
     }
 }
 
+void DisplayLayout::SetHeld(bool held)
+{
+    if (held_ == held)
+        return;
+    held_ = held;
+    if (held_)
+        return;
+    switch (layout_) {
+    case kModeAscii:
+        lines_.CaretToEnd();
+        lines_.ScrollCaretIntoView();
+        return;
+    case kModeBoth:
+        FollowBoth();
+        return;
+    default:
+        FollowHex();
+        return;
+    }
+}
+
 void DisplayLayout::DrawHex(std::size_t upTo)
 {
     laidOut_ = upTo;
     lines_.SourceChanged();
+    if (!held_)
+        FollowHex();
+}
+
+void DisplayLayout::FollowHex()
+{
+    if (laidOut_ == 0) {
+        lines_.SetCaret(0, 0);
+        return;
+    }
     const int last = Rows() - 1;
     const auto onLast = static_cast<int>(laidOut_ - static_cast<std::size_t>(last) * kBytesPerRow);
     lines_.SetCaret(last, onLast * kColumnsPerByte);
@@ -123,6 +154,16 @@ void DisplayLayout::DrawBoth(std::size_t upTo)
 {
     laidOut_ = upTo;
     lines_.SourceChanged();
+    if (!held_)
+        FollowBoth();
+}
+
+void DisplayLayout::FollowBoth()
+{
+    if (laidOut_ == 0) {
+        lines_.SetCaret(0, 0);
+        return;
+    }
     const int row = Rows() - 1;
     const auto onLast = static_cast<int>(laidOut_ - static_cast<std::size_t>(row) * kBytesPerRow);
     // The caret ends the hex line; the character line under it comes along.
@@ -153,6 +194,8 @@ void DisplayLayout::DrawAscii(std::size_t upTo)
     });
     laidOut_ = upTo;
     lines_.SourceChanged();
+    if (held_)
+        return;
     if (lineEndCaret_ == LineEndCaret::ToEnd)
         lines_.SetCaret(LineCount() - 1, ascii_.characters);
     else if (caretLine >= 0)

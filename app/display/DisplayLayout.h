@@ -66,6 +66,13 @@ public:
     // b was just appended to the buffer (after being drawn).
     void Recorded(std::uint8_t b) { bytes_.Recorded(b); }
 
+    // Held: bytes go on being laid out, but the caret, the selection and
+    // the view are left as they are. Releasing puts the caret where the
+    // drawing rule would have it after the newest byte, with an empty
+    // selection, and asks for it to be scrolled into view.
+    bool Held() const { return held_; }
+    void SetHeld(bool held);
+
     // Whether some of the display's bytes are not laid out yet.
     bool Behind() const { return laidOut_ < bytes_.Size(); }
     // Lays out up to `budget` more bytes (HEX and both: all of them at
@@ -123,6 +130,9 @@ private:
     void Draw(std::size_t upTo);
 
     int Rows() const;
+    // The caret after the newest byte of a HEX or both display.
+    void FollowHex();
+    void FollowBoth();
     // Whether ASCII lines are read through the decoder.
     bool Decoding() const { return layout_ == display_render::kModeAscii && options_ != TextOptions{}; }
     // Reads ASCII line i through a decoder into cells or 8-bit text (either
@@ -143,6 +153,7 @@ private:
     std::uint8_t layout_ = display_render::kModeAscii;
     std::size_t laidOut_ = 0;
     std::uint64_t generation_ = 0;
+    bool held_ = false;
     LineStarts starts_;
     display_render::AsciiBreaking ascii_;
     TextOptions options_;

@@ -301,4 +301,57 @@ TEST(CopyOfPart, CopiesTheTextAsShown)
     EXPECT_EQ(channel.data.Received().ToString().substr(0, 7), "\x1B[0;33m") << "the stored bytes stay";
 }
 
+// Hold: bytes that arrive while held are stored and laid out, but the caret,
+// the selection and the view stay; release applies the drawing rule: an
+// empty selection, the caret after the newest byte, a scroll request.
+TEST(Hold, KeepsTheViewAndReleasesToTheRule)
+{
+    for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        Channel channel(mode);
+        channel.Receive("first line\r\nsecond");
+        channel.rx.SetCaret(0, 1);
+        channel.rx.MoveCaretKeepAnchor({0, 4});
+        channel.rx.AcknowledgeChanges();
+        channel.data.SetReceiveHeld(true);
+        const int before = channel.rx.Count();
+        const std::string more = "\r\n" + std::string(130, 'm') + "\r\nlast";
+        channel.Receive(more);
+        channel.data.AppendReceived('!');
+        EXPECT_EQ(channel.rx.Anchor(), (TextPos{0, 1}));
+        EXPECT_EQ(channel.rx.Caret(), (TextPos{0, 4}));
+        EXPECT_FALSE(channel.rx.ScrollRequested());
+        EXPECT_GT(channel.rx.Count(), before) << "laid out meanwhile";
+        EXPECT_EQ(channel.data.HeldBytes(), more.size() + 1);
+        EXPECT_EQ(channel.data.Received().Size(), 18 + more.size() + 1) << "stored as always";
+
+        channel.data.SetReceiveHeld(false);
+        Channel reference(mode);
+        reference.Receive("first line\r\nsecond" + more + "!");
+        EXPECT_FALSE(channel.rx.HasSelection());
+        EXPECT_EQ(channel.rx.Caret(), reference.rx.Caret());
+        EXPECT_TRUE(channel.rx.ScrollRequested());
+        EXPECT_EQ(channel.rx.ScrollLinesBelow(), reference.rx.ScrollLinesBelow());
+        // Not held, the rule applies to every byte again.
+        channel.rx.SetCaret(0, 0);
+        channel.Receive("x");
+        reference.Receive("x");
+        EXPECT_EQ(channel.rx.Caret(), reference.rx.Caret());
+    }
+}
+
+TEST(Hold, CountsFromTheLatestHold)
+{
+    Channel channel(0);
+    channel.data.SetReceiveHeld(true);
+    channel.Receive("abc");
+    channel.data.SetReceiveHeld(true);
+    EXPECT_EQ(channel.data.HeldBytes(), 3u) << "holding again changes nothing";
+    channel.data.SetReceiveHeld(false);
+    channel.Receive("de");
+    channel.data.SetReceiveHeld(true);
+    channel.Receive("f");
+    EXPECT_EQ(channel.data.HeldBytes(), 1u);
+}
+
 } // namespace
