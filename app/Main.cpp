@@ -28,6 +28,7 @@
 #include "app/send/SendMenu.h"
 #include "app/controls/WindowPlacement.h"
 #include "app/find/EditMenu.h"
+#include "app/ViewMenu.h"
 #include "kit/Korvanemisc.h"
 #include "kit/Tasten.h"
 #include "platform/ini/ProfileEncoding.h"
@@ -119,6 +120,7 @@ TTermMain::TTermMain(QWidget* parent)
 
     BuildStatusBar();
     BuildPrinting();
+    viewMenu_ = new TViewMenu(*menuBar(), Info1->menuAction(), *channels_[0], *channels_[1], this);
 
     ApplicationEvents = new TApplicationEvents(this);
     // A status panel's tooltip is the rest of a cut notice: always shown,

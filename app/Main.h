@@ -47,6 +47,7 @@ class TPortReconnect;
 class TPortWatcher;
 class TRecording;
 class TRecordingMenu;
+class TViewMenu;
 class TMonitorMenu;
 class TSendMenu;
 class TSerForm;
@@ -123,6 +124,8 @@ public:
     // with the session.
     FileFolders& Folders() { return fileFolders_; }
     TRecordingMenu& RecordingMenu() { return *recordingMenu_; }
+    // The View menu: holding the displays, each channel's text options.
+    TViewMenu& ViewMenu() { return *viewMenu_; }
     // The monitor windows and their File menu items.
     TMonitorMenu& MonitorMenu() { return *monitorMenu_; }
     // The Edit menu with each channel's find bar.
@@ -209,6 +212,7 @@ private:
     FileFolders fileFolders_;                 // the menus' dialogs use it
     std::unique_ptr<TRecording> recording_;   // goes before the menu's items
     TRecordingMenu* recordingMenu_ = nullptr;
+    TViewMenu* viewMenu_ = nullptr;
     TMonitorMenu* monitorMenu_ = nullptr;
     TEditMenu* editMenu_ = nullptr;
     TSendMenu* sendMenu_ = nullptr;

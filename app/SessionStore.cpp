@@ -8,6 +8,7 @@
 #include "app/controls/RateCombo.h"
 #include "app/send/QuickSendStrings.h"
 #include "app/send/SendMenu.h"
+#include "app/ViewMenu.h"
 #include "app/sessions/SessionName.h"
 #include "kit/Korvanemisc.h"
 
@@ -195,6 +196,7 @@ void Apply(TTermMain& window)
     TIniUpdate reading(window.IniEditor());
     window.SetShowHints(window.IniEditor().ReadBool(Options, Hints, HintsDefault));
     LoadSendOptions(window);
+    window.ViewMenu().ReadOptions(window.IniEditor());
     const QString section = window.SessionName();
     for (const SessionKey& key : SessionKeys) {
         switch (key.Setting) {
@@ -222,6 +224,7 @@ std::optional<TIniWriteError> Save(TTermMain& window)
     SaveLastSession(ini, window.startLastItem->isChecked(), section);
     SaveSendOptions(window);
     window.Folders().Save(ini);
+    window.ViewMenu().WriteOptions(ini);
     // Only a hand-edited list can make a reserved name current; its settings
     // would land among the sessions, the options or the port table.
     if (!IsReservedSessionName(section)) {

@@ -8,7 +8,9 @@
 //               monitor window's place (app/monitor/MonitorPlacement.h);
 //               "Start with the last session" (app/LastSession.h); the
 //               file dialogs' folders (app/controls/FileFolders.h);
-//               Enter1, Enter2=CRLF|CR|LF, what Enter sends on a channel
+//               Enter1, Enter2=CRLF|CR|LF, what Enter sends on a channel;
+//               each channel's character set and ANSI escape choice
+//               (app/ViewMenu.h)
 //   [Quick send] F1..F12, the quick-send strings (TQuickSendStrings)
 //   [<name>]    the eighteen keys of SessionKeys(), in that order, then
 //               BaudRate1 / BaudRate2 (bit/s) for a rate box whose choice

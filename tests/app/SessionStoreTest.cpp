@@ -51,6 +51,10 @@ const KeyValues kDefaultSection = {
     {"RTS1", "False"}, {"RTS2", "False"}, {"DTR1", "False"}, {"DTR2", "False"}, {"Mode1", "0"},  {"Mode2", "0"},
 };
 
+// The text options of both channels, as a save writes them by default.
+const KeyValues kDefaultTextOptions = {
+    {"Charset1", "Latin-1"}, {"Escapes1", "show"}, {"Charset2", "Latin-1"}, {"Escapes2", "show"}};
+
 // Every key away from its default, both channels different.
 const KeyValues kBusySection = {
     {"Port1", "2"},   {"Port2", "7"},    {"Baud1", "12"},  {"Baud2", "0"},   {"Parity1", "2"}, {"Parity2", "4"},
@@ -132,7 +136,9 @@ TEST_F(SessionStoreTest, ClosingCreatesTheFileWithListOptionsAndEighteenKeysInOr
 {
     ShowAndPaint();
     ASSERT_TRUE(window_->close());
-    std::string expected = "[Sessions]\nnoname= \n[Options]\nHints=True\n[noname]\n";
+    // The Options section also holds each channel's text options.
+    std::string expected = "[Sessions]\nnoname= \n[Options]\nHints=True\nCharset1=Latin-1\nEscapes1=show\n"
+                           "Charset2=Latin-1\nEscapes2=show\n[noname]\n";
     for (const auto& [key, value] : kDefaultSection)
         expected += key + "=" + value + "\n";
     EXPECT_EQ(ini_.Text(), expected);
@@ -219,7 +225,11 @@ TEST_P(ReservedNameTest, SavingAListedReservedNameWritesNoSettingsIntoThatSectio
     window_->SetSessionName(reserved);
     window_->SaveSession();
     EXPECT_EQ(ini_.Listed(), (QStringList{"lab", reserved}));
-    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "True"}}));
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "True"},
+                                                                    kDefaultTextOptions[0],
+                                                                    kDefaultTextOptions[1],
+                                                                    kDefaultTextOptions[2],
+                                                                    kDefaultTextOptions[3]}));
     EXPECT_EQ(ini_.SectionOf(QStringLiteral("Ports")), (KeyValues{{"COM1", "/dev/ttyUSB0"}}));
 }
 
@@ -579,7 +589,11 @@ TEST_F(SessionStoreTest, TheHintsOptionIsSavedAndApplied)
     ShowAndPaint();
     window_->SetShowHints(false);
     window_->SaveSession();
-    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "False"}}));
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Options")), (KeyValues{{"Hints", "False"},
+                                                                    kDefaultTextOptions[0],
+                                                                    kDefaultTextOptions[1],
+                                                                    kDefaultTextOptions[2],
+                                                                    kDefaultTextOptions[3]}));
 
     window_->SetShowHints(true);
     window_->ApplySession();
@@ -590,6 +604,33 @@ TEST_F(SessionStoreTest, TheHintsOptionIsSavedAndApplied)
     window_->ApplySession();
     EXPECT_TRUE(window_->ShowHints());
     EXPECT_TRUE(window_->showHintsItem->isChecked());
+}
+
+// Each channel's character set and ANSI escape choice are options: saved in
+// Options, read at the first session applied (an unknown value reads as the
+// default), and kept when another session is applied.
+TEST_F(SessionStoreTest, TheTextOptionsAreSavedAndReadOnce)
+{
+    ini_.WriteSection(
+        QStringLiteral("Options"),
+        {{"Charset1", "utf-8"}, {"Escapes1", "Hide"}, {"Charset2", "EBCDIC"}, {"Escapes2", "colours"}});
+    ShowAndPaint();
+    EXPECT_EQ(window_->Channel(1).Charset(), CharacterSet::Utf8);
+    EXPECT_EQ(window_->Channel(1).Escapes(), AnsiEscapes::Hide);
+    EXPECT_EQ(window_->Channel(2).Charset(), CharacterSet::Latin1);
+    EXPECT_EQ(window_->Channel(2).Escapes(), AnsiEscapes::Colours);
+
+    window_->Channel(2).SetCharset(CharacterSet::Utf8);
+    window_->Channel(1).SetEscapes(AnsiEscapes::Show);
+    window_->ApplySession();
+    EXPECT_EQ(window_->Channel(2).Charset(), CharacterSet::Utf8) << "not a session key";
+    EXPECT_EQ(window_->Channel(1).Escapes(), AnsiEscapes::Show);
+    window_->SaveSession();
+    EXPECT_EQ(ini_.SectionOf(QStringLiteral("Options")), (KeyValues{{"Charset1", "UTF-8"},
+                                                                    {"Escapes1", "show"},
+                                                                    {"Charset2", "UTF-8"},
+                                                                    {"Escapes2", "colours"},
+                                                                    {"Hints", "True"}}));
 }
 
 // ---------------------------------------------------------------- damaged or unwritable files
