@@ -6,10 +6,12 @@
 //   DisplayBench --no-memory          only the benchmarks
 //   DisplayBench --memory-mib=N       received size for the memory measurement
 //                                     (default 100)
-//   DisplayBench --memory-mode=M --memory-data=random|text
+//   DisplayBench --memory-mode=M --memory-data=random|text|colour
+//                [--memory-options=on]
 //                                     (child) receive N MiB in mode M, then
 //                                     change the mode and back; print peak
-//                                     resident bytes per received byte
+//                                     resident bytes per received byte (with
+//                                     UTF-8 and colours on)
 //
 // Data: pseudo-random bytes (all 256 values, so ASCII sees CR, LF and control
 // codes) or text lines of 70 bytes (68 characters, CR, LF).
@@ -22,6 +24,8 @@
 // buffer with a live display, the rebuild in slices from the event loop as in
 // the window, timed until the display has caught up; a thread posts an event
 // every 5 ms meanwhile and post_max_ms is the longest any waited.
+// OptionsChange: the same for turning UTF-8 and colours on (and, untimed,
+// off again) over a coloured boot log of 10 or 100 MiB in ASCII.
 #include "bench/BenchmarkMain.h"
 #include "bench/FloodSupport.h"
 #include "app/display/ChannelData.h"
@@ -242,6 +246,45 @@ BENCHMARK(BM_ModeChange)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Argument: MiB of a coloured boot log received in ASCII.
+void BM_OptionsChange(benchmark::State& state)
+{
+    const auto mib = static_cast<std::size_t>(state.range(0));
+    const TextOptions off;
+    const TextOptions on{CharacterSet::Utf8, AnsiEscapes::Colours};
+    LiveChannel live;
+    ChannelData& channel = live.channel;
+    channel.SetMode(0);
+    Receive(channel, flood::ColourLines(4 * kMiB), mib * kMiB);
+    QApplication::processEvents();
+    PostProbe probe;
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        channel.SetOptions(off);
+        channel.Redraw();
+        while (channel.Rebuilding())
+            QApplication::processEvents();
+        QApplication::processEvents();
+        probe.TakeWorst();
+        state.ResumeTiming();
+        channel.SetOptions(on);
+        channel.Redraw();
+        while (channel.Rebuilding())
+            QApplication::processEvents();
+        live.receive.Flush();
+        state.PauseTiming();
+        QApplication::processEvents();
+        worst = std::max(worst, probe.TakeWorst());
+        state.ResumeTiming();
+    }
+    state.counters["post_max_ms"] = worst;
+    state.counters["lines"] = live.receive.Lines().Count();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mib * kMiB));
+    state.SetLabel("UTF-8 and colours on, " + std::to_string(mib) + " MiB");
+}
+BENCHMARK(BM_OptionsChange)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // One repaint of a full receive display after a change of its last line:
 // what each frame costs on top of drawing (the display repaints at most once
 // per frame while bytes keep coming).
@@ -271,9 +314,11 @@ std::size_t StatusBytes(const char* field)
 // Child: receive mib MiB in one mode without a window, in blocks of 64 KiB
 // made as they come (the data are not held twice), then change the mode and
 // back; print the peak resident set growth per received byte.
-int MeasureMemory(int mode, bool text, std::size_t mib)
+int MeasureMemory(int mode, const std::string& data, bool options, std::size_t mib)
 {
-    const std::vector<std::uint8_t> pattern = text ? flood::TextLines(70 * 1000) : flood::RandomBytes(kMiB);
+    const std::vector<std::uint8_t> pattern = data == "text"     ? flood::TextLines(70 * 1000)
+                                              : data == "colour" ? flood::ColourLines(kMiB)
+                                                                 : flood::RandomBytes(kMiB);
     const std::size_t baseline = StatusBytes("VmRSS:");
     const std::size_t bytes = mib * kMiB;
     {
@@ -281,6 +326,8 @@ int MeasureMemory(int mode, bool text, std::size_t mib)
         LineStore transmit;
         ChannelData channel(receive, transmit);
         channel.SetMode(static_cast<std::uint8_t>(mode));
+        if (options)
+            channel.SetOptions({CharacterSet::Utf8, AnsiEscapes::Colours});
         Receive(channel, pattern, bytes);
         const int lines = receive.Count();
         channel.SetMode(static_cast<std::uint8_t>((mode + 1) % 3));
@@ -314,13 +361,22 @@ int ReportMemory(std::size_t mib)
     std::printf("\nPeak resident memory per received byte, %zu MiB received, then a mode change and back;"
                 " one process per case:\n",
                 mib);
-    std::printf("%-6s %-7s %12s %12s %10s %14s\n", "mode", "data", "baseline MiB", "peak MiB", "lines",
-                "bytes per byte");
+    std::printf("%-6s %-7s %-8s %12s %12s %10s %14s\n", "mode", "data", "options", "baseline MiB", "peak MiB",
+                "lines", "bytes per byte");
     int status = 0;
-    for (const char* data : {"random", "text"}) {
-        for (int mode : {1, 2, 0}) {
+    struct Case {
+        const char* data;
+        int mode;
+        bool options;
+    };
+    const Case cases[] = {{"random", 1, false}, {"random", 2, false}, {"random", 0, false},
+                          {"text", 1, false},   {"text", 2, false},   {"text", 0, false},
+                          {"random", 0, true},  {"colour", 0, false}, {"colour", 0, true}};
+    for (const auto& [data, mode, options] : cases) {
+        {
             const std::string command = "'" + self + "' --memory-mode=" + std::to_string(mode)
-                                        + " --memory-data=" + data + " --memory-mib=" + std::to_string(mib);
+                                        + " --memory-data=" + data + " --memory-mib=" + std::to_string(mib)
+                                        + (options ? " --memory-options=on" : "");
             FILE* child = popen(command.c_str(), "r");
             if (!child) {
                 std::fprintf(stderr, "popen: %s\n", std::strerror(errno));
@@ -337,7 +393,8 @@ int ReportMemory(std::size_t mib)
                 status = 1;
                 continue;
             }
-            std::printf("%-6s %-7s %12.1f %12.1f %10d %14.2f\n", name, data, static_cast<double>(baseline) / kMiB,
+            std::printf("%-6s %-7s %-8s %12.1f %12.1f %10d %14.3f\n", name, data, options ? "on" : "off",
+                        static_cast<double>(baseline) / kMiB,
                         static_cast<double>(peak) / kMiB, lines,
                         static_cast<double>(peak - baseline) / static_cast<double>(bytes));
         }
@@ -368,11 +425,12 @@ int main(int argc, char** argv)
     std::size_t mib = 100;
     if (TakeOption(argc, argv, "--memory-mib", value))
         mib = std::strtoull(value.c_str(), nullptr, 10);
-    bool text = false;
+    std::string data = "random";
     if (TakeOption(argc, argv, "--memory-data", value))
-        text = value == "text";
+        data = value;
+    const bool options = TakeOption(argc, argv, "--memory-options", value) && value == "on";
     if (TakeOption(argc, argv, "--memory-mode", value))
-        return MeasureMemory(std::atoi(value.c_str()), text, mib);
+        return MeasureMemory(std::atoi(value.c_str()), data, options, mib);
     if (TakeOption(argc, argv, "--memory-only", value))
         return ReportMemory(mib);
     const bool memory = !TakeOption(argc, argv, "--no-memory", value);

@@ -52,6 +52,24 @@ inline std::vector<std::uint8_t> TextLines(std::size_t size)
     return data;
 }
 
+// A coloured boot log: lines of ESC[0;3Xm, a level letter, a counter, a
+// UTF-8 degree sign and ESC[0m, then CR LF; at most 50 bytes before the CR,
+// so that no line wraps whether the escapes show or not.
+inline std::vector<std::uint8_t> ColourLines(std::size_t size)
+{
+    static const char* const kLevels[] = {"\x1B[0;32mI", "\x1B[0;33mW", "\x1B[0;31mE", "\x1B[1;36mD"};
+    std::vector<std::uint8_t> data;
+    data.reserve(size + 64);
+    for (std::uint32_t n = 0; data.size() < size; ++n) {
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "%s (%07u) temp: %2u.5 \xC2\xB0" "C\x1B[0m\r\n",
+                                         kLevels[n % 4], n, n % 40);
+        data.insert(data.end(), line, line + length);
+    }
+    data.resize(size);
+    return data;
+}
+
 // CPU seconds of the process (all threads) or of the calling thread.
 inline double CpuSeconds(int who = RUSAGE_SELF)
 {

@@ -26,6 +26,11 @@
 // As a user runs it, under an X server (Xvfb):
 //   DISPLAY=:N QT_QPA_PLATFORM=xcb WindowFloodBench --record=DIR
 //
+// WindowFlood/ASCII/colour-off and colour-on: a coloured boot log (ANSI SGR,
+// UTF-8; FloodSupport.h ColourLines) in ASCII with the text options off, and
+// with UTF-8 and colours: the second ratio against the first is the cost of
+// the options.
+//
 // WindowFlood/<mode>/<data>, for the modes HEX, ASCII and both and the data
 // "random" (every byte value) and "text" (lines of 68 printable characters
 // and CR LF): the program's windows are created as at start-up (the main
@@ -113,7 +118,7 @@ void Fail(const std::string& what)
     gFailures.push_back(line);
 }
 
-enum class TData { Random, Text };
+enum class TData { Random, Text, Colour };
 
 // Posts an event to the UI thread every kProbeMs and records, on the UI
 // thread, how long each took to be handled.
@@ -295,10 +300,11 @@ struct TWindowResult {
 };
 
 // The flood through the program's window, into channel 1 (and channel 2
-// with --channels=2) from ptys[0] (and ptys[1]); recorded with --record when
-// `record`. Failures go to Fail.
+// with --channels=2) from ptys[0] (and ptys[1]), read under `options`;
+// recorded with --record when `record`. Failures go to Fail.
 TWindowResult FloodTheWindow(const std::vector<std::unique_ptr<TPseudoTerminal>>& ptys,
-                             const std::vector<std::uint8_t>& data, std::uint8_t mode, bool record)
+                             const std::vector<std::uint8_t>& data, std::uint8_t mode, const TextOptions& options,
+                             bool record)
 {
     TWindowResult result;
     const int channels = static_cast<int>(ptys.size());
@@ -326,6 +332,8 @@ TWindowResult FloodTheWindow(const std::vector<std::unique_ptr<TPseudoTerminal>>
     for (int k = 1; k <= channels; ++k) {
         ChannelPanel& channel = window->Channel(k);
         channel.SelectMode(mode);
+        channel.SetCharset(options.characterSet);
+        channel.SetEscapes(options.escapes);
         channel.Controls().PortCombo->setCurrentIndex(k - 1);
         channel.Controls().ComPortBtn->click();
         if (!(k == 1 ? form->ComPort1 : form->ComPort2).Connected()) {
@@ -459,7 +467,8 @@ TPlainResult PlainReadAll(const std::vector<std::unique_ptr<TPseudoTerminal>>& p
 
 double Rate(double mib, double seconds) { return seconds > 0 ? mib / seconds : 0; }
 
-void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t mode, TData kind)
+void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t mode, TData kind,
+                 TextOptions options)
 {
     gRunning = name;
     std::vector<std::unique_ptr<TPseudoTerminal>> ptys;
@@ -471,8 +480,9 @@ void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t 
             return;
         }
     }
-    const std::vector<std::uint8_t> data =
-        kind == TData::Random ? RandomBytes(gFloodMiB * kMiB) : TextLines(gFloodMiB * kMiB);
+    const std::vector<std::uint8_t> data = kind == TData::Random ? RandomBytes(gFloodMiB * kMiB)
+                                           : kind == TData::Text ? TextLines(gFloodMiB * kMiB)
+                                                                 : ColourLines(gFloodMiB * kMiB);
     const bool recording = !gRecordDir.isEmpty();
 
     // The raw reader runs before and after the window, so that a change in
@@ -483,10 +493,10 @@ void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t 
     TWindowResult recorded;
     TWindowResult plainAfter;
     for (auto _ : state) {
-        window = FloodTheWindow(ptys, data, mode, false);
+        window = FloodTheWindow(ptys, data, mode, options, false);
         if (recording) {
-            recorded = FloodTheWindow(ptys, data, mode, true);
-            plainAfter = FloodTheWindow(ptys, data, mode, false);
+            recorded = FloodTheWindow(ptys, data, mode, options, true);
+            plainAfter = FloodTheWindow(ptys, data, mode, options, false);
         }
         state.SetIterationTime(window.PaintedSeconds > 0 ? window.PaintedSeconds : window.RxSeconds);
     }
@@ -542,11 +552,22 @@ void RegisterFloods()
     for (const auto& [modeName, mode] : modes) {
         for (const auto& [kindName, kind] : kinds) {
             const std::string name = std::string("WindowFlood/") + modeName + "/" + kindName;
-            benchmark::RegisterBenchmark(name.c_str(), WindowFlood, name, mode, kind)
+            benchmark::RegisterBenchmark(name.c_str(), WindowFlood, name, mode, kind, TextOptions{})
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
+    }
+    // A coloured boot log in ASCII, with the text options off and on (UTF-8,
+    // colours): compare their ratios within one run.
+    const std::pair<const char*, TextOptions> colourings[] = {
+        {"WindowFlood/ASCII/colour-off", TextOptions{}},
+        {"WindowFlood/ASCII/colour-on", TextOptions{CharacterSet::Utf8, AnsiEscapes::Colours}}};
+    for (const auto& [name, options] : colourings) {
+        benchmark::RegisterBenchmark(name, WindowFlood, std::string(name), std::uint8_t{0}, TData::Colour, options)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
