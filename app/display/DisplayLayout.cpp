@@ -361,6 +361,36 @@ bool DisplayLayout::LineContinues(int i) const
     return CopyJoinsLines(before);
 }
 
+// Calls f(position) with the first byte of each character of ASCII line i,
+// read through the decoder.
+template <typename F>
+void DisplayLayout::ForEachCharacterStart(int i, F&& f) const
+{
+    struct Sink {
+        F& f;
+        int characters = 0;
+        void Plain(std::uint64_t position, const std::uint8_t*, std::size_t n, std::uint8_t)
+        {
+            for (std::size_t k = 0; k < n && characters < kLineWidth; ++k, ++characters)
+                f(static_cast<std::size_t>(position + k));
+        }
+        void Character(std::uint64_t position, char32_t, std::uint8_t) { Plain(position, nullptr, 1, 0); }
+        void LineEnd(std::uint64_t) {}
+        void SequenceEnd(std::uint64_t) {}
+    } sink{f};
+    std::size_t first = 0;
+    std::size_t end = 0;
+    AsciiRange(i, first, end);
+    TextDecoder decoder(options_, StyleAt(i));
+    std::size_t at = first;
+    bytes_.ForEachSpan(first, end, [&](const std::uint8_t* data, std::size_t n) {
+        decoder.Read(data, n, at, sink);
+        at += n;
+    });
+    if (i + 1 < LineCount())
+        decoder.Flush(sink);
+}
+
 int DisplayLayout::AsciiLineOf(std::size_t offset) const
 {
     // The last line starting at or before offset.
@@ -381,6 +411,12 @@ TextPos DisplayLayout::AsciiPlace(int line, std::size_t count) const
     std::size_t first = 0;
     std::size_t end = 0;
     AsciiRange(line, first, end);
+    if (Decoding()) {
+        // The characters that start in front of the place.
+        int column = 0;
+        ForEachCharacterStart(line, [&](std::size_t start) { column += start < first + count ? 1 : 0; });
+        return {line, column};
+    }
     count = std::min(count, end - first);
     std::uint8_t bytes[kMaxAsciiSpan];
     bytes_.Copy(first, count, bytes);
@@ -430,6 +466,18 @@ std::size_t DisplayLayout::ByteAt(TextPos place) const
     std::size_t first = 0;
     std::size_t end = 0;
     AsciiRange(place.line, first, end);
+    if (Decoding()) {
+        // The first byte of the character at the place, or the line's end.
+        if (place.column <= 0)
+            return first;
+        std::size_t found = end;
+        int at = 0;
+        ForEachCharacterStart(place.line, [&](std::size_t start) {
+            if (at++ == place.column)
+                found = start;
+        });
+        return found;
+    }
     std::uint8_t bytes[kMaxAsciiSpan];
     bytes_.Copy(first, end - first, bytes);
     for (std::size_t k = 0; k < end - first; ++k) {

@@ -97,7 +97,9 @@ public:
     //   ByteAt(place): the first byte drawn at or after the place.
     // In HEX and both a byte's place is its two hex digits (in both, on the
     // row's hex line); in ASCII a line end (CR, LF) has no character of its
-    // own and sits behind the line's last character.
+    // own and sits behind the line's last character, and so do the bytes
+    // that show nothing under the text options (a hidden escape, the rest of
+    // a UTF-8 character): a place counts the characters that start before it.
     std::size_t LaidOut() const { return laidOut_; }
     // The layout the lines have now (kModeAscii, kModeHex or kModeBoth).
     std::uint8_t Layout() const { return layout_; }
@@ -139,6 +141,10 @@ private:
     // may be null); returns the line's length.
     int DecodeLine(int i, TextCell* cells, char* text) const;
     void NoteLineStyle();
+    // Calls f(position) with the first byte of each character of ASCII line
+    // i, read through the decoder.
+    template <typename F>
+    void ForEachCharacterStart(int i, F&& f) const;
     std::uint8_t StyleAt(int line) const;
     // The drawn bytes of ASCII line i: [first, end).
     void AsciiRange(int i, std::size_t& first, std::size_t& end) const;

@@ -354,4 +354,49 @@ TEST(Hold, CountsFromTheLatestHold)
     EXPECT_EQ(channel.data.HeldBytes(), 1u);
 }
 
+// The mapping between bytes and places: every character's place maps to its
+// first byte and back, places grow with the bytes, and the characters cover
+// exactly the shown text, in every mode and text option.
+TEST(ByteMapping, PlacesAndBytesAgree)
+{
+    const std::string bytes = "\x1B[1;31mE (12) \xC2\xB0"
+                              "C\x1B[0m\r\n"
+                              + std::string(70, 'w')
+                              + "\xE2\x82\r\n\n"
+                                "\x1B]0;t\x07\xF0\x9F\x98\x80z\x1B[?25l"
+                              + std::string(45, 'h');
+    const TextOptions all[] = {kLatin1, kUtf8, kUtf8Colours, kLatin1Hide};
+    for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+        for (const TextOptions& options : all) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " options " + std::to_string(int(options.characterSet))
+                         + std::to_string(int(options.escapes)));
+            Channel channel(mode);
+            channel.data.SetOptions(options);
+            channel.Receive(bytes);
+            const DisplayLayout& layout = channel.data.ReceiveLayout();
+            TextPos previous;
+            for (std::size_t b = 0; b <= bytes.size(); ++b) {
+                const TextPos pos = layout.PositionBefore(b);
+                ASSERT_LE(previous, pos) << "byte " << b;
+                previous = pos;
+            }
+            EXPECT_EQ(layout.PositionBefore(bytes.size()), channel.rx.End());
+            const int step = mode == 0 ? 1 : 3;
+            for (int line = 0; line < channel.rx.Count(); line += mode == 2 ? 2 : 1) {
+                for (int column = 0; column < channel.rx.Length(line); column += step) {
+                    const std::size_t b = layout.ByteAt({line, column});
+                    ASSERT_LT(b, bytes.size());
+                    EXPECT_EQ(layout.PositionBefore(b), (TextPos{line, column})) << "byte " << b;
+                }
+            }
+        }
+    }
+    // A hidden sequence maps to the place of the character after it.
+    Channel channel(0);
+    channel.data.SetOptions(kUtf8Colours);
+    channel.Receive("ab\x1B[31mc");
+    EXPECT_EQ(channel.data.ReceiveLayout().PositionBefore(3), (TextPos{0, 2}));
+    EXPECT_EQ(channel.data.ReceiveLayout().ByteAt({0, 2}), 7u);
+}
+
 } // namespace
