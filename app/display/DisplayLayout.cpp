@@ -19,6 +19,7 @@ static_assert(kBytesPerRow * kColumnsPerByte <= LineSource::kMaxLineLength);
 // show no further lines.
 constexpr std::size_t kMaxLines = INT_MAX;
 constexpr std::size_t kMaxRows = INT_MAX / 2;
+constexpr std::size_t kDecodingCost = 4;
 
 } // namespace
 
@@ -86,10 +87,14 @@ std::size_t DisplayLayout::CatchUp(std::size_t budget)
     if (laidOut_ >= size)
         return 0;
     const std::size_t from = laidOut_;
+    // Reading through the decoder costs about four times as much a byte: a
+    // slice of the same budget takes a quarter of the bytes.
+    const std::size_t cost = Decoding() ? kDecodingCost : 1;
+    const std::size_t bytes = std::max<std::size_t>(budget / cost, 1);
     // Only ASCII lays out byte by byte; the fixed-width layouts take all at once.
-    const bool all = layout_ != kModeAscii || size - laidOut_ <= budget;
-    Draw(all ? size : laidOut_ + budget);
-    return laidOut_ - from;
+    const bool all = layout_ != kModeAscii || size - laidOut_ <= bytes;
+    Draw(all ? size : laidOut_ + bytes);
+    return std::min(budget, (laidOut_ - from) * cost);
 }
 
 void DisplayLayout::Draw(std::size_t upTo)

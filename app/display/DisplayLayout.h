@@ -76,7 +76,8 @@ public:
     // Whether some of the display's bytes are not laid out yet.
     bool Behind() const { return laidOut_ < bytes_.Size(); }
     // Lays out up to `budget` more bytes (HEX and both: all of them at
-    // once, whatever the budget); returns how many it laid out.
+    // once, whatever the budget; through the decoder a byte counts four);
+    // returns how much of the budget it used.
     std::size_t CatchUp(std::size_t budget);
 
     // The ASCII line-end pending flag. It counts only while the display has

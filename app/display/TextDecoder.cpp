@@ -65,6 +65,8 @@ TextDecoder::TextDecoder(TextOptions options, std::uint8_t style)
     , colours_(options.escapes == AnsiEscapes::Colours)
     , style_(colours_ ? style : 0)
 {
+    for (int b = 0; b < 256; ++b)
+        plain_[b] = b != 13 && b != 10 && !(b == kEsc && hides_) && (b < 0x80 || !utf8_);
 }
 
 bool TextDecoder::StartUtf8(std::uint8_t b, std::uint64_t at)

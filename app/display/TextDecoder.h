@@ -58,14 +58,7 @@ private:
 
     static constexpr std::uint8_t kEsc = 27;
 
-    bool IsPlain(std::uint8_t b) const
-    {
-        if (b == 13 || b == 10)
-            return false;
-        if (b == kEsc && hides_)
-            return false;
-        return b < 0x80 || !utf8_;
-    }
+    bool IsPlain(std::uint8_t b) const { return plain_[b]; }
     // Starts a UTF-8 sequence with lead b; false for a byte that starts none.
     bool StartUtf8(std::uint8_t b, std::uint64_t at);
     void StartCsi();
@@ -91,6 +84,8 @@ private:
     bool colours_ = false;
     State state_ = State::Ground;
     std::uint8_t style_ = 0;
+    // Bytes that are one character each from the ground state.
+    bool plain_[256] = {};
 
     // UTF-8 under way, or the ESC that may start a sequence.
     std::uint8_t pending_[4] = {};
@@ -121,6 +116,16 @@ void TextDecoder::Read(const std::uint8_t* bytes, std::size_t count, std::uint64
 {
     std::size_t i = 0;
     while (i < count) {
+        if (state_ == State::Csi) {
+            // Parameter bytes, the bulk of an SGR, in a tight loop.
+            while (i < count && bytes[i] >= 0x30 && bytes[i] <= 0x3F && sequenceBytes_ < kMaxSequenceBytes) {
+                CsiByte(bytes[i]);
+                ++sequenceBytes_;
+                ++i;
+            }
+            if (i == count)
+                return;
+        }
         if (state_ != State::Ground) {
             if (Step(bytes[i], at + i, sink))
                 ++i;
