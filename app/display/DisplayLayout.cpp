@@ -1,7 +1,6 @@
 #include "app/display/DisplayLayout.h"
 
 #include "platform/display/ByteChunks.h"
-#include "platform/display/Cp1252.h"
 #include "platform/display/LineStore.h"
 
 #include <algorithm>
@@ -293,47 +292,10 @@ int DisplayLayout::CopyCells(int i, TextCell* to) const
 
 int DisplayLayout::DecodeLine(int i, TextCell* cells, char* text) const
 {
-    struct Sink {
-        TextCell* cells;
-        char* text;
-        int length = 0;
-
-        void Put(char32_t c, char picture, std::uint8_t style)
-        {
-            if (length >= kLineWidth)
-                return;
-            if (cells)
-                cells[length] = {c, style};
-            if (text)
-                text[length] = picture;
-            ++length;
-        }
-        void Plain(std::uint64_t, const std::uint8_t* bytes, std::size_t n, std::uint8_t style)
-        {
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::uint8_t b = bytes[k];
-                const char picture = b >= 32 ? static_cast<char>(b) : '.';
-                Put(b >= 32 ? Cp1252ToUnicode(b) : U'.', picture, style);
-            }
-        }
-        void Character(std::uint64_t, char32_t c, std::uint8_t style)
-        {
-            Put(c, Cp1252FromUnicode(c).value_or('?'), style);
-        }
-        void LineEnd(std::uint64_t) {}
-        void SequenceEnd(std::uint64_t) {}
-    } sink{cells, text};
     std::size_t first = 0;
     std::size_t end = 0;
     AsciiRange(i, first, end);
-    TextDecoder decoder(options_, StyleAt(i));
-    bytes_.ForEachSpan(first, end,
-                       [&](const std::uint8_t* data, std::size_t n) { decoder.Read(data, n, first, sink); });
-    // A line that another follows ends at the ground state of the whole
-    // reading: whatever is still under way here showed byte by byte.
-    if (i + 1 < LineCount())
-        decoder.Flush(sink);
-    return sink.length;
+    return DecodedLine(bytes_, first, end, options_, StyleAt(i), i + 1 < LineCount(), cells, text);
 }
 
 void DisplayLayout::NoteLineStyle()

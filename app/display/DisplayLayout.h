@@ -104,6 +104,8 @@ public:
     std::size_t LaidOut() const { return laidOut_; }
     // The layout the lines have now (kModeAscii, kModeHex or kModeBoth).
     std::uint8_t Layout() const { return layout_; }
+    // The text options the lines read their bytes with.
+    const TextOptions& Options() const { return options_; }
     // The first drawn byte of line i (in both: of its row); LaidOut() for a
     // line past the last.
     std::size_t FirstByteOfLine(int i) const;

@@ -17,6 +17,8 @@
 //
 // Threads: whoever owns the store. Errors: none, every byte has a picture.
 #include "app/display/TextDecoder.h"
+#include "platform/display/Cp1252.h"
+#include "platform/display/TextCell.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -211,6 +213,57 @@ LastCharacter BreakDecodedLines(AsciiBreaking& breaking, TextDecoder& decoder, c
     }
     decoder.Read(bytes, count, at, sink);
     return sink.last;
+}
+
+// The shown characters of one ASCII line read through a decoder: the bytes
+// [first, end) of `bytes` (anything with ForEachSpan), from the style the
+// line starts in. Every line starts with no sequence under way; a line that
+// another follows (`more`) shows what is still under way at its end byte by
+// byte, as the reading of all the bytes did. Writes at most kLineWidth
+// cells and 8-bit pictures (code page 1252, a character outside it as '?';
+// either may be null) and returns their number.
+template <typename Bytes>
+int DecodedLine(const Bytes& bytes, std::size_t first, std::size_t end, const TextOptions& options,
+                std::uint8_t style, bool more, TextCell* cells, char* text)
+{
+    struct Sink {
+        TextCell* cells;
+        char* text;
+        int length = 0;
+
+        void Put(char32_t c, char picture, std::uint8_t shownStyle)
+        {
+            if (length >= kLineWidth)
+                return;
+            if (cells)
+                cells[length] = {c, shownStyle};
+            if (text)
+                text[length] = picture;
+            ++length;
+        }
+        void Plain(std::uint64_t, const std::uint8_t* data, std::size_t n, std::uint8_t shownStyle)
+        {
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint8_t b = data[k];
+                Put(b >= 32 ? Cp1252ToUnicode(b) : U'.', b >= 32 ? static_cast<char>(b) : '.', shownStyle);
+            }
+        }
+        void Character(std::uint64_t, char32_t c, std::uint8_t shownStyle)
+        {
+            Put(c, Cp1252FromUnicode(c).value_or('?'), shownStyle);
+        }
+        void LineEnd(std::uint64_t) {}
+        void SequenceEnd(std::uint64_t) {}
+    } sink{cells, text};
+    TextDecoder decoder(options, style);
+    std::size_t at = first;
+    bytes.ForEachSpan(first, end, [&](const std::uint8_t* data, std::size_t n) {
+        decoder.Read(data, n, at, sink);
+        at += n;
+    });
+    if (more)
+        decoder.Flush(sink);
+    return sink.length;
 }
 
 } // namespace display_render

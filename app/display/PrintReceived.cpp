@@ -115,8 +115,12 @@ void PrintReceivedLines(const LineStore& lines, QPrinter& printer)
 {
     TextPrinter job(printer, PrintReceivedFont());
     const int count = lines.Count();
-    for (int i = 0; i < count; ++i)
-        job.WriteLine(DecodeCp1252ForDisplay(lines.Line(i)));
+    QString line;
+    for (int i = 0; i < count; ++i) {
+        line.clear();
+        lines.ForEachCell(i, [&line](const TextCell& cell) { AppendForDisplay(line, cell.character); });
+        job.WriteLine(line);
+    }
     job.Close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Printing a receive display: its lines as plain text in 9-point
-// "Courier new", one display line per printed line, top to bottom and page
+// "Courier new", one display line per printed line (its characters as shown:
+// a line the width broke stays broken on paper), top to bottom and page
 // after page, on the printer chosen in the print dialog. The dialog step is a
 // function, so tests can stand in for the user.
 //

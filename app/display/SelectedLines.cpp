@@ -33,6 +33,9 @@ SelectedLines SelectedLines::Capture(const DisplayLayout& layout, const LineStor
     selected.from = from;
     selected.to = to;
     selected.layout = layout.Layout();
+    if (selected.layout == kModeAscii)
+        selected.options = layout.Options();
+    selected.lineCount = lines.Count();
     if (from == to)
         return selected;
     int first = from.line;
@@ -94,6 +97,11 @@ bool SelectedLines::ForEach(const std::atomic<bool>& stop, const std::function<v
     // where the rules start afresh.
     std::vector<std::uint64_t> starts;
     AsciiBreaking breaking;
+    // Under the text options the lines are the decoder's; every line starts
+    // with no sequence under way, and the text needs no style.
+    const bool decoding = options != TextOptions{};
+    TextDecoder decoder(options);
+    TextCell cells[LineSource::kMaxLineLength];
     std::vector<std::uint8_t> run;
     int lineIndex = firstLine - 1; // of starts.front()
     // Emits every line but the last one found so far, whose end is not known yet.
@@ -107,10 +115,18 @@ bool SelectedLines::ForEach(const std::atomic<bool>& stop, const std::function<v
                 continue;
             const std::uint64_t begin = starts[k];
             const std::uint64_t end = k + 1 < starts.size() ? starts[k + 1] : size;
-            const std::size_t count = std::min<std::uint64_t>(end - begin, kLineWidth + 2);
-            std::uint8_t bytesOfLine[kLineWidth + 2];
-            bytes.Copy(begin, count, bytesOfLine);
-            const int n = AsciiLine(bytesOfLine, static_cast<int>(count), text);
+            std::u32string_view lineText;
+            if (decoding) {
+                const int n = DecodedLine(bytes, begin, end, options, 0, index + 1 < lineCount, cells, nullptr);
+                for (int c = 0; c < n; ++c)
+                    shown[c] = cells[c].character;
+                lineText = std::u32string_view(shown, static_cast<std::size_t>(n));
+            } else {
+                const std::size_t count = std::min<std::uint64_t>(end - begin, kLineWidth + 2);
+                std::uint8_t bytesOfLine[kLineWidth + 2];
+                bytes.Copy(begin, count, bytesOfLine);
+                lineText = shownText(AsciiLine(bytesOfLine, static_cast<int>(count), text));
+            }
             // The width rule broke the line when the next does not start behind a line end.
             bool continues = false;
             if (k + 1 < starts.size() && end > 0) {
@@ -118,7 +134,7 @@ bool SelectedLines::ForEach(const std::atomic<bool>& stop, const std::function<v
                 bytes.Copy(end - 1, 1, &before);
                 continues = CopyJoinsLines(before);
             }
-            each(index, shownText(n), continues);
+            each(index, lineText, continues);
         }
         lineIndex += static_cast<int>(ready);
         starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(ready));
@@ -131,7 +147,11 @@ bool SelectedLines::ForEach(const std::atomic<bool>& stop, const std::function<v
         const std::size_t n = std::min(kSliceBytes, size - at);
         run.resize(n);
         bytes.Copy(at, n, run.data());
-        BreakAsciiLines(breaking, run.data(), n, at, [&starts](std::uint64_t start) { starts.push_back(start); });
+        const auto newLine = [&starts](std::uint64_t start) { starts.push_back(start); };
+        if (decoding)
+            BreakDecodedLines(breaking, decoder, run.data(), n, at, newLine);
+        else
+            BreakAsciiLines(breaking, run.data(), n, at, newLine);
         emitReady(false);
     }
     emitReady(true);

@@ -4,8 +4,9 @@
 // display goes on receiving: a snapshot of the display's bytes from a line
 // where the drawing rules can start afresh, and the layout's mode. The
 // lines are made with the drawing rules of DisplayRender (HexLine,
-// CharacterLine; for ASCII BreakAsciiLines and AsciiLine from that line on),
-// so they equal the display's own lines, and the copy-join rule of
+// CharacterLine; for ASCII BreakAsciiLines and AsciiLine from that line on,
+// or under the text options BreakDecodedLines and DecodedLine), so they equal
+// the display's own lines as shown, and the copy-join rule of
 // DisplayLayout::LineContinues.
 //
 // ASCII lines are laid out again from the nearest line at most
@@ -27,6 +28,8 @@ struct SelectedLines {
     static constexpr int kSyncSearchLines = 256;
 
     std::uint8_t layout = display_render::kModeAscii;
+    TextOptions options; // how ASCII lines read their bytes
+    int lineCount = 0;   // of the display
     ByteSnapshot bytes; // from the first byte of line firstLine on
     int firstLine = 0;
     TextPos from; // the selection, ordered and clamped to the text

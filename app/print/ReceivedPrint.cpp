@@ -47,10 +47,14 @@ void ReceivedPrint::Start(ChannelData& data, int channel, std::function<void(con
             TextPrinter job(printer, PrintReceivedFont());
             // ForEach looks at the flag between slices; the rest of a slice
             // is skipped, not printed.
-            const bool done = selected->ForEach(stop, progress, [&](int, std::string_view text, bool) {
+            QString line;
+            const bool done = selected->ForEach(stop, progress, [&](int, std::u32string_view text, bool) {
                 if (stop.load(std::memory_order_relaxed))
                     return;
-                job.WriteLine(DecodeCp1252ForDisplay(text));
+                line.clear();
+                for (const char32_t c : text)
+                    AppendForDisplay(line, c);
+                job.WriteLine(line);
                 pages->store(job.PageCount(), std::memory_order_relaxed);
                 printed->fetch_add(1, std::memory_order_relaxed);
             });

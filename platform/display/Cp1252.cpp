@@ -58,6 +58,18 @@ QString DecodeCp1252ForDisplay(std::string_view bytes)
     return Decode(bytes, true);
 }
 
+void AppendForDisplay(QString& text, char32_t c)
+{
+    if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0)) {
+        text.append(QChar(kUnassigned));
+    } else if (c < 0x10000) {
+        text.append(QChar(static_cast<char16_t>(c)));
+    } else {
+        text.append(QChar(QChar::highSurrogate(c)));
+        text.append(QChar(QChar::lowSurrogate(c)));
+    }
+}
+
 bool UnicodeToCp1252(char16_t c, std::uint8_t& byte)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {

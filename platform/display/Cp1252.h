@@ -27,3 +27,6 @@ QString DecodeCp1252(std::string_view bytes);
 // Text for painting: like DecodeCp1252, but control codes (below 32 and 127)
 // become U+FFFD so that every byte takes a visible cell.
 QString DecodeCp1252ForDisplay(std::string_view bytes);
+// Appends a shown character as a display paints it: a control code (C0, DEL,
+// C1) as U+FFFD, so that it takes a visible cell.
+void AppendForDisplay(QString& text, char32_t c);

@@ -34,19 +34,6 @@ bool IsBlank(char c)
     return c == ' ';
 }
 
-// A character as painted: control codes take a visible cell.
-void AppendPainted(QString& text, char32_t c)
-{
-    if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0)) {
-        text.append(QChar(u'\uFFFD'));
-    } else if (c < 0x10000) {
-        text.append(QChar(static_cast<char16_t>(c)));
-    } else {
-        text.append(QChar(QChar::highSurrogate(c)));
-        text.append(QChar(QChar::lowSurrogate(c)));
-    }
-}
-
 } // namespace
 
 LineDisplay::LineDisplay(QWidget* parent)
@@ -172,7 +159,7 @@ QString LineDisplay::PaintedText(const std::vector<TextCell>& cells, int from, i
     from = std::clamp(from, 0, static_cast<int>(cells.size()));
     to = std::clamp(to, from, static_cast<int>(cells.size()));
     for (int k = from; k < to; ++k)
-        AppendPainted(text, cells[static_cast<std::size_t>(k)].character);
+        AppendForDisplay(text, cells[static_cast<std::size_t>(k)].character);
     return text;
 }
 

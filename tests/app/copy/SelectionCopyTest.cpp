@@ -100,7 +100,7 @@ TEST(SelectedLines, AStopEndsTheLinesWithinASlice)
         const SelectedLines lines = SelectedLines::Capture(channel.data.ReceiveLayout(), channel.rx, {}, channel.rx.End());
         std::atomic<bool> stop{false};
         int made = 0;
-        const bool done = lines.ForEach(stop, {}, [&](int, std::string_view, bool) {
+        const bool done = lines.ForEach(stop, {}, [&](int, std::u32string_view, bool) {
             ++made;
             stop = true;
         });
@@ -108,6 +108,86 @@ TEST(SelectedLines, AStopEndsTheLinesWithinASlice)
         // A slice's lines: 1 MiB in rows of 20 bytes, two lines a row in both.
         EXPECT_LE(made, 2 * ((1 << 20) / 20 + 1));
     }
+}
+
+// A coloured boot log with UTF-8 (whole, cut and invalid), escapes split
+// over line widths, long lines and long hidden runs.
+std::string BootLog(std::size_t lines)
+{
+    static const char* const kPieces[] = {
+        "\x1B[0;32mI (1234) wifi: connected\x1B[0m\r\n",
+        "\x1B[0;33mW (99) temp: 23.5 \xC2\xB0" "C\x1B[0m\r\n",
+        "\x1B[1;31mE (7) boot: \xE2\x82\xAC\xF0\x9F\x98\x80 cut \xE2\x82 bad \xC0\xAF\x80\x1B[0m\r\n",
+        "\x1B]0;title\x07\x1B]8;;http://x\x1B\\link\x1B]8;;\x1B\\ \x1B[?25l\x1B[2J",
+        "\x1B[38;5;208m\x1B[38;2;10;200;30m",
+        "\x1B\x01\x1B(B\x1B" "7\n\n",
+    };
+    const auto random = RandomBytes(lines);
+    std::string bytes;
+    for (std::size_t i = 0; i < lines; ++i) {
+        const std::uint8_t r = random[i];
+        if (r < 40)
+            bytes += std::string(50 + r, 'w') + "\xC3\xA9\xC3\xA9\x1B[31m\xC3\xA9";
+        else if (r < 44)
+            for (int k = 0; k < 800; ++k)
+                bytes += "\x1B[m";
+        else
+            bytes += kPieces[r % std::size(kPieces)];
+    }
+    return bytes;
+}
+
+class CopyUnderTextOptions : public ::testing::TestWithParam<TextOptions> {};
+
+// Under every character set and escape choice the copy off the thread is the
+// text as shown (SelectionUtf8 of the display's cells), from anywhere.
+TEST_P(CopyUnderTextOptions, EqualsTheShownText)
+{
+    Channel channel(0, "");
+    channel.data.SetOptions(GetParam());
+    const std::string bytes = BootLog(3000);
+    channel.data.AppendReceived(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const LineStore& rx = channel.rx;
+    const int last = rx.Count() - 1;
+    ASSERT_GT(last, 300);
+    const std::vector<TextPos> places = {{0, 0},     {0, 5},        {3, 0},        {last / 3, 7},
+                                         {last / 2, 0}, {last / 2, 59}, {last - 1, 2}, rx.End()};
+    for (const TextPos& from : places) {
+        for (const TextPos& to : places) {
+            if (to < from)
+                continue;
+            EXPECT_EQ(ThreadText(channel, from, to), SelectionUtf8(rx, from, to))
+                << "from " << from.line << "," << from.column << " to " << to.line << "," << to.column;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetsAndEscapes, CopyUnderTextOptions,
+    ::testing::Values(TextOptions{CharacterSet::Latin1, AnsiEscapes::Show},
+                      TextOptions{CharacterSet::Utf8, AnsiEscapes::Show},
+                      TextOptions{CharacterSet::Latin1, AnsiEscapes::Colours},
+                      TextOptions{CharacterSet::Utf8, AnsiEscapes::Colours},
+                      TextOptions{CharacterSet::Latin1, AnsiEscapes::Hide},
+                      TextOptions{CharacterSet::Utf8, AnsiEscapes::Hide}),
+    [](const auto& info) {
+        return std::string(info.param.characterSet == CharacterSet::Utf8 ? "Utf8" : "Latin1")
+               + (info.param.escapes == AnsiEscapes::Show      ? "Show"
+                  : info.param.escapes == AnsiEscapes::Colours ? "Colours"
+                                                               : "Hide");
+    });
+
+// What the copy holds for a boot log line: the characters, no escapes, and
+// a wrapped line whole.
+TEST(CopyUnderTextOptions, HoldsTheBoardsText)
+{
+    Channel channel(0, "");
+    channel.data.SetOptions({CharacterSet::Utf8, AnsiEscapes::Colours});
+    const std::string line = "\x1B[0;33mW (9) temp: 23.5 \xC2\xB0" "C " + std::string(70, '=') + "\x1B[0m\r\nnext";
+    channel.data.AppendReceived(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+    ASSERT_EQ(channel.rx.Count(), 3);
+    EXPECT_EQ(ThreadText(channel, {0, 0}, channel.rx.End()).toStdString(),
+              "W (9) temp: 23.5 \xC2\xB0" "C " + std::string(70, '=') + "\nnext");
 }
 
 class SelectionCopyTest : public ::testing::Test {

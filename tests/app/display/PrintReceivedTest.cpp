@@ -1,5 +1,6 @@
 #include "app/display/PrintReceived.h"
 
+#include "app/display/ChannelData.h"
 #include "app/display/DisplayRender.h"
 #include "platform/display/Cp1252.h"
 #include "platform/display/LineStore.h"
@@ -193,6 +194,22 @@ TEST_F(PrintReceivedTest, BothModePrintsHexAndCharacterLinesAlternately)
             EXPECT_NEAR(chars[k].xMin, hex[k].xMin, 0.1) << "row " << r / 2 << " byte " << k;
     }
     EXPECT_EQ(ShownLines(), shown) << "printing leaves the display alone";
+}
+
+// Under UTF-8 and colours the paper has the characters as shown: no
+// escapes, a character beyond code page 1252 itself, a wrapped line on two
+// printed lines.
+TEST_F(PrintReceivedTest, PrintsTheCharactersAsShown)
+{
+    LineStore transmit;
+    ChannelData channel(lines_, transmit);
+    channel.SetOptions({CharacterSet::Utf8, AnsiEscapes::Colours});
+    const std::string bytes = "\x1B[0;33mW (9) 23.5 \xC2\xB0" "C \xCE\xA9\x1B[0m\r\n" + std::string(65, 'w');
+    channel.AppendReceived(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_EQ(lines_.Count(), 3);
+    Press();
+    EXPECT_EQ(PrintedLines(), (std::vector<std::string>{"W (9) 23.5 \xC2\xB0" "C \xCE\xA9", std::string(60, 'w'),
+                                                         std::string(5, 'w')}));
 }
 
 TEST_F(PrintReceivedTest, PageRangeChosenInTheDialogStillPrintsEveryLine)
