@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/ReceiveHold.h"
 #include "app/display/ChannelData.h"
+#include "app/find/EditMenu.h"
 #include "app/transmit/TransmitInput.h"
 #include "kit/Korvanemisc.h"
 #include "platform/display/LineDisplay.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,12 +52,13 @@ protected:
     std::unique_ptr<TTermMain> window;
 };
 
-TEST_F(ViewMenuTest, StandsBeforeInfoWithAccessKeys)
+TEST_F(ViewMenuTest, StandsAfterEditBeforeInfoWithAccessKeys)
 {
     const QList<QAction*> menus = window->menuBar()->actions();
     const auto view = menus.indexOf(Menu().View->menuAction());
     ASSERT_GE(view, 0);
     EXPECT_GT(view, menus.indexOf(window->File1->menuAction()));
+    EXPECT_EQ(view, menus.indexOf(window->EditMenu().Menu()->menuAction()) + 1) << "File, Edit, View";
     EXPECT_EQ(view + 1, menus.indexOf(window->Info1->menuAction()));
     EXPECT_EQ(Menu().View->title(), QStringLiteral("&View"));
     for (int channel : {1, 2}) {
@@ -119,6 +122,50 @@ TEST_F(ViewMenuTest, HoldFromTheMenuAndFromScrollLock)
     EXPECT_TRUE(channel.Hold().Held());
     EXPECT_TRUE(Menu().Items(1).hold->isChecked());
     EXPECT_FALSE(window->Channel(2).Hold().Held());
+}
+
+// In the window, in every mode: held, the shown lines and the selection stay
+// while bytes arrive and are stored; released, the selection is empty and
+// the newest line is in view.
+TEST_F(ViewMenuTest, HoldKeepsTheViewWhileBytesArrive)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ChannelPanel& channel = window->Channel(1);
+    LineDisplay& display = *channel.Controls().OutPutList;
+    LineStore& lines = display.Lines();
+    std::string log;
+    for (int k = 0; k < 200; ++k)
+        log += "\x1B[32mI (" + std::to_string(k) + ") boot: line\x1B[0m\r\n";
+    for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        channel.ClearInpBtnClick();
+        channel.SelectMode(mode);
+        channel.Data().FinishRebuild();
+        Receive(1, log);
+        display.Flush();
+        ASSERT_GT(display.FirstVisibleLine(), 0) << "the newest data in view";
+        display.verticalScrollBar()->setValue(3);
+        lines.SetCaret(4, 0);
+        lines.MoveCaretKeepAnchor({5, 6});
+        channel.Hold().SetHeld(true);
+        const std::size_t stored = channel.Data().Received().Size();
+        Receive(1, log);
+        Receive(1, "tail");
+        display.Flush();
+        EXPECT_EQ(display.FirstVisibleLine(), 3);
+        EXPECT_EQ(lines.Anchor(), (TextPos{4, 0}));
+        EXPECT_EQ(lines.Caret(), (TextPos{5, 6}));
+        EXPECT_EQ(channel.Data().Received().Size(), stored + log.size() + 4);
+        EXPECT_EQ(channel.Hold().Text(), QStringLiteral("held: %1 new bytes").arg(log.size() + 4));
+
+        channel.Hold().SetHeld(false);
+        display.Flush();
+        EXPECT_FALSE(lines.HasSelection());
+        EXPECT_EQ(display.FirstVisibleLine(), display.verticalScrollBar()->maximum());
+        EXPECT_GE(lines.Caret().line, display.FirstVisibleLine());
+        EXPECT_EQ(lines.Caret().line, lines.Count() - (mode == 2 ? 2 : 1)) << "in both on the row's hex line";
+    }
 }
 
 TEST_F(ViewMenuTest, HoldTextLeadsTheNotice)
