@@ -106,23 +106,27 @@ struct DecodedSink {
     void AddLine(std::uint64_t start)
     {
         lines.Add();
+        state.cells.emplace_back();
         state.lineStart = start;
     }
-    void Put(std::uint64_t position, char picture)
+    void Put(std::uint64_t position, char picture, char32_t c, std::uint8_t style)
     {
         if (lines.Length(lines.Count() - 1) >= kLineWidth)
             AddLine(position);
         lines.Append(lines.Count() - 1, std::string_view(&picture, 1));
+        state.cells.back().push_back({c, style});
         drewCharacter = true;
     }
-    void Plain(std::uint64_t position, const std::uint8_t* bytes, std::size_t n, std::uint8_t)
+    void Plain(std::uint64_t position, const std::uint8_t* bytes, std::size_t n, std::uint8_t style)
     {
-        for (std::size_t k = 0; k < n; ++k)
-            Put(position + k, Picture(bytes[k]));
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint8_t b = bytes[k];
+            Put(position + k, Picture(b), b >= 32 ? Cp1252ToUnicode(b) : U'.', style);
+        }
     }
-    void Character(std::uint64_t position, char32_t c, std::uint8_t)
+    void Character(std::uint64_t position, char32_t c, std::uint8_t style)
     {
-        Put(position, Cp1252FromUnicode(c).value_or('?'));
+        Put(position, Cp1252FromUnicode(c).value_or('?'), c, style);
     }
     void LineEnd(std::uint64_t position)
     {
@@ -148,6 +152,7 @@ void DrawDecodedByte(LineStore& lines, std::uint8_t b, DecodedDrawing& state, Li
 {
     if (lines.Count() == 0) {
         lines.Add();
+        state.cells.assign(1, {});
         state.lineEndPending = false;
         state.lineStart = state.position;
     }

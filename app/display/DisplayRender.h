@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class LineStore;
 
@@ -47,12 +48,15 @@ void DrawByte(LineStore& lines, std::uint8_t mode, std::uint8_t b, bool& lineEnd
 // The ASCII rule for one byte read through a decoder (text options other
 // than Latin-1 with escapes shown), drawn into the store's 8-bit lines: a
 // character beyond code page 1252 as '?'. The state holds the decoder, the
-// line-end pending flag and the byte positions the hidden-span rule needs.
+// line-end pending flag and the byte positions the hidden-span rule needs,
+// and each line's cells as drawn (the characters and styles the store's
+// 8-bit lines cannot hold).
 struct DecodedDrawing {
     TextDecoder decoder;
     bool lineEndPending = false;
     std::uint64_t position = 0;  // of the next byte
     std::uint64_t lineStart = 0; // of the last line
+    std::vector<std::vector<TextCell>> cells;
 };
 void DrawDecodedByte(LineStore& lines, std::uint8_t b, DecodedDrawing& state, LineEndCaret lineEndCaret);
 

@@ -3,7 +3,8 @@
 // selections in between, must show the lines, caret, selection, line-end
 // flags and scroll requests of drawing every byte with DrawByte (with
 // DrawDecodedByte for ASCII under other text options: UTF-8, hidden escapes,
-// colours). Also: the displays keep no second copy of the buffers.
+// colours, compared cell for cell, characters and styles). Also: the
+// displays keep no second copy of the buffers.
 #include "app/display/ChannelData.h"
 #include "app/display/DisplayRender.h"
 #include "tests/app/ChannelText.h"
@@ -68,12 +69,12 @@ struct ReferenceChannel {
     void ClearRx()
     {
         rx.Clear();
-        rxDecoded = {TextDecoder(options)};
+        rxDecoded = DecodedDrawing{TextDecoder(options), false, 0, 0, {}};
     }
     void ClearTx()
     {
         tx.Clear();
-        txDecoded = {TextDecoder(options)};
+        txDecoded = DecodedDrawing{TextDecoder(options), false, 0, 0, {}};
     }
     void Redraw(std::uint8_t newMode, const TextOptions& newOptions)
     {
@@ -128,6 +129,29 @@ void ExpectSameDisplay(const LineStore& expected, const LineStore& actual, const
     if (expected.ScrollRequested()) {
         EXPECT_EQ(actual.ScrollLinesBelow(), expected.ScrollLinesBelow());
     }
+}
+
+// The cells of every line of a display.
+std::vector<std::vector<TextCell>> CellsOf(const LineStore& lines)
+{
+    std::vector<std::vector<TextCell>> all(static_cast<std::size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i)
+        lines.ForEachCell(i, [&](const TextCell& cell) { all[static_cast<std::size_t>(i)].push_back(cell); });
+    return all;
+}
+
+// Under the text options the shown characters and their styles too: those
+// of the reference's drawing, cell for cell.
+void ExpectSameCells(const ReferenceChannel& reference, const DecodedDrawing& decoded, const LineStore& expected,
+                     const LineStore& actual, const char* which)
+{
+    SCOPED_TRACE(which);
+    if (!reference.Decoding()) {
+        ASSERT_EQ(CellsOf(actual), CellsOf(expected));
+        return;
+    }
+    ASSERT_EQ(decoded.cells.size(), static_cast<std::size_t>(expected.Count()));
+    ASSERT_EQ(CellsOf(actual), decoded.cells);
 }
 
 // While a rebuild is under way the display shows the lines laid out so far:
@@ -328,6 +352,8 @@ TEST_P(BlockDrawing, MatchesDrawingEveryByte)
             subject.RunSlice();
         ExpectSameDisplay(reference.rx, subject.rx, "receive display");
         ExpectSameDisplay(reference.tx, subject.tx, "transmit field");
+        ExpectSameCells(reference, reference.rxDecoded, reference.rx, subject.rx, "receive display cells");
+        ExpectSameCells(reference, reference.txDecoded, reference.tx, subject.tx, "transmit field cells");
         // The flag counts while a display has ASCII lines.
         const bool ascii = display_render::LayoutOf(reference.mode) == display_render::kModeAscii;
         EXPECT_EQ(subject.data.RxLineEndPending(), ascii && reference.rx.Count() > 0 && reference.rxPending);

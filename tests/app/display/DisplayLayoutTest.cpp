@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"HexAsItLooks", 1, std::string(21, 'A'),
                                "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 \n41 "},
                       CopyCase{"BothAsItLooks", 2, "AB", "41 42 \nA  B  "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return info.param.name; });
 
 TEST(CopyOfPart, AWrappedLineJoinsInsideTheSelection)
 {
@@ -115,7 +115,7 @@ constexpr TextOptions kLatin1Colours{CharacterSet::Latin1, AnsiEscapes::Colours}
 constexpr TextOptions kLatin1Hide{CharacterSet::Latin1, AnsiEscapes::Hide};
 
 struct ShownCase {
-    const char* name;
+    std::string name;
     TextOptions options;
     std::string received;
     std::vector<std::string> shown;
@@ -242,7 +242,96 @@ INSTANTIATE_TEST_SUITE_P(
                       return bytes + "A";
                   }(),
                   {"", "A"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return info.param.name; });
+
+// The same bytes under every set and escape choice: each row gives the
+// lines shown under Latin-1 and UTF-8 with escapes shown, and with them
+// hidden (colours and hide show the same text; only the styles differ).
+struct ChoiceRow {
+    const char* name;
+    std::string received;
+    std::vector<std::string> latin1Shown;
+    std::vector<std::string> utf8Shown;
+    std::vector<std::string> latin1Hidden;
+    std::vector<std::string> utf8Hidden;
+};
+
+std::vector<ShownCase> EveryChoice()
+{
+    const std::string x59(59, 'x');
+    const std::vector<ChoiceRow> rows = {
+        {"Degrees",
+         "23.5 \xC2\xB0" "C",
+         {"23.5 \xC3\x82\xC2\xB0" "C"},
+         {"23.5 \xC2\xB0" "C"},
+         {"23.5 \xC3\x82\xC2\xB0" "C"},
+         {"23.5 \xC2\xB0" "C"}},
+        {"Sgr",
+         "\x1B[1;31mE (1) wifi\x1B[0m",
+         {".[1;31mE (1) wifi.[0m"},
+         {".[1;31mE (1) wifi.[0m"},
+         {"E (1) wifi"},
+         {"E (1) wifi"}},
+        {"UnknownCsi", "\x1B[?25lA\x1B[2J\x1B[HB", {".[?25lA.[2J.[HB"}, {".[?25lA.[2J.[HB"}, {"AB"}, {"AB"}},
+        {"OscEndedByBel", "\x1B]0;t\x07X", {".]0;t.X"}, {".]0;t.X"}, {"X"}, {"X"}},
+        {"OscEndedBySt",
+         "\x1B]8;;u\x1B\\L\x1B]8;;\x1B\\",
+         {".]8;;u.\\L.]8;;.\\"},
+         {".]8;;u.\\L.]8;;.\\"},
+         {"L"},
+         {"L"}},
+        {"OscHoldsUtf8",
+         "\x1B]0;\xC3\xA9\x07Z",
+         {".]0;\xC3\x83\xC2\xA9.Z"},
+         {".]0;\xC3\xA9.Z"},
+         {"Z"},
+         {"Z"}},
+        // Invalid UTF-8 shows byte by byte as Latin-1: a lead before no
+        // continuation, a lone continuation, a sequence cut by a line end.
+        {"InvalidUtf8",
+         "a\xC3(\x80\xE2\x82\r\nb",
+         {"a\xC3\x83(\xE2\x82\xAC\xC3\xA2\xE2\x80\x9A", "b"},
+         {"a\xC3\x83(\xE2\x82\xAC\xC3\xA2\xE2\x80\x9A", "b"},
+         {"a\xC3\x83(\xE2\x82\xAC\xC3\xA2\xE2\x80\x9A", "b"},
+         {"a\xC3\x83(\xE2\x82\xAC\xC3\xA2\xE2\x80\x9A", "b"}},
+        {"HighBytes",
+         "\xB0\xE9\xFF",
+         {"\xC2\xB0\xC3\xA9\xC3\xBF"},
+         {"\xC2\xB0\xC3\xA9\xC3\xBF"},
+         {"\xC2\xB0\xC3\xA9\xC3\xBF"},
+         {"\xC2\xB0\xC3\xA9\xC3\xBF"}},
+        // At the width edge a UTF-8 character is one column, a hidden
+        // escape none.
+        {"Utf8AtTheWidthEdge",
+         x59 + "\xC3\xA9\xC3\xA9",
+         {x59 + "\xC3\x83", "\xC2\xA9\xC3\x83\xC2\xA9"},
+         {x59 + "\xC3\xA9", "\xC3\xA9"},
+         {x59 + "\xC3\x83", "\xC2\xA9\xC3\x83\xC2\xA9"},
+         {x59 + "\xC3\xA9", "\xC3\xA9"}},
+        {"EscapeAtTheWidthEdge",
+         x59 + "\x1B[31mAB",
+         {x59 + ".", "[31mAB"},
+         {x59 + ".", "[31mAB"},
+         {x59 + "A", "B"},
+         {x59 + "A", "B"}},
+        {"LineEndEndsASequence", "\x1B[31\r\nA", {".[31", "A"}, {".[31", "A"}, {"", "A"}, {"", "A"}},
+        {"EscBeforeNoSequence", "\x1B\x01" "A", {"..A"}, {"..A"}, {"..A"}, {"..A"}},
+    };
+    std::vector<ShownCase> cases;
+    for (const ChoiceRow& row : rows) {
+        const std::string name = row.name;
+        cases.push_back({name + "_Latin1Show", kLatin1, row.received, row.latin1Shown});
+        cases.push_back({name + "_Utf8Show", kUtf8, row.received, row.utf8Shown});
+        cases.push_back({name + "_Latin1Colours", kLatin1Colours, row.received, row.latin1Hidden});
+        cases.push_back({name + "_Utf8Colours", kUtf8Colours, row.received, row.utf8Hidden});
+        cases.push_back({name + "_Latin1Hide", kLatin1Hide, row.received, row.latin1Hidden});
+        cases.push_back({name + "_Utf8Hide", kUtf8Hide, row.received, row.utf8Hidden});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryChoice, ShownText, ::testing::ValuesIn(EveryChoice()),
+                         [](const auto& info) { return info.param.name; });
 
 // The style of each shown character under colours: SGR colours of every
 // kind, bold, reset, across a line start; none when escapes are hidden.
