@@ -6,7 +6,7 @@
 //   DisplayBench --no-memory          only the benchmarks
 //   DisplayBench --memory-mib=N       received size for the memory measurement
 //                                     (default 100)
-//   DisplayBench --memory-mode=M --memory-data=random|text|colour
+//   DisplayBench --memory-mode=M --memory-data=random|text|colour|runs
 //                [--memory-options=on]
 //                                     (child) receive N MiB in mode M, then
 //                                     change the mode and back; print peak
@@ -14,7 +14,8 @@
 //                                     UTF-8 and colours on)
 //
 // Data: pseudo-random bytes (all 256 values, so ASCII sees CR, LF and control
-// codes) or text lines of 70 bytes (68 characters, CR, LF).
+// codes), text lines of 70 bytes (68 characters, CR, LF), a coloured boot
+// log (colour) and colour runs across short lines (runs).
 //
 // AppendReceived: blocks of 64 KiB into one channel, as the window's receive
 // handler passes them, once with a live LineDisplay (offscreen) and the event
@@ -24,8 +25,9 @@
 // buffer with a live display, the rebuild in slices from the event loop as in
 // the window, timed until the display has caught up; a thread posts an event
 // every 5 ms meanwhile and post_max_ms is the longest any waited.
-// OptionsChange: the same for turning UTF-8 and colours on (and, untimed,
-// off again) over a coloured boot log of 10 or 100 MiB in ASCII.
+// OptionsChange: the same for turning UTF-8, colours or both on (and,
+// untimed, off again) over a coloured boot log of 10 or 100 MiB in ASCII;
+// ModeChangeDecoded: HEX to ASCII over 100 MiB of it with both on.
 #include "bench/BenchmarkMain.h"
 #include "bench/FloodSupport.h"
 #include "app/display/ChannelData.h"
@@ -197,6 +199,39 @@ private:
     std::thread thread_;
 };
 
+// Each iteration sets the channel back (`back`, untimed) and then times
+// `forth`, both with the redraw to its last slice and the repaint; returns
+// the longest wait of a posted event during the timed changes.
+template <typename Back, typename Forth>
+double TimeChanges(benchmark::State& state, LiveChannel& live, Back&& back, Forth&& forth)
+{
+    ChannelData& channel = live.channel;
+    const auto redraw = [&] {
+        channel.Redraw();
+        while (channel.Rebuilding())
+            QApplication::processEvents();
+    };
+    PostProbe probe;
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        back();
+        redraw();
+        QApplication::processEvents();
+        probe.TakeWorst();
+        state.ResumeTiming();
+        forth();
+        redraw();
+        live.receive.Flush();
+        state.PauseTiming();
+        // Events posted during the change have been handled by now.
+        QApplication::processEvents();
+        worst = std::max(worst, probe.TakeWorst());
+        state.ResumeTiming();
+    }
+    return worst;
+}
+
 // Arguments: target mode, MiB received (in HEX, or ASCII for a change to HEX
 // or both).
 void BM_ModeChange(benchmark::State& state)
@@ -209,28 +244,8 @@ void BM_ModeChange(benchmark::State& state)
     channel.SetMode(other);
     Receive(channel, TestData(), mib * kMiB);
     QApplication::processEvents();
-    PostProbe probe;
-    double worst = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        channel.SetMode(other);
-        channel.Redraw();
-        while (channel.Rebuilding())
-            QApplication::processEvents();
-        QApplication::processEvents();
-        probe.TakeWorst();
-        state.ResumeTiming();
-        channel.SetMode(mode);
-        channel.Redraw();
-        while (channel.Rebuilding())
-            QApplication::processEvents();
-        live.receive.Flush();
-        state.PauseTiming();
-        // Events posted during the change have been handled by now.
-        QApplication::processEvents();
-        worst = std::max(worst, probe.TakeWorst());
-        state.ResumeTiming();
-    }
+    const double worst = TimeChanges(
+        state, live, [&] { channel.SetMode(other); }, [&] { channel.SetMode(mode); });
     state.counters["post_max_ms"] = worst;
     state.counters["lines"] = live.receive.Lines().Count();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mib * kMiB));
@@ -246,44 +261,63 @@ BENCHMARK(BM_ModeChange)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// Argument: MiB of a coloured boot log received in ASCII.
+// The text option changes OptionsChange times, from Latin-1 with escapes
+// shown: the set, the escape choice, or both.
+struct OptionsCase {
+    const char* name;
+    TextOptions on;
+};
+constexpr OptionsCase kOptionsCases[] = {
+    {"UTF-8 and colours on", {CharacterSet::Utf8, AnsiEscapes::Colours}},
+    {"UTF-8 on", {CharacterSet::Utf8, AnsiEscapes::Show}},
+    {"colours on", {CharacterSet::Latin1, AnsiEscapes::Colours}},
+};
+
+// Arguments: case of kOptionsCases, MiB of a coloured boot log received in
+// ASCII.
 void BM_OptionsChange(benchmark::State& state)
 {
-    const auto mib = static_cast<std::size_t>(state.range(0));
-    const TextOptions off;
-    const TextOptions on{CharacterSet::Utf8, AnsiEscapes::Colours};
+    const OptionsCase& change = kOptionsCases[state.range(0)];
+    const auto mib = static_cast<std::size_t>(state.range(1));
     LiveChannel live;
     ChannelData& channel = live.channel;
     channel.SetMode(0);
     Receive(channel, flood::ColourLines(4 * kMiB), mib * kMiB);
     QApplication::processEvents();
-    PostProbe probe;
-    double worst = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        channel.SetOptions(off);
-        channel.Redraw();
-        while (channel.Rebuilding())
-            QApplication::processEvents();
-        QApplication::processEvents();
-        probe.TakeWorst();
-        state.ResumeTiming();
-        channel.SetOptions(on);
-        channel.Redraw();
-        while (channel.Rebuilding())
-            QApplication::processEvents();
-        live.receive.Flush();
-        state.PauseTiming();
-        QApplication::processEvents();
-        worst = std::max(worst, probe.TakeWorst());
-        state.ResumeTiming();
-    }
+    const double worst = TimeChanges(
+        state, live, [&] { channel.SetOptions({}); }, [&] { channel.SetOptions(change.on); });
     state.counters["post_max_ms"] = worst;
     state.counters["lines"] = live.receive.Lines().Count();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mib * kMiB));
-    state.SetLabel("UTF-8 and colours on, " + std::to_string(mib) + " MiB");
+    state.SetLabel(std::string(change.name) + ", " + std::to_string(mib) + " MiB");
 }
-BENCHMARK(BM_OptionsChange)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OptionsChange)
+    ->Args({0, 10})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({2, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Argument: MiB of a coloured boot log. A mode change from HEX to ASCII
+// with UTF-8 and colours on: the rebuild reads every byte through the decoder.
+void BM_ModeChangeDecoded(benchmark::State& state)
+{
+    const auto mib = static_cast<std::size_t>(state.range(0));
+    LiveChannel live;
+    ChannelData& channel = live.channel;
+    channel.SetOptions({CharacterSet::Utf8, AnsiEscapes::Colours});
+    channel.SetMode(1);
+    Receive(channel, flood::ColourLines(4 * kMiB), mib * kMiB);
+    QApplication::processEvents();
+    const double worst =
+        TimeChanges(state, live, [&] { channel.SetMode(1); }, [&] { channel.SetMode(0); });
+    state.counters["post_max_ms"] = worst;
+    state.counters["lines"] = live.receive.Lines().Count();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mib * kMiB));
+    state.SetLabel("to ASCII with UTF-8 and colours, " + std::to_string(mib) + " MiB");
+}
+BENCHMARK(BM_ModeChangeDecoded)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One repaint of a full receive display after a change of its last line:
 // what each frame costs on top of drawing (the display repaints at most once
@@ -318,6 +352,7 @@ int MeasureMemory(int mode, const std::string& data, bool options, std::size_t m
 {
     const std::vector<std::uint8_t> pattern = data == "text"     ? flood::TextLines(70 * 1000)
                                               : data == "colour" ? flood::ColourLines(kMiB)
+                                              : data == "runs"   ? flood::ColourRuns(kMiB)
                                                                  : flood::RandomBytes(kMiB);
     const std::size_t baseline = StatusBytes("VmRSS:");
     const std::size_t bytes = mib * kMiB;
@@ -371,7 +406,8 @@ int ReportMemory(std::size_t mib)
     };
     const Case cases[] = {{"random", 1, false}, {"random", 2, false}, {"random", 0, false},
                           {"text", 1, false},   {"text", 2, false},   {"text", 0, false},
-                          {"random", 0, true},  {"colour", 0, false}, {"colour", 0, true}};
+                          {"random", 0, true},  {"colour", 0, false}, {"colour", 0, true},
+                          {"runs", 0, false},   {"runs", 0, true}};
     for (const auto& [data, mode, options] : cases) {
         {
             const std::string command = "'" + self + "' --memory-mode=" + std::to_string(mode)

@@ -70,6 +70,23 @@ inline std::vector<std::uint8_t> ColourLines(std::size_t size)
     return data;
 }
 
+// Colour runs across lines: each short line sets the next of four colours
+// and never resets it, so that every line starts in another style than the
+// line before (the most a layout keeps per line for colours).
+inline std::vector<std::uint8_t> ColourRuns(std::size_t size)
+{
+    static const char* const kColours[] = {"\x1B[32m", "\x1B[33m", "\x1B[31m", "\x1B[1;36m"};
+    std::vector<std::uint8_t> data;
+    data.reserve(size + 64);
+    for (std::uint32_t n = 0; data.size() < size; ++n) {
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "%s(%07u) ok\r\n", kColours[n % 4], n);
+        data.insert(data.end(), line, line + length);
+    }
+    data.resize(size);
+    return data;
+}
+
 // CPU seconds of the process (all threads) or of the calling thread.
 inline double CpuSeconds(int who = RUSAGE_SELF)
 {

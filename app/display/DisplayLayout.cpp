@@ -45,8 +45,8 @@ void DisplayLayout::StartOver(std::uint8_t mode, const TextOptions& options, std
     laidOut_ = 0;
     starts_.Clear();
     ascii_ = {};
-    styleChanges_.clear();
-    styleChanges_.shrink_to_fit();
+    lineStyles_.clear();
+    lineStyles_.shrink_to_fit();
     lines_.SourceChanged();
     lines_.Clear();
 }
@@ -61,7 +61,7 @@ void DisplayLayout::SetModeIfEmpty(std::uint8_t mode, const TextOptions& options
     laidOut_ = 0;
     starts_.Clear();
     ascii_ = {};
-    styleChanges_.clear();
+    lineStyles_.clear();
 }
 
 void DisplayLayout::DrawBuffered(std::size_t count)
@@ -300,18 +300,32 @@ int DisplayLayout::DecodeLine(int i, TextCell* cells, char* text) const
 
 void DisplayLayout::NoteLineStyle()
 {
-    const std::uint8_t style = decoder_.Style();
-    const std::uint8_t before = styleChanges_.empty() ? 0 : styleChanges_.back().style;
-    if (style != before)
-        styleChanges_.push_back({static_cast<std::uint32_t>(starts_.Size() - 1), style});
+    if (options_.escapes == AnsiEscapes::Colours && (starts_.Size() - 1) % kStyleStride == 0)
+        lineStyles_.push_back(decoder_.Style());
 }
 
+// A line starts with no escape sequence under way, so the style at its start
+// is the style after reading every byte in front of it: from the kept style
+// of the nearest kStyleStride-th line before, read on to the line.
 std::uint8_t DisplayLayout::StyleAt(int line) const
 {
-    const auto after =
-        std::upper_bound(styleChanges_.begin(), styleChanges_.end(), static_cast<std::uint32_t>(line),
-                         [](std::uint32_t l, const StyleChange& change) { return l < change.line; });
-    return after == styleChanges_.begin() ? 0 : std::prev(after)->style;
+    const auto kept = static_cast<std::size_t>(line) / kStyleStride;
+    if (options_.escapes != AnsiEscapes::Colours || line < 0 || kept >= lineStyles_.size())
+        return 0;
+    const std::size_t from = kept * kStyleStride;
+    if (from == static_cast<std::size_t>(line))
+        return lineStyles_[kept];
+    struct Sink {
+        void Plain(std::uint64_t, const std::uint8_t*, std::size_t, std::uint8_t) {}
+        void Character(std::uint64_t, char32_t, std::uint8_t) {}
+        void LineEnd(std::uint64_t) {}
+        void SequenceEnd(std::uint64_t) {}
+    } sink;
+    TextDecoder decoder(options_, lineStyles_[kept]);
+    const std::size_t first = starts_[from];
+    bytes_.ForEachSpan(first, starts_[static_cast<std::size_t>(line)],
+                       [&](const std::uint8_t* data, std::size_t n) { decoder.Read(data, n, first, sink); });
+    return decoder.Style();
 }
 
 // An ASCII line that another follows goes on in it unless the next one

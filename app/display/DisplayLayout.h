@@ -20,8 +20,9 @@
 //
 // ASCII lines read the bytes under the text options (TextOptions): with
 // other than Latin-1 and escapes shown, a TextDecoder says what each byte
-// shows, and the index also keeps the style at the start of each line where
-// it differs from the line before (colours only; none while they are off).
+// shows, and with colours the index also keeps the style at the start of
+// every 16th line (none while they are off); a line's style is read on from
+// there.
 //
 // The mode and the options are taken when the display starts over, or at
 // once while it is empty; a display that has bytes keeps the layout it has
@@ -167,10 +168,8 @@ private:
     display_render::AsciiBreaking ascii_;
     TextOptions options_;
     TextDecoder decoder_;
-    // The style at a line's start, where it differs from the line before.
-    struct StyleChange {
-        std::uint32_t line;
-        std::uint8_t style;
-    };
-    std::vector<StyleChange> styleChanges_;
+    // With colours, the style at the start of every kStyleStride-th line
+    // (one byte per so many lines); none otherwise.
+    static constexpr std::size_t kStyleStride = 16;
+    std::vector<std::uint8_t> lineStyles_;
 };
