@@ -120,7 +120,7 @@ TTermMain::TTermMain(QWidget* parent)
 
     BuildStatusBar();
     BuildPrinting();
-    viewMenu_ = new TViewMenu(*menuBar(), Info1->menuAction(), *channels_[0], *channels_[1], this);
+    viewMenu_ = new TViewMenu(*menuBar(), sendMenu_->Menu->menuAction(), *channels_[0], *channels_[1], this);
 
     ApplicationEvents = new TApplicationEvents(this);
     // A status panel's tooltip is the rest of a cut notice: always shown,

@@ -1,5 +1,5 @@
 #pragma once
-// TViewMenu: the main menu's "View" menu, after Edit and before Info, with one
+// TViewMenu: the main menu's "View" menu, after Edit and before Send, with one
 // submenu per channel ("Channel 1", "Channel 2"):
 //   "Hold display"     ticked while the receive display is held (ReceiveHold)
 //   "Character set"    "Latin-1" (the default) or "UTF-8"

@@ -37,15 +37,10 @@ char16_t Cp1252ToUnicode(std::uint8_t byte)
 
 std::optional<char> Cp1252FromUnicode(char32_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    if (c == kUnassigned)
+    std::uint8_t byte = 0;
+    if (c > 0xFFFF || !UnicodeToCp1252(static_cast<char16_t>(c), byte))
         return std::nullopt;
-    for (int b = 0x80; b < 0xA0; ++b) {
-        if (kHighControls[b - 0x80] == c)
-            return static_cast<char>(b);
-    }
-    return std::nullopt;
+    return static_cast<char>(byte);
 }
 
 QString DecodeCp1252(std::string_view bytes)

@@ -7,6 +7,7 @@
 #include "app/ReceiveHold.h"
 #include "app/display/ChannelData.h"
 #include "app/find/EditMenu.h"
+#include "app/send/SendMenu.h"
 #include "app/transmit/TransmitInput.h"
 #include "kit/Korvanemisc.h"
 #include "platform/display/LineDisplay.h"
@@ -52,14 +53,15 @@ protected:
     std::unique_ptr<TTermMain> window;
 };
 
-TEST_F(ViewMenuTest, StandsAfterEditBeforeInfoWithAccessKeys)
+TEST_F(ViewMenuTest, StandsBetweenEditAndSendWithAccessKeys)
 {
     const QList<QAction*> menus = window->menuBar()->actions();
     const auto view = menus.indexOf(Menu().View->menuAction());
     ASSERT_GE(view, 0);
     EXPECT_GT(view, menus.indexOf(window->File1->menuAction()));
     EXPECT_EQ(view, menus.indexOf(window->EditMenu().Menu()->menuAction()) + 1) << "File, Edit, View";
-    EXPECT_EQ(view + 1, menus.indexOf(window->Info1->menuAction()));
+    EXPECT_EQ(view + 1, menus.indexOf(window->SendMenu().Menu->menuAction())) << "View, Send, Info";
+    EXPECT_EQ(view + 2, menus.indexOf(window->Info1->menuAction()));
     EXPECT_EQ(Menu().View->title(), QStringLiteral("&View"));
     for (int channel : {1, 2}) {
         const TViewMenu::ChannelItems& items = Menu().Items(channel);
