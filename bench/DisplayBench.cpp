@@ -21,7 +21,8 @@
 // handler passes them, once with a live LineDisplay (offscreen) and the event
 // loop run after each block (the display repaints when its frame is due), and
 // once into the model alone; also byte by byte into the model, for
-// comparison. ModeChange: a mode change over a 10 or 100 MiB received-data
+// comparison. AppendColour: a coloured boot log the same way, with the
+// text options off and on. ModeChange: a mode change over a 10 or 100 MiB received-data
 // buffer with a live display, the rebuild in slices from the event loop as in
 // the window, timed until the display has caught up; a thread posts an event
 // every 5 ms meanwhile and post_max_ms is the longest any waited.
@@ -152,6 +153,38 @@ void BM_AppendReceivedByteByByte(benchmark::State& state)
     AppendIntoModel(state, Calls::ByteByByte);
 }
 BENCHMARK(BM_AppendReceivedByteByByte)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A coloured boot log in 64 KiB blocks into ASCII, with the text options
+// off (argument 0) and with UTF-8 and colours (1); live (second argument 1:
+// the event loop runs and repaints after each block) or into the model.
+void BM_AppendColour(benchmark::State& state)
+{
+    static const std::vector<std::uint8_t> data = flood::ColourLines(4 * kMiB);
+    const bool on = state.range(0) != 0;
+    const bool window = state.range(1) != 0;
+    LiveChannel live;
+    ChannelData& channel = live.channel;
+    channel.SetMode(0);
+    if (on)
+        channel.SetOptions({CharacterSet::Utf8, AnsiEscapes::Colours});
+    std::size_t at = 0;
+    std::size_t total = 0;
+    for (auto _ : state) {
+        channel.AppendReceived(data.data() + at, kBlock);
+        if (window)
+            QApplication::processEvents();
+        at = (at + kBlock) % data.size();
+        total += kBlock;
+        if (channel.Received().Size() >= 64 * kMiB) {
+            state.PauseTiming();
+            channel.ClearRx();
+            state.ResumeTiming();
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(total));
+    state.SetLabel(std::string(on ? "UTF-8 and colours" : "options off") + (window ? ", live" : ", model"));
+}
+BENCHMARK(BM_AppendColour)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 // Posts an event to the UI thread every 5 ms and keeps the longest time one
 // waited to be handled.
