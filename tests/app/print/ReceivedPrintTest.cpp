@@ -1,7 +1,8 @@
 // Printing a receive display off the UI thread: the pages equal those of the
 // synchronous print (PrintReceivedLines) for a table of sizes and modes, also
-// while bytes go on arriving; a stopped job writes no PDF and keeps the file
-// that was there; a job that cannot be written ends with the reason.
+// while bytes go on arriving and under the text options; a stopped job
+// writes no PDF and keeps the file that was there; a job that cannot be
+// written ends with the reason.
 #include "app/print/ReceivedPrint.h"
 #include "app/display/ChannelData.h"
 #include "app/display/PrintReceived.h"
@@ -101,6 +102,30 @@ INSTANTIATE_TEST_SUITE_P(SizesAndModes, PrintEqualsSynchronous,
                              return "Mode" + std::to_string(std::get<0>(info.param)) + "_Bytes"
                                     + std::to_string(std::get<1>(info.param));
                          });
+
+// Under UTF-8 and colours the job prints the lines as shown, as the
+// synchronous print does: no escapes, a character beyond code page 1252
+// itself, a wrapped line on two printed lines.
+TEST_F(ReceivedPrintTest, PrintsTheTextAsShownUnderTheTextOptions)
+{
+    Channel channel(0, "");
+    channel.data.SetOptions({CharacterSet::Utf8, AnsiEscapes::Colours});
+    std::string log;
+    for (int k = 0; k < 100; ++k)
+        log += "\x1B[0;33mW (" + std::to_string(k) + ") 23.5 \xC2\xB0" "C \xCE\xA9\x1B[0m\r\n" + std::string(65, 'w')
+               + "\r\n";
+    channel.Receive(log);
+    const auto expected = SynchronousPages(channel.rx);
+    Start(channel);
+    ASSERT_TRUE(Wait());
+    EXPECT_EQ(*ended_, QString());
+    EXPECT_EQ(PdfPageLines(file_), expected);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_GE(expected.front().size(), 3u);
+    EXPECT_EQ(expected.front()[0], "W (0) 23.5 \xC2\xB0" "C \xCE\xA9");
+    EXPECT_EQ(expected.front()[1], std::string(60, 'w'));
+    EXPECT_EQ(expected.front()[2], std::string(5, 'w'));
+}
 
 // The job prints what the display held when it started.
 TEST_F(ReceivedPrintTest, BytesArrivingMeanwhileAreNotPrinted)
