@@ -15,10 +15,11 @@ constexpr int kShiftInsert = -1;
 TTransmitFieldKeys::TTransmitFieldKeys(LineDisplay& field, TActions actions)
     : QObject(&field)
     , field_(field)
+    , viewport_(field.viewport())
     , actions_(std::move(actions))
 {
     field.installEventFilter(this);
-    field.viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 int TTransmitFieldKeys::KeyMeaning(const QKeyEvent& key)
@@ -36,7 +37,9 @@ int TTransmitFieldKeys::KeyMeaning(const QKeyEvent& key)
 
 bool TTransmitFieldKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == field_.viewport()) {
+    // The viewport as taken at the start: events reach the filter while the
+    // field is being destroyed too, when it is no scroll area any more.
+    if (watched == viewport_) {
         if (event->type() != QEvent::MouseButtonPress)
             return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);

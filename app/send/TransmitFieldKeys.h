@@ -12,6 +12,7 @@
 
 class LineDisplay;
 class QKeyEvent;
+class QWidget;
 
 class TTransmitFieldKeys final : public QObject {
     Q_OBJECT
@@ -33,5 +34,6 @@ private:
     static int KeyMeaning(const QKeyEvent& key);
 
     LineDisplay& field_;
+    QWidget* viewport_;
     TActions actions_;
 };
