@@ -63,6 +63,7 @@ TextDecoder::TextDecoder(TextOptions options, std::uint8_t style)
     , utf8_(options.characterSet == CharacterSet::Utf8)
     , hides_(options.escapes != AnsiEscapes::Show)
     , colours_(options.escapes == AnsiEscapes::Colours)
+    , highMask_(options.characterSet == CharacterSet::Utf8 ? kHighs : 0)
     , style_(colours_ ? style : 0)
 {
     for (int b = 0; b < 256; ++b)

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class TextDecoder {
 public:
@@ -59,6 +60,31 @@ private:
     static constexpr std::uint8_t kEsc = 27;
 
     bool IsPlain(std::uint8_t b) const { return plain_[b]; }
+    // The end of the run of plain bytes from `from`: eight bytes at a time
+    // while none of them can be anything else (CR, LF, ESC when escapes are
+    // hidden, a byte from 0x80 under UTF-8), then byte by byte.
+    std::size_t PlainRunEnd(const std::uint8_t* bytes, std::size_t from, std::size_t count) const
+    {
+        std::size_t end = from;
+        while (count - end >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + end, 8);
+            if (MayHoldSpecial(word))
+                break;
+            end += 8;
+        }
+        while (end < count && IsPlain(bytes[end]))
+            ++end;
+        return end;
+    }
+    static constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    static constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    static constexpr std::uint64_t HasZeroByte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+    bool MayHoldSpecial(std::uint64_t word) const
+    {
+        return (word & highMask_) != 0 || HasZeroByte(word ^ (kOnes * 13)) != 0 || HasZeroByte(word ^ (kOnes * 10)) != 0
+               || (hides_ && HasZeroByte(word ^ (kOnes * kEsc)) != 0);
+    }
     // Starts a UTF-8 sequence with lead b; false for a byte that starts none.
     bool StartUtf8(std::uint8_t b, std::uint64_t at);
     void StartCsi();
@@ -82,6 +108,7 @@ private:
     bool utf8_ = false;
     bool hides_ = false;
     bool colours_ = false;
+    std::uint64_t highMask_ = 0; // the bytes from 0x80 are not plain (UTF-8)
     State state_ = State::Ground;
     std::uint8_t style_ = 0;
     // Bytes that are one character each from the ground state.
@@ -131,9 +158,7 @@ void TextDecoder::Read(const std::uint8_t* bytes, std::size_t count, std::uint64
                 ++i;
             continue;
         }
-        std::size_t end = i;
-        while (end < count && IsPlain(bytes[end]))
-            ++end;
+        const std::size_t end = PlainRunEnd(bytes, i, count);
         if (end > i) {
             sink.Plain(at + i, bytes + i, end - i, style_);
             i = end;
