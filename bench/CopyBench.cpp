@@ -9,8 +9,9 @@
 // Receives N MiB (default 64) of pseudo-random bytes into a receive display
 // (LineDisplay, offscreen) in display mode M (default 1, HEX), selects all and
 // copies. Prints the resident memory before the copy, the peak during it (the
-// kernel's peak mark is reset just before the copy) and the length of the
-// clipboard text. Exit code 1
+// kernel's peak mark is reset just before the copy), the length of the
+// clipboard text, and the resident memory a second after another text has
+// replaced it on the clipboard. Exit code 1
 // when the memory cannot be read or the clipboard text has the wrong length.
 #include "app/copy/SelectionCopy.h"
 #include "app/display/ChannelData.h"
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMimeData>
 #include <QTimer>
 
 #include <cstdio>
@@ -92,7 +94,22 @@ int main(int argc, char** argv)
         receive.Copy();
     }
     const auto peak = static_cast<std::size_t>(flood::PeakResidentBytes());
-    const auto copied = static_cast<std::size_t>(QGuiApplication::clipboard()->text().size());
+    // Counted on the clipboard's own UTF-8 bytes: text() would make a
+    // second, UTF-16 copy of them.
+    std::size_t copied = 0;
+    std::size_t utf8Bytes = 0;
+    if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData()) {
+        const QByteArray utf8 = mime->data(QStringLiteral("text/plain"));
+        utf8Bytes = static_cast<std::size_t>(utf8.size());
+        for (const char c : utf8)
+            copied += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    // Another owner takes the clipboard: the text is freed.
+    QGuiApplication::clipboard()->setText(QStringLiteral("taken over"));
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    const double afterSecond = flood::StatusBytes("VmRSS:");
     if (before == 0 || peak == 0) {
         std::fprintf(stderr, "resident memory unreadable in /proc/self/status\n");
         return 1;
@@ -102,6 +119,10 @@ int main(int argc, char** argv)
     std::printf("resident before copy %.1f MiB, peak during copy %.1f MiB, growth %.1f MiB (%.2f bytes per text character)\n",
                 MiB(before), MiB(peak), MiB(peak - before),
                 static_cast<double>(peak - before) / static_cast<double>(expected));
+    std::printf("text on the clipboard %.1f MiB of UTF-8; growth above it %.1f MiB\n", MiB(utf8Bytes),
+                MiB(peak - before) - MiB(utf8Bytes));
+    std::printf("resident 1 s after the clipboard was taken over %.1f MiB (%+.1f MiB against before the copy)\n",
+                MiB(static_cast<std::size_t>(afterSecond)), MiB(static_cast<std::size_t>(afterSecond)) - MiB(before));
     if (worstGapMs >= 0)
         std::printf("copy off the UI thread: longest gap of a 5 ms timer %lld ms\n", static_cast<long long>(worstGapMs));
     if (copied != expected) {
