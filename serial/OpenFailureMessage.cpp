@@ -12,6 +12,8 @@ namespace {
 constexpr TFailureText kComponentFailures[] = {
     {TComPortN::kLineSettingsStep, EINVAL, "the device refused the line settings"},
     {TComPortN::kRateStep, EINVAL, "the device refused the rate"},
+    {TComPortN::kRs485Step, ENOTTY, "the driver has no RS-485 mode"},
+    {TComPortN::kRs485SettingsStep, EINVAL, "its RS-485 settings in [Ports] cannot be read"},
 };
 
 std::string HolderText(const TDeviceHolder& holder)

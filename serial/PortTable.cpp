@@ -2,6 +2,7 @@
 
 #include "kit/IniValueText.h"
 #include "platform/ini/PrivateProfile.h"
+#include "serial/Rs485Text.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ TPortOptionsLookup IniPortOptionsLookup(std::string iniPath)
         };
         TPortOptions options;
         options.LowLatency = ParseIniBool(QString::fromStdString(read(kLowLatencySuffix)));
+        if (const std::string rs485 = read(kRs485Suffix); !rs485.empty()) {
+            options.Rs485 = ParseRs485(rs485);
+            options.Rs485Unreadable = !options.Rs485;
+        }
         return options;
     };
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The user's table of port names: section "Ports" of the program's INI file,
 // for example "COM1=/dev/ttyUSB0", and beside each name its options
-// ("COM1LowLatency=True"). The file is read at every lookup, so a change
+// ("COM1LowLatency=True", "COM1RS485=on,...": Rs485Text.h). The file is read at every lookup, so a change
 // takes effect at the next open.
 //
 // Threads: UI thread (the INI functions are not serialised).

@@ -1,5 +1,6 @@
 #include "app/controls/RateDlg.h"
 
+#include "app/controls/OkCancelButtons.h"
 #include "platform/gui/Beep.h"
 #include "platform/serial/LineSettingTable.h"
 
@@ -52,12 +53,8 @@ TRateDlg::TRateDlg(unsigned start, QWidget* parent)
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("RateProblem"));
     layout->addWidget(problem_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TRateDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    // OK runs accept, which checks the rate first.
+    layout->addWidget(MakeOkCancelButtons(*this));
 }
 
 void TRateDlg::accept()

@@ -2,7 +2,10 @@
 
 #include "platform/ports/PortCatalog.h"
 #include "platform/ports/PortWatcher.h"
+#include "app/controls/OkCancelButtons.h"
+#include "app/ports/Rs485Dlg.h"
 #include "platform/serial/DeviceKinds.h"
+#include "serial/Rs485Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,12 +57,7 @@ TPortDlg::TPortDlg(TPortCatalog& catalog, TPortWatcher* watcher, QWidget* parent
 
     BuildRows();
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancelButtons(*this));
 
     RefreshDevices();
     if (watcher_)
@@ -79,6 +77,7 @@ void TPortDlg::BuildRows()
     grid->addWidget(new QLabel(QStringLiteral("stands for"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("reconnect when it returns"), this), 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("low latency"), this), 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("RS-485"), this), 0, 5);
     for (int i = 0; i < kPortMapCount; ++i) {
         const QString number = QString::number(i + 1);
         grid->addWidget(new QLabel(PortMapName(i), this), i + 1, 0);
@@ -102,6 +101,12 @@ void TPortDlg::BuildRows()
         QCheckBox* lowLatency = AddOptionBox(QStringLiteral("PortLowLatency"), i, lowLatencyWanted_);
         lowLatency->setToolTip(QStringLiteral("asks the driver to deliver what arrives at once (ASYNC_LOW_LATENCY)"));
         grid->addWidget(lowLatency, i + 1, 4);
+        auto* rs485 = new QPushButton(this);
+        rs485->setObjectName(QStringLiteral("PortRs485Btn") + number);
+        connect(rs485, &QPushButton::clicked, this, [this, i] { AskRs485(i); });
+        grid->addWidget(rs485, i + 1, 5);
+        rs485Buttons_[static_cast<std::size_t>(i)] = rs485;
+        ShowRs485(i);
         devices_[static_cast<std::size_t>(i)] = device;
         notes_[static_cast<std::size_t>(i)] = note;
         reconnects_[static_cast<std::size_t>(i)] = reconnect;
@@ -121,6 +126,35 @@ QCheckBox* TPortDlg::AddOptionBox(const QString& name, int index, std::array<boo
             wanted[static_cast<std::size_t>(index)] = on;
     });
     return box;
+}
+
+void TPortDlg::ShowRs485(int index)
+{
+    const auto i = static_cast<std::size_t>(index);
+    const QString& text = rs485_[i];
+    QPushButton* button = rs485Buttons_[i];
+    button->setToolTip(text);
+    if (text.isEmpty()) {
+        button->setText(QStringLiteral("as the driver has it..."));
+        return;
+    }
+    const auto settings = ParseRs485(text.toStdString());
+    if (!settings)
+        button->setText(QStringLiteral("cannot be read..."));
+    else
+        button->setText(settings->Enabled ? QStringLiteral("on...") : QStringLiteral("off..."));
+}
+
+void TPortDlg::AskRs485(int index)
+{
+    const auto i = static_cast<std::size_t>(index);
+    const TRs485Settings start = ParseRs485(rs485_[i].toStdString()).value_or(TRs485Settings{});
+    const QString port = PortMapName(index);
+    const auto chosen = rs485Asker_ ? rs485Asker_(port, start) : TRs485Dlg::Ask(port, start, this);
+    if (!chosen)
+        return;
+    rs485_[i] = QString::fromStdString(Rs485Text(*chosen));
+    ShowRs485(index);
 }
 
 void TPortDlg::RefreshDevices()
@@ -197,6 +231,8 @@ void TPortDlg::Load(TIniEditor& ini)
         devices_[i]->setEditText(map[i].Device);
         reconnectWanted_[i] = map[i].Reconnect;
         lowLatencyWanted_[i] = map[i].LowLatency;
+        rs485_[i] = map[i].Rs485;
+        ShowRs485(static_cast<int>(i));
     }
     UpdateNotes();
 }
@@ -209,6 +245,7 @@ TPortMap TPortDlg::Map() const
         map[i].Reconnect = reconnectWanted_[i];
         // Asked only of a device's driver.
         map[i].LowLatency = lowLatencyWanted_[i] && lowLatencies_[i]->isEnabled();
+        map[i].Rs485 = rs485_[i];
     }
     return map;
 }

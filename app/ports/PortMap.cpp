@@ -4,6 +4,7 @@
 #include "platform/serial/DeviceKinds.h"
 #include "platform/serial/virtual/NullModemDevice.h"
 #include "serial/PortTable.h"
+#include "serial/Rs485Text.h"
 
 #include <climits>
 #include <cstdlib>
@@ -51,6 +52,11 @@ QString LowLatencyKey(int index)
     return PortMapName(index) + QLatin1String(kLowLatencySuffix);
 }
 
+QString Rs485Key(int index)
+{
+    return PortMapName(index) + QLatin1String(kRs485Suffix);
+}
+
 TPortMap LoadPortMap(TIniEditor& ini)
 {
     TPortMap map;
@@ -59,6 +65,7 @@ TPortMap LoadPortMap(TIniEditor& ini)
         row.Device = ini.ReadStr(kSection, PortMapName(i), QString()).trimmed();
         row.Reconnect = ini.ReadBool(kSection, ReconnectKey(i), true);
         row.LowLatency = ini.ReadBool(kSection, LowLatencyKey(i), false);
+        row.Rs485 = ini.ReadStr(kSection, Rs485Key(i), QString()).trimmed();
     }
     return map;
 }
@@ -80,6 +87,10 @@ void SavePortMap(TIniEditor& ini, const TPortMap& map)
             ini.WriteBool(kSection, LowLatencyKey(i), true);
         else
             ini.EraseEntry(kSection, LowLatencyKey(i));
+        if (row.Rs485.isEmpty())
+            ini.EraseEntry(kSection, Rs485Key(i));
+        else if (ini.ReadStr(kSection, Rs485Key(i), QString()).trimmed() != row.Rs485)
+            ini.WriteStr(kSection, Rs485Key(i), row.Rs485);
     }
 }
 

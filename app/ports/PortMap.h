@@ -2,11 +2,13 @@
 // The user's table of port names as the port dialog edits it: for each of
 // COM1 to COM8 the device it stands for, whether the channel reconnects
 // when that device comes back and whether its driver is asked for low
-// latency, kept in section "Ports" of the INI file as
-// "COM3=/dev/serial/by-id/...", "COM3Reconnect=False" and
-// "COM3LowLatency=True". A COM left at its default (/dev/ttyS<n-1>,
-// reconnect on, low latency off) has no key; every other key of the file is
-// left as it is.
+// latency, and its RS-485 settings, kept in section "Ports" of the INI file
+// as "COM3=/dev/serial/by-id/...", "COM3Reconnect=False",
+// "COM3LowLatency=True" and "COM3RS485=on,..." (serial/Rs485Text.h). A COM
+// left at its default (/dev/ttyS<n-1>, reconnect on, low latency off, RS-485
+// as the driver has it) has no key; every other key of the file is left as
+// it is, and so is an RS-485 text the dialog did not change, even one that
+// cannot be read.
 //
 // Threads: UI thread. Errors: as the INI component (never reported).
 #include "platform/ports/PortCatalog.h"
@@ -22,6 +24,7 @@ struct TPortMapRow {
     QString Device; // as typed or chosen; empty: the default
     bool Reconnect = true;
     bool LowLatency = false;
+    QString Rs485; // the stored text; empty: no key
 };
 
 constexpr int kPortMapCount = 8;
@@ -33,6 +36,7 @@ QString PortMapName(int index);
 QString PortMapDefault(int index);
 QString ReconnectKey(int index);
 QString LowLatencyKey(int index);
+QString Rs485Key(int index);
 
 TPortMap LoadPortMap(TIniEditor& ini);
 void SavePortMap(TIniEditor& ini, const TPortMap& map);

@@ -13,6 +13,7 @@
 // device has hung up. ReadInputs and SetOutput give ENOTTY for a device
 // without modem lines (a pseudo-terminal), which is not a fault.
 #include "platform/serial/ComTypes.h"
+#include "platform/serial/PortOptions.h"
 #include "platform/serial/RateReadBack.h"
 #include "platform/serial/RawLine.h"
 #include "platform/system/SysCall.h"
@@ -88,6 +89,13 @@ public:
     // Asks the driver to deliver received bytes at once (ASYNC_LOW_LATENCY
     // through TIOCSSERIAL). ENOTTY: the driver has no such setting.
     virtual TSysResult RequestLowLatency() { return SysFailure("ioctl(TIOCGSERIAL)", ENOTTY); }
+    // Sets the driver's RS-485 mode (TIOCSRS485). ENOTTY: the driver has no
+    // RS-485 mode.
+    virtual TSysResult SetRs485(const TRs485Settings& settings)
+    {
+        (void)settings;
+        return SysFailure("ioctl(TIOCSRS485)", ENOTTY);
+    }
     // Starts (on) or ends a break on the output line. ENOTTY: the device
     // cannot send a break.
     virtual TSysResult SetBreak(bool on)

@@ -84,6 +84,13 @@ void TComPortN::Open()
     }
     dtr_ = false;
     rts_ = false;
+    const TPortOptions options = optionsLookup_ ? optionsLookup_(port_) : TPortOptions{};
+    // The direction is set before anything can be sent.
+    if (const TSysResult rs485 = ApplyRs485(options); !rs485.Ok()) {
+        openFailure_ = rs485;
+        device_->Close();
+        throw EComPort(ComPortText::SetCommState, rs485.Error);
+    }
     // The device's own failure names the step (the read-back, a server's
     // answer) for the open's reason.
     const TSysResult applied = ApplyToDevice();
@@ -92,7 +99,6 @@ void TComPortN::Open()
         device_->Close();
         throw EComPort(ComPortText::SetCommState, applied.Error);
     }
-    const TPortOptions options = optionsLookup_ ? optionsLookup_(port_) : TPortOptions{};
     if (options.LowLatency) {
         // Stamps are only less tight without it: the open goes on.
         lowLatencyRefusal_ = device_->RequestLowLatency();
@@ -242,6 +248,19 @@ TSysResult TComPortN::ApplyToDevice()
     device_->SetOutput(TOutputLine::Dtr, dtr_);
     device_->SetOutput(TOutputLine::Rts, rts_);
     return {};
+}
+
+TSysResult TComPortN::ApplyRs485(const TPortOptions& options)
+{
+    if (options.Rs485Unreadable)
+        return SysFailure(kRs485SettingsStep, EINVAL);
+    if (!options.Rs485)
+        return {};
+    const TSysResult r = device_->SetRs485(*options.Rs485);
+    // A driver without the mode has it off already.
+    if (r.Ok() || !options.Rs485->Enabled)
+        return {};
+    return SysFailure(kRs485Step, r.Error);
 }
 
 void TComPortN::DriveOutput(TOutputLine line, bool on)

@@ -59,6 +59,11 @@ public:
     // The step an open or a setting fails with (EINVAL) when the device
     // refused the rate (RateReadBack.h); Rate() tells which it kept.
     static constexpr char kRateStep[] = "read-back of the rate";
+    // The step an open fails with when the driver refused the RS-485 mode
+    // the port's options turn on (the device's errno: ENOTTY, it has none),
+    // and (EINVAL) when those options could not be read.
+    static constexpr char kRs485Step[] = "RS-485 mode";
+    static constexpr char kRs485SettingsStep[] = "RS-485 settings";
 
     // The rate the last apply of the settings asked for and the one the
     // device runs since (bit/s; both 0 before the first apply).
@@ -184,6 +189,7 @@ private:
     void SetSetting(TLineSettings next);
     void ApplySettings();
     TSysResult ApplyToDevice();
+    TSysResult ApplyRs485(const TPortOptions& options);
     void DriveOutput(TOutputLine line, bool on);
     void EndBreak();
     void Dispatch(const TComEvents& events);

@@ -46,6 +46,7 @@ public:
     TSysResult ReadCounters(TLineCounters& counters) override { return Backend().ReadCounters(counters); }
     TSysResult SetBreak(bool on) override { return Backend().SetBreak(on); }
     TSysResult RequestLowLatency() override { return Backend().RequestLowLatency(); }
+    TSysResult SetRs485(const TRs485Settings& settings) override { return Backend().SetRs485(settings); }
     std::string FarEnd() const override { return active_ ? active_->FarEnd() : std::string(); }
 
 private:

@@ -96,6 +96,9 @@ void WriteIni(const QString& path, const QString& text)
 class ConnectionTest : public ::testing::TestWithParam<int> {
 protected:
     int channel() const { return GetParam(); }
+    // The channel's wide status panel.
+    std::string Notice() { return rig.window->StatusText(channel() == 1 ? 0 : 2).toStdString(); }
+    void ToggleConnect() { rig.Controls(channel()).ComPortBtn->click(); }
     ChannelRig rig;
 };
 
@@ -141,30 +144,28 @@ TEST_P(ConnectionTest, ARateTheDeviceDoesNotMakeIsToldInTheWidePanel)
             return running == 0 ? 9600 : running;
         return std::min<std::uint32_t>(asked / 1000 * 1000, 3000000);
     });
-    const int panel = channel() == 1 ? 0 : 2;
-    const auto notice = [&] { return rig.window->StatusText(panel).toStdString(); };
     ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(3500000));
     rig.Connect(channel());
     EXPECT_EQ(StateOf(rig, channel()), kConnected);
-    EXPECT_EQ(notice(), "COM1: asked 3500000 Bd, the adapter runs 3000000 Bd");
+    EXPECT_EQ(Notice(), "COM1: asked 3500000 Bd, the adapter runs 3000000 Bd");
 
     ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(921600));   // runs 921000
-    EXPECT_EQ(notice(), "");
+    EXPECT_EQ(Notice(), "");
     EXPECT_TRUE(rig.errors.empty());
 
     ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(256000));
     EXPECT_EQ(rig.errors.size(), 1u);
-    EXPECT_EQ(notice(), "COM1: the device refused 256000 baud; the port keeps 921600");
+    EXPECT_EQ(Notice(), "COM1: the device refused 256000 baud; the port keeps 921600");
     EXPECT_EQ(rig.Controls(channel()).BaudCombo->currentIndex(), ItemOfRate(921600));
     EXPECT_EQ(StateOf(rig, channel()), kConnected);
 
-    rig.Controls(channel()).ComPortBtn->click();
-    EXPECT_EQ(notice(), "");
+    ToggleConnect();
+    EXPECT_EQ(Notice(), "");
     ChannelRig::Choose(rig.Controls(channel()).BaudCombo, ItemOfRate(256000));
-    rig.Controls(channel()).ComPortBtn->click();
+    ToggleConnect();
     EXPECT_EQ(StateOf(rig, channel()), kDisconnected);
     EXPECT_EQ(rig.beeps, 1);
-    EXPECT_EQ(notice(), "COM1 (/sim/com1): the device refused the rate; asked 256000 Bd, the adapter runs 921000 Bd");
+    EXPECT_EQ(Notice(), "COM1 (/sim/com1): the device refused the rate; asked 256000 Bd, the adapter runs 921000 Bd");
 }
 
 // Low latency from the port table: asked at the connect; a driver that
@@ -173,21 +174,45 @@ TEST_P(ConnectionTest, ARateTheDeviceDoesNotMakeIsToldInTheWidePanel)
 TEST_P(ConnectionTest, LowLatencyFromThePortTableAndARefusalIsToldOnly)
 {
     const QString ini = rig.window->IniEditor().IniFilePath();
-    WriteIni(ini, QStringLiteral("[Ports]\nCOM1=/sim/com1\nCOM1LowLatency=True\n"));
-    const int panel = channel() == 1 ? 0 : 2;
+    WriteIni(ini, "[Ports]\nCOM1=/sim/com1\nCOM1LowLatency=True\n");
     rig.Connect(channel());
     EXPECT_EQ(StateOf(rig, channel()), kConnected);
     EXPECT_TRUE(rig.Sim(channel()).LowLatency());
-    EXPECT_EQ(rig.window->StatusText(panel), QString());
-    rig.Controls(channel()).ComPortBtn->click();
+    EXPECT_EQ(Notice(), "");
+    ToggleConnect();
 
     rig.Sim(channel()).SetLowLatencyError(ENOTTY);
-    rig.Controls(channel()).ComPortBtn->click();
+    ToggleConnect();
     EXPECT_EQ(StateOf(rig, channel()), kConnected);
     EXPECT_EQ(rig.beeps, 0);
-    EXPECT_EQ(rig.window->StatusText(panel), QStringLiteral("COM1: the driver has no low-latency mode"));
-    rig.Controls(channel()).ComPortBtn->click();
-    EXPECT_EQ(rig.window->StatusText(panel), QString());
+    EXPECT_EQ(Notice(), "COM1: the driver has no low-latency mode");
+    ToggleConnect();
+    EXPECT_EQ(Notice(), "");
+}
+
+// RS-485 from the port table, beside the mapping: set at every connect; a
+// driver without the mode, or settings that cannot be read, fail the
+// connect with the reason in the wide status panel.
+TEST_P(ConnectionTest, Rs485FromThePortTableAndARefusalFailsTheConnect)
+{
+    const QString ini = rig.window->IniEditor().IniFilePath();
+    WriteIni(ini, QStringLiteral("[Ports]\nCOM1=/sim/com1\nCOM1RS485=on,rts-on-send=low,rts-after-send=high,"
+                                 "delay-before=1,delay-after=2,rx-during-tx=on\n"));
+    rig.Connect(channel());
+    EXPECT_EQ(StateOf(rig, channel()), kConnected);
+    EXPECT_EQ(rig.Sim(channel()).Rs485(), (TRs485Settings{true, false, true, 1, 2, true}));
+    ToggleConnect();
+
+    rig.Sim(channel()).SetRs485Error(ENOTTY);
+    ToggleConnect();
+    EXPECT_EQ(StateOf(rig, channel()), kDisconnected);
+    EXPECT_EQ(rig.beeps, 1);
+    EXPECT_EQ(Notice(), "COM1 (/sim/com1): the driver has no RS-485 mode");
+
+    WriteIni(ini, "[Ports]\nCOM1=/sim/com1\nCOM1RS485=on,delay-before=soon\n");
+    ToggleConnect();
+    EXPECT_EQ(StateOf(rig, channel()), kDisconnected);
+    EXPECT_EQ(Notice(), "COM1 (/sim/com1): its RS-485 settings in [Ports] cannot be read");
 }
 
 struct FailedConnect {

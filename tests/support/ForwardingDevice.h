@@ -69,6 +69,7 @@ public:
     TSysResult ReadCounters(TLineCounters& counters) override { return target_->ReadCounters(counters); }
     std::string FarEnd() const override { return target_->FarEnd(); }
     TSysResult RequestLowLatency() override { return target_->RequestLowLatency(); }
+    TSysResult SetRs485(const TRs485Settings& settings) override { return target_->SetRs485(settings); }
     TSysResult SetBreak(bool on) override { return target_->SetBreak(on); }
 
 private:

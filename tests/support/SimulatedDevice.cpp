@@ -146,6 +146,27 @@ TSysResult TSimulatedDevice::RequestLowLatency()
     return {};
 }
 
+void TSimulatedDevice::SetRs485Error(int error)
+{
+    std::lock_guard lock(mutex_);
+    rs485Error_ = error;
+}
+
+std::optional<TRs485Settings> TSimulatedDevice::Rs485() const
+{
+    std::lock_guard lock(mutex_);
+    return rs485_;
+}
+
+TSysResult TSimulatedDevice::SetRs485(const TRs485Settings& settings)
+{
+    std::lock_guard lock(mutex_);
+    if (rs485Error_ != 0)
+        return SysFailure("ioctl(TIOCSRS485)", rs485Error_);
+    rs485_ = settings;
+    return {};
+}
+
 std::uint32_t TSimulatedDevice::RunningRate() const
 {
     std::lock_guard lock(mutex_);
@@ -246,6 +267,7 @@ TSysResult TSimulatedDevice::Open(const std::string& path)
     open_ = true;
     path_ = path;
     lowLatency_ = false;
+    rs485_.reset();
     dtr_ = true;  // as the kernel does on every open
     rts_ = true;
     return {};

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class TSimulatedDevice final : public TComDevice {
@@ -42,6 +43,10 @@ public:
     // TIOCSSERIAL gives, and whether the port asked for it since the open.
     void SetLowLatencyError(int error);
     bool LowLatency() const;
+    // Whether the driver has an RS-485 mode (0: yes) or which errno its
+    // TIOCSRS485 gives, and the settings the port set since the open.
+    void SetRs485Error(int error);
+    std::optional<TRs485Settings> Rs485() const;
     // The rate the simulated line runs (0 before the first apply).
     std::uint32_t RunningRate() const;
     void HangUp();
@@ -80,6 +85,7 @@ public:
     TSysResult SetBreak(bool on) override;
     TSysResult ReadCounters(TLineCounters& counters) override;
     TSysResult RequestLowLatency() override;
+    TSysResult SetRs485(const TRs485Settings& settings) override;
 
 private:
     void WriteWire(const std::vector<std::uint8_t>& encoded);
@@ -109,6 +115,8 @@ private:
     TRateMaker rateMaker_;
     int lowLatencyError_ = 0;
     bool lowLatency_ = false;
+    int rs485Error_ = 0;
+    std::optional<TRs485Settings> rs485_;
     std::uint32_t running_ = 0;
     int applyCount_ = 0;
     std::string path_;

@@ -221,6 +221,24 @@ TSysResult TTermiosDevice::RequestLowLatency()
     return r;
 }
 
+TSysResult TTermiosDevice::SetRs485(const TRs485Settings& settings)
+{
+    struct serial_rs485 rs485 {};
+    if (settings.Enabled) {
+        rs485.flags = SER_RS485_ENABLED | (settings.RtsOnSend ? SER_RS485_RTS_ON_SEND : 0u)
+                      | (settings.RtsAfterSend ? SER_RS485_RTS_AFTER_SEND : 0u)
+                      | (settings.RxDuringTx ? SER_RS485_RX_DURING_TX : 0u);
+        rs485.delay_rts_before_send = settings.DelayBeforeMs;
+        rs485.delay_rts_after_send = settings.DelayAfterMs;
+    }
+    TSysResult r = SysCall("ioctl(TIOCSRS485)", ::ioctl(fd_, TIOCSRS485, &rs485));
+    if (!r.Ok())
+        return r;
+    if (settings.Enabled && (rs485.flags & SER_RS485_ENABLED) == 0)
+        return SysFailure("ioctl(TIOCSRS485)", ENOTTY);
+    return r;
+}
+
 TSysResult TTermiosDevice::ReadCounters(TLineCounters& counters)
 {
     struct serial_icounter_struct count {};

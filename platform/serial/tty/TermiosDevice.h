@@ -51,6 +51,10 @@ public:
     // TIOCGSERIAL, then TIOCSSERIAL with ASYNC_LOW_LATENCY added (a flag
     // users may set). ENOTTY on a pseudo-terminal and drivers without it.
     TSysResult RequestLowLatency() override;
+    // TIOCSRS485; the driver writes back what it took, and one that drops
+    // the mode it was asked to turn on has none (ENOTTY). ENOTTY on a
+    // pseudo-terminal and drivers without it.
+    TSysResult SetRs485(const TRs485Settings& settings) override;
 
 private:
     TSysResult Fail(TSysResult r);

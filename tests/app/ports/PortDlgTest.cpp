@@ -1,6 +1,7 @@
 // The port dialog and the table it writes: what it lists, what OK keeps and
 // leaves out of section "Ports", and how it follows plugging.
 #include "app/ports/PortDlg.h"
+#include "app/ports/Rs485Dlg.h"
 #include "app/ChannelPanel.h"
 #include "app/Main.h"
 #include "app/controls/Hints.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -177,6 +179,68 @@ TEST_F(PortDlgTest, LowLatencyIsOfferedForDevicePathsAndKeptBesideTheMapping)
     EXPECT_FALSE(map[0].LowLatency);
     EXPECT_TRUE(map[2].LowLatency);
     EXPECT_FALSE(map[3].LowLatency);
+}
+
+// RS-485 per COM through its button: the settings chosen are kept beside
+// the mapping; a cancel changes nothing; a text the dialog cannot read is
+// kept as it is until the user sets new settings.
+TEST_F(PortDlgTest, Rs485SettingsAreChosenPerComAndKeptBesideTheMapping)
+{
+    WriteIni("[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM1RS485=on,delay-before=later\r\n");
+    TPortDlg dialog(catalog, &watcher);
+    dialog.Load(ini);
+    QString askedFor;
+    TRs485Settings started;
+    std::optional<TRs485Settings> answer;
+    dialog.SetRs485Asker([&](const QString& port, const TRs485Settings& start) {
+        askedFor = port;
+        started = start;
+        return answer;
+    });
+    auto* first = Find<QPushButton>(dialog, QStringLiteral("PortRs485Btn1"));
+    auto* second = Find<QPushButton>(dialog, QStringLiteral("PortRs485Btn2"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text(), QStringLiteral("cannot be read..."));
+    EXPECT_EQ(second->text(), QStringLiteral("as the driver has it..."));
+
+    first->click();   // cancelled
+    EXPECT_EQ(askedFor, QStringLiteral("COM1"));
+    EXPECT_EQ(started, TRs485Settings{});
+    answer = TRs485Settings{true, false, true, 10, 20, false};
+    second->click();
+    EXPECT_EQ(second->text(), QStringLiteral("on..."));
+    dialog.Save(ini);
+    EXPECT_EQ(ReadIni(), "[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM1RS485=on,delay-before=later\r\n"
+                         "COM2RS485=on,rts-on-send=low,rts-after-send=high,delay-before=10,delay-after=20,"
+                         "rx-during-tx=off\r\n");
+
+    // Started from what is stored; off is kept as off.
+    second->click();
+    EXPECT_EQ(started, *answer);
+    answer = TRs485Settings{};
+    first->click();
+    EXPECT_EQ(first->text(), QStringLiteral("off..."));
+    dialog.Save(ini);
+    const TPortMap map = LoadPortMap(ini);
+    EXPECT_EQ(map[0].Rs485, QStringLiteral("off"));
+}
+
+// The RS-485 dialog gives what its controls hold; the mode off greys the rest.
+TEST(Rs485Dlg, GivesTheSettingsItsControlsHold)
+{
+    const TRs485Settings start{true, true, false, 4, 0, false};
+    TRs485Dlg dialog(QStringLiteral("COM3"), start);
+    EXPECT_EQ(dialog.Settings(), start);
+    dialog.findChild<QComboBox*>(QStringLiteral("RtsOnSend"))->setCurrentIndex(1);
+    dialog.findChild<QComboBox*>(QStringLiteral("RtsAfterSend"))->setCurrentIndex(0);
+    auto* before = dialog.findChild<QSpinBox*>(QStringLiteral("DelayBefore"));
+    before->setValue(500);   // beyond what the kernel takes
+    dialog.findChild<QSpinBox*>(QStringLiteral("DelayAfter"))->setValue(9);
+    dialog.findChild<QCheckBox*>(QStringLiteral("RxDuringTx"))->setChecked(true);
+    EXPECT_EQ(dialog.Settings(), (TRs485Settings{true, false, true, kMaxRs485DelayMs, 9, true}));
+    dialog.findChild<QCheckBox*>(QStringLiteral("Rs485Enabled"))->setChecked(false);
+    EXPECT_FALSE(before->isEnabled());
+    EXPECT_FALSE(dialog.Settings().Enabled);
 }
 
 TEST_F(PortDlgTest, NotesSayWhatEachMappingIs)

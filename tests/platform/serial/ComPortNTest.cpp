@@ -430,6 +430,46 @@ TEST_F(ComPortSim, LowLatencyIsAskedAtOpenAndARefusalLetsTheOpenGoOn)
     EXPECT_TRUE(port->LowLatencyRefusal().Ok());
 }
 
+// RS-485 from the port's options at every open: the settings reach the
+// driver before the line settings; a driver without the mode fails the
+// open when it is to be on, not when it is to be off; settings the table
+// could not give fail the open too.
+TEST_F(ComPortSim, Rs485IsSetAtEveryOpenAndARefusalFailsTheOpen)
+{
+    TPortOptions options;
+    port->SetOptionsLookup([&](std::string_view) { return options; });
+    port->Open();
+    EXPECT_FALSE(sim->Rs485().has_value());   // left as the driver has it
+    port->Close();
+
+    const TRs485Settings on{true, false, true, 2, 7, true};
+    options.Rs485 = on;
+    port->Open();
+    EXPECT_EQ(sim->Rs485(), on);
+    port->Close();
+    port->Open();
+    EXPECT_EQ(sim->Rs485(), on);   // again at the next open
+    port->Close();
+
+    sim->SetRs485Error(ENOTTY);
+    EXPECT_THROW(port->Open(), EComPort);
+    EXPECT_FALSE(port->Connected());
+    EXPECT_FALSE(sim->IsOpen());
+    EXPECT_STREQ(port->LastOpenFailure().Call, TComPortN::kRs485Step);
+    EXPECT_EQ(port->LastOpenFailure().Error, ENOTTY);
+
+    options.Rs485 = TRs485Settings{};   // off: a driver without the mode has it off
+    port->Open();
+    EXPECT_TRUE(port->Connected());
+    port->Close();
+
+    options.Rs485.reset();
+    options.Rs485Unreadable = true;
+    EXPECT_THROW(port->Open(), EComPort);
+    EXPECT_STREQ(port->LastOpenFailure().Call, TComPortN::kRs485SettingsStep);
+    EXPECT_FALSE(sim->IsOpen());
+}
+
 TEST_F(ComPortSim, RefusedCombinationFailsTheOpenAndLeavesThePortClosed)
 {
     port->SetDataBits(dbFive);   // with the default two stop bits

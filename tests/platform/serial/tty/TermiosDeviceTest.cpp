@@ -195,11 +195,31 @@ INSTANTIATE_TEST_SUITE_P(EveryRate, PtyBitRates, ::testing::ValuesIn(EveryRate()
 // open goes on.
 TEST_F(PtyPort, LowLatencyIsRefusedOnAPseudoTerminalAndTheOpenGoesOn)
 {
-    port->SetOptionsLookup([](std::string_view) { return TPortOptions{.LowLatency = true}; });
+    port->SetOptionsLookup([](std::string_view) {
+        TPortOptions options;
+        options.LowLatency = true;
+        return options;
+    });
     port->Open();
     EXPECT_TRUE(port->Connected());
     EXPECT_EQ(port->LowLatencyRefusal().Error, ENOTTY);
     EXPECT_STREQ(port->LowLatencyRefusal().Call, "ioctl(TIOCGSERIAL)");
+}
+
+// A pseudo-terminal has no RS-485 mode: turning it on fails the open,
+// turning it off does not.
+TEST_F(PtyPort, Rs485OnFailsTheOpenOnAPseudoTerminalAndOffDoesNot)
+{
+    TPortOptions options;
+    options.Rs485 = TRs485Settings{true, true, false, 0, 0, false};
+    port->SetOptionsLookup([&](std::string_view) { return options; });
+    EXPECT_THROW(port->Open(), EComPort);
+    EXPECT_FALSE(port->Connected());
+    EXPECT_STREQ(port->LastOpenFailure().Call, TComPortN::kRs485Step);
+    EXPECT_EQ(port->LastOpenFailure().Error, ENOTTY);
+    options.Rs485->Enabled = false;
+    port->Open();
+    EXPECT_TRUE(port->Connected());
 }
 
 TEST_F(PtyPort, FiveDataBitsWithOneAndAHalfStopBits)
