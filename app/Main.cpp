@@ -256,8 +256,8 @@ void TTermMain::BuildMenu()
     quitItem = File1->addAction(QStringLiteral("&Quit"));
     quitItem->setObjectName(QStringLiteral("quitItem"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    editMenu_ = new TEditMenu(*bar, this);
-    sendMenu_ = new TSendMenu(*bar, this);
+    editMenu_ = new TEditMenu(*bar, this, fileFolders_);
+    sendMenu_ = new TSendMenu(*bar, this, fileFolders_);
 
     Info1 = bar->addMenu(QStringLiteral("&Info"));
     Info1->setObjectName(QStringLiteral("Info1"));

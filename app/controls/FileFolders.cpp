@@ -10,22 +10,16 @@ namespace {
 
 const QString kOptions = QStringLiteral("Options");
 
-QString KeyOf(FileKind kind)
-{
-    switch (kind) {
-    case FileKind::Capture:
-        return QStringLiteral("CaptureFolder");
-    case FileKind::Log:
-        return QStringLiteral("LogFolder");
-    case FileKind::PrintToFile:
-        return QStringLiteral("PrintFolder");
-    case FileKind::Text:
-        return QStringLiteral("TextFolder");
-    }
-    return {};
-}
+// Each kind's key in the section, in the order of FileKind.
+struct KindKey {
+    FileKind Kind;
+    const char* Key;
+};
 
-constexpr FileKind kAllKinds[] = {FileKind::Capture, FileKind::Log, FileKind::PrintToFile, FileKind::Text};
+constexpr KindKey kKeys[] = {
+    {FileKind::Capture, "CaptureFolder"}, {FileKind::Log, "LogFolder"},   {FileKind::PrintToFile, "PrintFolder"},
+    {FileKind::Text, "TextFolder"},       {FileKind::Send, "SendFolder"}, {FileKind::Selection, "SelectionFolder"},
+};
 
 std::size_t IndexOf(FileKind kind)
 {
@@ -37,19 +31,19 @@ std::size_t IndexOf(FileKind kind)
 void FileFolders::Read(TIniEditor& ini)
 {
     TIniUpdate reading(ini);
-    for (const FileKind kind : kAllKinds)
-        kept_[IndexOf(kind)] = ini.ReadStr(kOptions, KeyOf(kind), QString());
+    for (const KindKey& k : kKeys)
+        kept_[IndexOf(k.Kind)] = ini.ReadStr(kOptions, QLatin1String(k.Key), QString());
     static_cast<void>(reading.Finish()); // reads only
 }
 
 void FileFolders::Save(TIniEditor& ini) const
 {
-    for (const FileKind kind : kAllKinds) {
-        const QString& folder = chosen_[IndexOf(kind)];
+    for (const KindKey& k : kKeys) {
+        const QString& folder = chosen_[IndexOf(k.Kind)];
         if (folder.isEmpty())
             continue;
         if (const std::optional<QString> value = ExactProfileValue(ini, folder))
-            ini.WriteStr(kOptions, KeyOf(kind), *value);
+            ini.WriteStr(kOptions, QLatin1String(k.Key), *value);
     }
 }
 

@@ -2,10 +2,10 @@
 // The folder each kind of file was last chosen in, so that the file dialogs
 // for that kind open there instead of in the working directory: captures
 // (written by "Capture..." and read by "Open capture..."), logs, printing to
-// a file, and the monitor's rows saved as text.
+// a file, the monitor's rows saved as text, files sent, and selections saved.
 //
 // Kept in section "Options" of the INI file (CaptureFolder, LogFolder,
-// PrintFolder, TextFolder; ProfileValue.h: a folder the file could not give
+// PrintFolder, TextFolder, SendFolder, SelectionFolder; ProfileValue.h: a folder the file could not give
 // back whole is kept for this run only): read by Read at the start, written
 // by Save as part of the session save, only for the kinds chosen in this run.
 // A kept folder that is gone gives no folder: the dialog then opens where it
@@ -18,7 +18,7 @@
 
 class TIniEditor;
 
-enum class FileKind { Capture, Log, PrintToFile, Text };
+enum class FileKind { Capture, Log, PrintToFile, Text, Send, Selection };
 
 class FileFolders {
 public:
@@ -36,7 +36,7 @@ public:
     void Chose(FileKind kind, const QString& path);
 
 private:
-    static constexpr std::size_t kKinds = 4;
+    static constexpr std::size_t kKinds = 6;
     std::array<QString, kKinds> kept_;   // read from the file
     std::array<QString, kKinds> chosen_; // chosen in this run
 };

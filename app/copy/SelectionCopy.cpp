@@ -1,5 +1,6 @@
 #include "app/copy/SelectionCopy.h"
 
+#include "app/controls/FileFolders.h"
 #include "app/copy/CopyText.h"
 #include "app/display/ChannelData.h"
 #include "platform/display/TextMime.h"
@@ -22,7 +23,8 @@ QString MiB(std::uint64_t bytes)
 
 } // namespace
 
-SelectionCopy::SelectionCopy(ChannelData& data, std::function<void(const QString&)> notice, QWidget* window)
+SelectionCopy::SelectionCopy(ChannelData& data, std::function<void(const QString&)> notice, QWidget* window,
+                             FileFolders* folders)
     : QObject(window)
     , data_(data)
     , notice_(std::move(notice))
@@ -45,7 +47,13 @@ SelectionCopy::SelectionCopy(ChannelData& data, std::function<void(const QString
             return LargeChoice::SaveAs;
         return LargeChoice::Cancel;
     };
-    askFile_ = [this] { return QFileDialog::getSaveFileName(window_, QStringLiteral("Save selection as")); };
+    askFile_ = [this, folders] {
+        const QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save selection as"),
+                                                          folders ? folders->StartPath(FileKind::Selection) : QString());
+        if (folders)
+            folders->Chose(FileKind::Selection, path);
+        return path;
+    };
     showFailure_ = [this](const QString& text) {
         QMessageBox::warning(window_, QStringLiteral("Save selection"), text);
     };

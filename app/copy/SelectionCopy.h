@@ -26,6 +26,7 @@
 #include <functional>
 
 class ChannelData;
+class FileFolders;
 class QWidget;
 
 class SelectionCopy : public QObject {
@@ -37,7 +38,10 @@ public:
 
     // notice writes the channel's wide status panel ("" clears it); the
     // window is the parent of the question and the dialogs.
-    SelectionCopy(ChannelData& data, std::function<void(const QString&)> notice, QWidget* window);
+    // "Save selection as..." opens in the folder last used for that (folders;
+    // none: the working directory); folders must outlive this.
+    SelectionCopy(ChannelData& data, std::function<void(const QString&)> notice, QWidget* window,
+                  FileFolders* folders = nullptr);
     ~SelectionCopy() override;
 
     void Copy();

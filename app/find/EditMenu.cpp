@@ -9,8 +9,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-TEditMenu::TEditMenu(QMenuBar& bar, QObject* parent)
+TEditMenu::TEditMenu(QMenuBar& bar, QObject* parent, FileFolders& folders)
     : QObject(parent)
+    , folders_(folders)
 {
     window_ = bar.window();
     menu_ = bar.addMenu(QStringLiteral("&Edit"));
@@ -45,7 +46,7 @@ void TEditMenu::AttachChannels(ChannelPanel& channel1, ChannelPanel& channel2)
 
         ChannelPanel* channel = channels[k];
         auto* copier = new SelectionCopy(
-            channel->Data(), [channel](const QString& text) { channel->WriteNotice(text); }, window_);
+            channel->Data(), [channel](const QString& text) { channel->WriteNotice(text); }, window_, &folders_);
         copiers_[k] = copier;
         display->SetCopyHandler([copier] { copier->Copy(); });
         saveItems_[k]->setEnabled(true);

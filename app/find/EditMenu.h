@@ -17,6 +17,7 @@ class FindBar;
 class SelectionCopy;
 class QWidget;
 class QAction;
+class FileFolders;
 class QMenu;
 class QMenuBar;
 
@@ -24,7 +25,8 @@ class TEditMenu : public QObject {
     Q_OBJECT
 public:
     // Adds the menu at the end of the bar.
-    TEditMenu(QMenuBar& bar, QObject* parent);
+    // "Save selection as..." opens in the folder last used for that (folders).
+    TEditMenu(QMenuBar& bar, QObject* parent, FileFolders& folders);
 
     // Makes the channels' find bars and binds the items and keys to them.
     void AttachChannels(ChannelPanel& channel1, ChannelPanel& channel2);
@@ -43,4 +45,5 @@ private:
     std::array<QAction*, 2> saveItems_{};
     std::array<SelectionCopy*, 2> copiers_{};
     QWidget* window_ = nullptr;
+    FileFolders& folders_;
 };

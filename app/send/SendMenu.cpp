@@ -1,6 +1,7 @@
 #include "app/send/SendMenu.h"
 
 #include "app/controls/EventBoundary.h"
+#include "app/controls/FileFolders.h"
 #include "app/send/ChannelSender.h"
 #include "app/send/ModemJob.h"
 #include "app/send/PasteText.h"
@@ -20,9 +21,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
-TSendMenu::TSendMenu(QMenuBar& bar, QWidget* window)
+TSendMenu::TSendMenu(QMenuBar& bar, QWidget* window, FileFolders& folders)
     : QObject(&bar)
     , window_(window)
+    , folders_(folders)
 {
     setObjectName(QStringLiteral("SendMenu"));
     Menu = bar.addMenu(QStringLiteral("&Send"));
@@ -263,12 +265,13 @@ QStringList TSendMenu::AskFiles(const QString& title, bool several)
     if (fileStep_)
         return fileStep_(title, several);
     QStringList files;
+    const QString start = folders_.StartPath(FileKind::Send);
     if (several)
-        files = QFileDialog::getOpenFileNames(window_, title, lastFolder_);
-    else if (const QString file = QFileDialog::getOpenFileName(window_, title, lastFolder_); !file.isEmpty())
+        files = QFileDialog::getOpenFileNames(window_, title, start);
+    else if (const QString file = QFileDialog::getOpenFileName(window_, title, start); !file.isEmpty())
         files << file;
     if (!files.isEmpty())
-        lastFolder_ = QFileInfo(files.first()).absolutePath();
+        folders_.Chose(FileKind::Send, files.first());
     return files;
 }
 

@@ -30,6 +30,7 @@
 #include <functional>
 #include <optional>
 
+class FileFolders;
 class LineDisplay;
 class QAction;
 class QMenu;
@@ -52,7 +53,8 @@ class TSendMenu : public QObject {
     Q_OBJECT
 public:
     // Adds the menu to bar; dialogs and messages belong to window.
-    TSendMenu(QMenuBar& bar, QWidget* window);
+    // The file dialogs open in the folder last used for files sent (folders).
+    TSendMenu(QMenuBar& bar, QWidget* window, FileFolders& folders);
 
     void SetChannel(int channel, TSendChannel sendChannel);
 
@@ -101,7 +103,7 @@ private:
     TSendChannel channels_[2];
     TQuickSendStrings quickSend_;
     TRawPacing lastPacing_;
-    QString lastFolder_;
+    FileFolders& folders_;
     TModemTiming modemTiming_;
     std::function<QStringList(const QString&, bool)> fileStep_;
     std::function<std::optional<TRawPacing>(const QString&)> pacingStep_;

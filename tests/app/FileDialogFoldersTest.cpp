@@ -4,11 +4,13 @@
 // ones, answered as a user would.
 #include "tests/app/ChannelRig.h"
 
+#include "app/find/EditMenu.h"
 #include "app/monitor/MonitorMenu.h"
 #include "app/monitor/MonitorWindow.h"
 #include "app/print/ReceivedPrint.h"
 #include "app/recording/LogDlg.h"
 #include "app/recording/RecordingMenu.h"
+#include "app/send/SendMenu.h"
 #include "platform/display/LineDisplay.h"
 
 #include <QAction>
@@ -152,6 +154,44 @@ QString PrintToFile(ChannelRig& rig, const QString& file)
     return QFileInfo(field).absolutePath();
 }
 
+// "Send file..." on a connected channel; the pacing dialog is then cancelled.
+QString SendFile(ChannelRig& rig, const QString& file)
+{
+    QFile made(file);
+    EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+    made.write("x");
+    made.close();
+    if (!rig.Channel(1).Connected())
+        rig.Connect(1);
+    EXPECT_TRUE(rig.Channel(1).Connected());
+    QString paced;
+    rig.window->SendMenu().SetPacingStep([&](const QString& chosen) {
+        paced = chosen;
+        return std::optional<TRawPacing>();
+    });
+    FileDialogAnswer answer{file, {}, 0};
+    // The item itself is enabled when its menu opens.
+    AnswerModalsDuring([&] { rig.window->SendMenu().SendFileItemClick(1); },
+                       [&](QWidget* modal) { answer.Take(modal); });
+    EXPECT_EQ(answer.dialogs, 1);
+    EXPECT_EQ(paced.toStdString(), file.toStdString());
+    return answer.openedIn;
+}
+
+// Edit > "Save selection as..." with the receive display's text selected.
+QString SaveSelection(ChannelRig& rig, const QString& file)
+{
+    const std::string received = "saved line\r\n";
+    rig.Channel(1).Data().AppendReceived(reinterpret_cast<const std::uint8_t*>(received.data()), received.size());
+    rig.Controls(1).OutPutList->SelectAll();
+    FileDialogAnswer answer{file, {}, 0};
+    AnswerModalsDuring([&] { rig.window->EditMenu().SaveSelectionItem(1)->trigger(); },
+                       [&](QWidget* modal) { answer.Take(modal); });
+    EXPECT_EQ(answer.dialogs, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 20000)) << "the selection is saved";
+    return answer.openedIn;
+}
+
 struct FolderCase {
     const char* kind;
     const char* key; // in [Options]
@@ -205,7 +245,10 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, FileDialogFolders,
                                            FolderCase{"OpenCapture", "CaptureFolder", OpenCapture, "o.pcapng"},
                                            FolderCase{"Log", "LogFolder", Log, "chan2.log"},
                                            FolderCase{"SaveAsText", "TextFolder", SaveRowsAsText, "rows.txt"},
-                                           FolderCase{"PrintToFile", "PrintFolder", PrintToFile, "out.pdf"}),
+                                           FolderCase{"PrintToFile", "PrintFolder", PrintToFile, "out.pdf"},
+                                           FolderCase{"SendFile", "SendFolder", SendFile, "send.bin"},
+                                           FolderCase{"SaveSelection", "SelectionFolder", SaveSelection,
+                                                      "sel.txt"}),
                          [](const ::testing::TestParamInfo<FolderCase>& param) { return param.param.kind; });
 
 // Captures are one kind: written by "Capture...", read by "Open capture...".

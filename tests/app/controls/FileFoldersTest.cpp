@@ -43,10 +43,9 @@ TEST_F(FileFoldersTest, EachKindKeepsTheFolderOfTheFileLastChosenForIt)
         const char* key;
         const char* folder;
     } kinds[] = {
-        {FileKind::Capture, "CaptureFolder", "captures"},
-        {FileKind::Log, "LogFolder", "logs"},
-        {FileKind::PrintToFile, "PrintFolder", "prints"},
-        {FileKind::Text, "TextFolder", "rows"},
+        {FileKind::Capture, "CaptureFolder", "captures"}, {FileKind::Log, "LogFolder", "logs"},
+        {FileKind::PrintToFile, "PrintFolder", "prints"}, {FileKind::Text, "TextFolder", "rows"},
+        {FileKind::Send, "SendFolder", "sent"},           {FileKind::Selection, "SelectionFolder", "selections"},
     };
     FileFolders folders;
     folders.Read(ini);
