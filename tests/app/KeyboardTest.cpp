@@ -1,11 +1,13 @@
 // The main window with the keyboard alone: every menu and item has an access
 // key unique in its menu, F10 and Alt with a menu's key open the menus,
 // Ctrl+Q ends the run as closing the window does, and the tab cycle runs
-// through every control of both halves.
+// through every control of both halves, as a screen reader finds it too:
+// each stop the focused object of the accessibility tree, named, in its half.
 #include "tests/app/ChannelRig.h"
 
 #include "platform/display/LineDisplay.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -46,6 +48,40 @@ void ExpectAccessKeys(const QMenu& menu, const std::string& path)
         if (action->menu())
             ExpectAccessKeys(*action->menu(), where);
     }
+}
+
+// The focus as a screen reader finds it: the focused interface of the
+// window's accessibility tree, its name and the half it lies in.
+struct HeardFocus {
+    QObject* object = nullptr;
+    QString name;
+    bool focused = false; // its state says so
+    QString half;         // "channel 1", "channel 2", or empty outside the halves
+};
+
+HeardFocus FocusInTree(QWidget* window)
+{
+    HeardFocus heard;
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(window);
+    while (focused != nullptr) {
+        QAccessibleInterface* inner = focused->focusChild();
+        if (inner == nullptr || inner->object() == focused->object())
+            break;
+        focused = inner;
+    }
+    if (focused == nullptr)
+        return heard;
+    heard.object = focused->object();
+    heard.name = focused->text(QAccessible::Name);
+    heard.focused = focused->state().focused;
+    for (QAccessibleInterface* up = focused->parent(); up != nullptr; up = up->parent()) {
+        const QString name = up->text(QAccessible::Name);
+        if (name == QLatin1String("channel 1") || name == QLatin1String("channel 2")) {
+            heard.half = name;
+            break;
+        }
+    }
+    return heard;
 }
 
 class Keyboard : public ::testing::Test {
@@ -230,9 +266,11 @@ TEST_P(TabCycle, VisitsEveryControlOfBothHalvesAndComesBack)
     const Qt::Key tab = c.forward ? Qt::Key_Tab : Qt::Key_Backtab;
     const Qt::KeyboardModifiers shift = c.forward ? Qt::NoModifier : Qt::ShiftModifier;
     std::vector<QWidget*> visited;
+    std::vector<HeardFocus> heard;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QWidget* here = QApplication::focusWidget();
         visited.push_back(here);
+        heard.push_back(FocusInTree(rig.window.get()));
         const bool transmitField = here == rig.Controls(1).InputList || here == rig.Controls(2).InputList;
         if (transmitField) {
             const int beeps = rig.beeps;
@@ -244,6 +282,20 @@ TEST_P(TabCycle, VisitsEveryControlOfBothHalvesAndComesBack)
     }
     EXPECT_EQ(Names(visited), Names(expected));
     EXPECT_EQ(QApplication::focusWidget(), expected.front()) << "the cycle closes";
+
+    // Every stop is found in the accessibility tree as the focused object,
+    // named and placed in its half.
+    std::vector<QWidget*> heardStops;
+    for (const HeardFocus& h : heard) {
+        auto* widget = qobject_cast<QWidget*>(h.object);
+        heardStops.push_back(widget);
+        const std::string what = widget ? widget->objectName().toStdString() : std::string("(no widget)");
+        EXPECT_FALSE(h.name.isEmpty()) << what << " has no name";
+        EXPECT_TRUE(h.focused) << what << " is not in the focused state";
+        const int channel = widget && rig.Channel(2).isAncestorOf(widget) ? 2 : 1;
+        EXPECT_EQ(h.half.toStdString(), QStringLiteral("channel %1").arg(channel).toStdString()) << what;
+    }
+    EXPECT_EQ(Names(heardStops), Names(visited));
     EXPECT_TRUE(rig.Channel(1).Data().Transmitted().Empty());
     EXPECT_TRUE(rig.Channel(2).Data().Transmitted().Empty());
 }
