@@ -27,6 +27,20 @@ zcat "$prefix/share/doc/zandrel/changelog.gz" | head -n 1 | grep -q "^zandrel ($
   || fail "the changelog's entry is not $version"
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/zandrel.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page: $warnings"
+# The manual page as a newcomer reads it: its sections, the port kinds, the
+# files and the variables the program reads.
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$prefix/share/man/man1/zandrel.1" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS PORTS "CAPTURE AND LOGS" FILES ENVIRONMENT "EXIT STATUS"; do
+  grep -qx "$section" <<<"$page" || fail "man page: no section $section"
+done
+part() { sed -n "/^$1\$/,/^$2\$/p" <<<"$page"; }
+for kind in null-modem:COM pty rfc2217:// tcp://; do
+  part PORTS "CAPTURE AND LOGS" | grep -qF -- "$kind" || fail "man page: PORTS does not name $kind"
+done
+part FILES ENVIRONMENT | grep -q 'Zandrel.ini' || fail "man page: FILES does not name Zandrel.ini"
+for variable in HOME XDG_CONFIG_HOME ZANDREL_LOCK_DIR; do
+  part ENVIRONMENT "EXIT STATUS" | grep -qE "^ +$variable( |\$)" || fail "man page: ENVIRONMENT does not list $variable"
+done
 # PNG header: width and height as 32-bit big-endian numbers at offset 16.
 size=$(od -An -tx1 -j16 -N8 "$prefix/share/icons/hicolor/48x48/apps/zandrel.png" | tr -d ' \n')
 [ "$size" = "0000003000000030" ] || fail "icon is not 48 x 48 px ($size)"
