@@ -29,7 +29,7 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "
 [ -z "$warnings" ] || fail "man page: $warnings"
 # The manual page as a newcomer reads it: its sections, the port kinds, the
 # files and the variables the program reads.
-page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$prefix/share/man/man1/zandrel.1" 2>/dev/null)
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$prefix/share/man/man1/zandrel.1.gz" 2>/dev/null)
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS PORTS "CAPTURE AND LOGS" FILES ENVIRONMENT "EXIT STATUS"; do
   grep -qx "$section" <<<"$page" || fail "man page: no section $section"
 done
