@@ -145,17 +145,24 @@ void FindBar::FindPrevious()
     Find(Direction::Backward);
 }
 
-void FindBar::Find(Direction direction)
+std::shared_ptr<Matcher> FindBar::CompiledMatcher()
 {
     FindPattern pattern;
     if (!MakePattern(pattern))
-        return;
+        return nullptr;
     auto compiled = CompileFindPattern(pattern);
     if (auto* error = std::get_if<std::string>(&compiled)) {
         ShowProblem(QString::fromStdString(*error));
-        return;
+        return nullptr;
     }
-    std::shared_ptr<Matcher> matcher = std::move(std::get<0>(compiled));
+    return std::move(std::get<0>(compiled));
+}
+
+void FindBar::Find(Direction direction)
+{
+    const std::shared_ptr<Matcher> matcher = CompiledMatcher();
+    if (!matcher)
+        return;
     const DisplayLayout& layout = data_.ReceiveLayout();
     const LineStore& lines = data_.ReceiveDisplay();
     const TextPos place = direction == Direction::Forward ? lines.SelectionEnd() : lines.SelectionStart();
@@ -226,15 +233,9 @@ void FindBar::SelectMatch(std::uint64_t begin, std::uint64_t end)
 
 void FindBar::Count()
 {
-    FindPattern pattern;
-    if (!MakePattern(pattern))
+    const std::shared_ptr<Matcher> matcher = CompiledMatcher();
+    if (!matcher)
         return;
-    auto compiled = CompileFindPattern(pattern);
-    if (auto* error = std::get_if<std::string>(&compiled)) {
-        ShowProblem(QString::fromStdString(*error));
-        return;
-    }
-    std::shared_ptr<Matcher> matcher = std::move(std::get<0>(compiled));
     const DisplayLayout& layout = data_.ReceiveLayout();
     auto bytes = std::make_shared<const ByteSnapshot>(layout.Bytes().Snapshot(0, layout.Bytes().Size()));
     auto counted = std::make_shared<std::atomic<std::uint64_t>>(0);

@@ -21,6 +21,7 @@
 #include <QFrame>
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/gui/BackgroundTask.h"
 #include "platform/search/FindPattern.h"
@@ -72,6 +73,9 @@ private:
     enum class Direction { Forward, Backward };
     void Find(Direction direction);
     bool MakePattern(FindPattern& pattern);
+    // The matcher of the bar's pattern; null (the problem shown) when the
+    // pattern cannot be made or compiled.
+    std::shared_ptr<Matcher> CompiledMatcher();
     void SelectMatch(std::uint64_t begin, std::uint64_t end);
     void ShowProblem(const QString& text);
     void UpdateButtons();
