@@ -18,7 +18,10 @@ std::atomic<unsigned> temporaryCounter{0};
 
 std::string TemporaryPrefix(const std::string& target)
 {
-    return "." + BaseNameOf(target) + ".tmp-";
+    std::string prefix = ".";
+    prefix += BaseNameOf(target);
+    prefix += ".tmp-";
+    return prefix;
 }
 
 // The writer's process id of a temporary's name after its prefix:
