@@ -149,8 +149,14 @@ void LineDisplay::EnsureCaretVisible()
 std::vector<TextCell> LineDisplay::CellsOf(int line) const
 {
     std::vector<TextCell> cells;
-    lines_.ForEachCell(line, [&cells](const TextCell& cell) { cells.push_back(cell); });
+    CellsOf(line, cells);
     return cells;
+}
+
+void LineDisplay::CellsOf(int line, std::vector<TextCell>& cells) const
+{
+    cells.clear();
+    lines_.ForEachCell(line, [&cells](const TextCell& cell) { cells.push_back(cell); });
 }
 
 QString LineDisplay::PaintedText(const std::vector<TextCell>& cells, int from, int to)
@@ -178,7 +184,7 @@ void LineDisplay::SetShowsStyles(bool shows)
 
 // The cells [from, to) of one line in runs of one style, from x on.
 void LineDisplay::PaintCells(QPainter& painter, const std::vector<TextCell>& cells, int from, int to, int x,
-                             int baseline, const QColor& text) const
+                             int baseline, const QColor& text)
 {
     from = std::clamp(from, 0, static_cast<int>(cells.size()));
     to = std::clamp(to, from, static_cast<int>(cells.size()));
@@ -190,13 +196,27 @@ void LineDisplay::PaintCells(QPainter& painter, const std::vector<TextCell>& cel
         while (end < to && (showsStyles_ ? cells[static_cast<std::size_t>(end)].style : 0) == style)
             ++end;
         const QString run = PaintedText(cells, from, end);
-        painter.setFont((style & kStyleBold) ? bold : font());
         painter.setPen((style & kStyleColoured) ? TextColour(style & kStyleColourMask) : text);
-        painter.drawText(x, baseline, run);
-        x += fontMetrics().horizontalAdvance(run);
+        x = PaintRun(painter, (style & kStyleBold) ? bold : font(), x, baseline, run);
         from = end;
     }
     painter.setFont(font());
+}
+
+// Draws one run of a style as glyphs where the font allows, through the
+// text layout otherwise; gives the x after it. Every run advances by the
+// display font's widths, bold ones too, so the columns stay where the caret
+// and the selection put them.
+int LineDisplay::PaintRun(QPainter& painter, const QFont& runFont, int x, int baseline, const QString& run)
+{
+    painter.setFont(runFont);
+    GlyphLine& glyphs = runFont == font() ? plainGlyphs_ : boldGlyphs_;
+    if (!glyphs.Uses(runFont))
+        glyphs.Use(runFont, QFontMetricsF(font(), this));
+    if (const std::optional<qreal> width = glyphs.Draw(painter, QPointF(x, baseline), run))
+        return x + qRound(*width);
+    painter.drawText(x, baseline, run);
+    return x + fontMetrics().horizontalAdvance(run);
 }
 
 TextPos LineDisplay::PositionAt(QPoint point) const
@@ -238,8 +258,9 @@ void LineDisplay::paintEvent(QPaintEvent*)
     const TextPos to = lines_.SelectionEnd();
     const int blankWidth = fontMetrics().horizontalAdvance(QLatin1Char(' '));
 
+    std::vector<TextCell>& cells = paintedCells_;
     for (int i = first; i <= last; ++i) {
-        const std::vector<TextCell> cells = CellsOf(i);
+        CellsOf(i, cells);
         const int length = static_cast<int>(cells.size());
         const int y = (i - first) * height;
         PaintCells(painter, cells, 0, length, kMargin, y + ascent, pal.color(group, QPalette::Text));

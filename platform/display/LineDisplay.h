@@ -27,6 +27,7 @@
 // is offered there lazily: its text is built only when a client asks.
 //
 // Threads: UI thread only.
+#include "platform/display/GlyphLine.h"
 #include "platform/display/LineStore.h"
 
 #include <QAbstractScrollArea>
@@ -116,10 +117,12 @@ private:
     bool IsWindowKey(const QKeyEvent& event) const;
     int LineHeight() const;
     std::vector<TextCell> CellsOf(int line) const;
+    void CellsOf(int line, std::vector<TextCell>& cells) const;
     static QString PaintedText(const std::vector<TextCell>& cells, int from, int to);
     int ColumnX(int line, int column) const;
     void PaintCells(QPainter& painter, const std::vector<TextCell>& cells, int from, int to, int x, int baseline,
-                    const QColor& text) const;
+                    const QColor& text);
+    int PaintRun(QPainter& painter, const QFont& font, int x, int baseline, const QString& run);
     void MoveCaret(TextPos pos, bool extend);
     void SelectWordAt(TextPos pos);
     void OfferPrimarySelection();
@@ -134,4 +137,8 @@ private:
     QElapsedTimer sinceFlush_;
     bool flushQueued_ = false;
     bool showsStyles_ = false;
+    // Painting's glyphs of the font and of its bold form.
+    GlyphLine plainGlyphs_;
+    GlyphLine boldGlyphs_;
+    std::vector<TextCell> paintedCells_;
 };

@@ -17,7 +17,7 @@
 // cannot start, a page it cannot begin, a job it cannot finish and a PDF file
 // left without its end (a full disk) throw PrintOutputError; the job is then
 // unusable.
-#include "platform/print/GlyphLine.h"
+#include "platform/display/GlyphLine.h"
 
 #include <QPainter>
 #include <QString>

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -536,3 +538,39 @@ TEST(TextColoursTest, ReadableOnGrey)
 }
 
 } // namespace
+
+// Lines are drawn as glyphs where the font has them; the picture is the one
+// the text layout draws, character for character, with the shown forms of
+// code page 1252 (U+FFFD for the unassigned bytes).
+TEST_F(LineDisplayTest, LinesLookAsTheTextLayoutDrawsThem)
+{
+    const std::vector<std::string> lines = {"Hello world", "0D 0A 1B FF 41 42 43 44 45 46 47 48 49 4A",
+                                            std::string("\x80\xE9\xFF\x81 caf\xE9  two  blanks", 23),
+                                            std::string(60, 'W'), ""};
+    for (const std::string& line : lines)
+        Lines().Add(line);
+    display.clearFocus();   // no caret
+    display.Flush();
+    const QImage painted = display.viewport()->grab().toImage();
+
+    QPixmap expected(display.viewport()->size());
+    expected.fill(display.palette().color(QPalette::Active, QPalette::Base));
+    {
+        QPainter painter(&expected);
+        painter.setFont(display.font());
+        painter.setPen(display.palette().color(QPalette::Active, QPalette::Text));
+        const QFontMetrics metrics(display.font());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            painter.drawText(1, static_cast<int>(i) * metrics.lineSpacing() + metrics.ascent(),
+                             DecodeCp1252ForDisplay(lines[i]));
+        }
+    }
+    const QImage reference = expected.toImage().convertToFormat(painted.format());
+    ASSERT_EQ(painted.size(), reference.size());
+    int differing = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x)
+            differing += painted.pixel(x, y) != reference.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+}

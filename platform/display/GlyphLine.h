@@ -1,11 +1,11 @@
 #pragma once
 // GlyphLine: a line of text drawn as the glyphs of one font at fixed
 // advances, without Qt's text layout (itemizing and shaping each line is
-// most of a plain-text print job's time). Blanks are left out; the glyphs
-// after them keep their places. It takes only what a monospaced line needs:
-// a character the font has no glyph for, or a font whose advances differ
-// from what the text layout gives, is left to QPainter::drawText (Draw
-// returns false).
+// most of the time of a plain-text print job and of a display's repaint).
+// Blanks are left out; the glyphs after them keep their places. It takes
+// only what a monospaced line needs: a character the font has no glyph for,
+// or a font whose advances differ from what the text layout gives, is left
+// to QPainter::drawText (Draw returns nothing).
 //
 // Threads: the thread of the painter it draws with. Errors: none.
 #include <QFont>
@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 class QPainter;
@@ -27,9 +28,11 @@ public:
     // Draws with `font` (as the painter resolved it for its device, whose
     // metrics are `metrics`).
     void Use(const QFont& font, const QFontMetricsF& metrics);
-    // Draws `text` with its baseline starting at `origin`; false when it
-    // must be drawn by the text layout instead.
-    bool Draw(QPainter& painter, QPointF origin, const QString& text);
+    // Draws `text` with its baseline starting at `origin` and gives its
+    // width; nothing (and nothing drawn) when the text layout must draw it.
+    std::optional<qreal> Draw(QPainter& painter, QPointF origin, const QString& text);
+    // Whether it draws with `font`, as Use last set it.
+    bool Uses(const QFont& font) const { return used_ && usedFont_ == font; }
 
 private:
     struct Glyph {
@@ -41,6 +44,8 @@ private:
     const Glyph& GlyphOf(char16_t c);
 
     QRawFont font_;
+    QFont usedFont_;
+    bool used_ = false;
     QFontMetricsF metrics_{QFont()};
     bool usable_ = false;
     std::array<Glyph, 256> latin1_{};

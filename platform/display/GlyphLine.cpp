@@ -1,4 +1,4 @@
-#include "platform/print/GlyphLine.h"
+#include "platform/display/GlyphLine.h"
 
 #include <QPainter>
 
@@ -14,6 +14,8 @@ constexpr qreal kAdvanceTolerance = 1e-3;
 void GlyphLine::Use(const QFont& font, const QFontMetricsF& metrics)
 {
     font_ = QRawFont::fromFont(font);
+    usedFont_ = font;
+    used_ = true;
     metrics_ = metrics;
     latin1_ = {};
     others_.clear();
@@ -43,20 +45,20 @@ const GlyphLine::Glyph& GlyphLine::GlyphOf(char16_t c)
     return glyph;
 }
 
-bool GlyphLine::Draw(QPainter& painter, QPointF origin, const QString& text)
+std::optional<qreal> GlyphLine::Draw(QPainter& painter, QPointF origin, const QString& text)
 {
     if (!usable_)
-        return false;
+        return std::nullopt;
     indexes_.clear();
     positions_.clear();
     qreal x = 0;
     for (const QChar character : text) {
         const char16_t c = character.unicode();
         if (character.isSurrogate() || (c < 0x20 && c != ' '))
-            return false;
+            return std::nullopt;
         const Glyph& glyph = GlyphOf(c);
         if (!glyph.drawable)
-            return false;
+            return std::nullopt;
         if (c != ' ') {
             indexes_.append(glyph.index);
             positions_.append(QPointF(x, 0));
@@ -64,9 +66,9 @@ bool GlyphLine::Draw(QPainter& painter, QPointF origin, const QString& text)
         x += glyph.advance;
     }
     if (indexes_.isEmpty())
-        return true;
+        return x;
     run_.setGlyphIndexes(indexes_);
     run_.setPositions(positions_);
     painter.drawGlyphRun(origin, run_);
-    return true;
+    return x;
 }
