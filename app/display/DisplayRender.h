@@ -24,6 +24,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class LineStore;
 
 namespace display_render {
@@ -101,6 +105,27 @@ struct LastCharacter {
     int column = 0;
 };
 
+// The first line end in bytes[from, limit), or limit; bytes up to count may
+// be read. Sixteen bytes at a time where the machine can.
+inline std::size_t FindLineEnd(const std::uint8_t* bytes, std::size_t from, std::size_t limit, std::size_t count)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(13);
+    const __m128i lf = _mm_set1_epi8(10);
+    for (; from < limit && from + 16 <= count; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0) {
+            const std::size_t found = from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            return found < limit ? found : limit;
+        }
+    }
+#endif
+    while (from < limit && !IsLineEnd(bytes[from]))
+        ++from;
+    return from < limit ? from : limit;
+}
+
 // Breaks the ASCII run bytes[0..count) into lines, from the state `breaking`,
 // as DrawByte would, byte after byte. `at` is the position of bytes[0] among
 // the display's bytes; newLine(position) is called for each line added, with
@@ -125,25 +150,18 @@ LastCharacter BreakAsciiLines(AsciiBreaking& breaking, const std::uint8_t* bytes
     }
     std::size_t i = 0;
     while (i < count) {
-        std::size_t end = i;
-        while (end < count && !IsLineEnd(bytes[end]))
-            ++end;
-        // Characters: a full line starts a new one before the next byte.
-        while (i < end) {
-            if (breaking.characters == kLineWidth)
-                addLine(at + i);
-            const std::size_t room = static_cast<std::size_t>(kLineWidth - breaking.characters);
-            const std::size_t take = end - i < room ? end - i : room;
-            breaking.characters += static_cast<int>(take);
-            i += take;
-            last = {added, breaking.characters};
-        }
-        if (i == count)
-            break;
-        // A line end: the full line rule comes first, then every second
-        // line end starts a new line.
+        // A full line starts a new one before the next byte, whatever it is.
         if (breaking.characters == kLineWidth)
             addLine(at + i);
+        const std::size_t room = static_cast<std::size_t>(kLineWidth - breaking.characters);
+        const std::size_t end = FindLineEnd(bytes, i, count - i < room ? count : i + room, count);
+        if (end > i) {
+            breaking.characters += static_cast<int>(end - i);
+            i = end;
+            last = {added, breaking.characters};
+            continue;
+        }
+        // bytes[i] is a line end: every second one starts a new line.
         if (breaking.lineEndPending) {
             addLine(at + i + 1);
             breaking.lineEndPending = false;
