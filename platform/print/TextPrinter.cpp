@@ -40,8 +40,24 @@ bool PdfFileComplete(const QString& path)
 
 } // namespace
 
-TextPrinter::TextPrinter(QPrinter& printer, const QFont& font)
+TextPrinter::TextPrinter(QPrinter& printer, const QFont& font, const QPageRanges& pages)
     : printer_(printer)
+    , font_(font, &printer)
+    , chosen_(pages)
+{
+    // The layout's measures, the same before the job starts as a painter on
+    // the printer has them: pages before the first chosen one are laid out
+    // without a job.
+    const QFontMetrics metrics(font_);
+    lineSpacing_ = metrics.lineSpacing();
+    lineHeight_ = metrics.height();
+    ascent_ = metrics.ascent();
+    pageHeight_ = printer_.height();
+    if (Chosen(1))
+        BeginChosenPage();
+}
+
+void TextPrinter::Open()
 {
     // A FIFO or device is written as it is.
     const QFileInfo target(printer_.outputFileName());
@@ -62,14 +78,19 @@ TextPrinter::TextPrinter(QPrinter& printer, const QFont& font)
         Fail("the printer could not start the job");
     }
     open_ = true;
-    pages_ = 1;
-    painter_.setFont(font);
-    const QFontMetrics metrics = painter_.fontMetrics();
-    lineSpacing_ = metrics.lineSpacing();
-    lineHeight_ = metrics.height();
-    ascent_ = metrics.ascent();
-    pageHeight_ = printer_.height();
+    painter_.setFont(font_);
     glyphs_.Use(painter_.font(), QFontMetricsF(painter_.font(), &printer_));
+}
+
+void TextPrinter::BeginChosenPage()
+{
+    // The job's first page comes with its start.
+    if (!open_)
+        Open();
+    else if (!printer_.newPage())
+        Fail("the printer could not begin a new page");
+    ++printed_;
+    drawing_ = true;
 }
 
 TextPrinter::~TextPrinter()
@@ -91,18 +112,22 @@ void TextPrinter::DropPartFile()
     printer_.setOutputFileName(target_);
 }
 
-void TextPrinter::WriteLine(const QString& line)
+bool TextPrinter::WriteLine(const QString& line)
 {
     // A page always takes its first line, even one taller than the page.
     if (y_ > 0 && y_ + lineHeight_ > pageHeight_) {
-        if (!printer_.newPage())
-            Fail("the printer could not begin a new page");
+        if (!chosen_.isEmpty() && pages_ >= chosen_.lastPage())
+            return false;
         ++pages_;
         y_ = 0;
+        drawing_ = false;
+        if (Chosen(pages_))
+            BeginChosenPage();
     }
-    if (!glyphs_.Draw(painter_, QPointF(0, y_ + ascent_), line))
+    if (drawing_ && !glyphs_.Draw(painter_, QPointF(0, y_ + ascent_), line))
         painter_.drawText(0, y_ + ascent_, line);
     y_ += lineSpacing_;
+    return true;
 }
 
 void TextPrinter::Close()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QPageRanges>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,87 @@ TEST_F(TextPrinterTest, EmptyJobClosesOnceWithItsOnePage)
     job.Close();
     EXPECT_NO_THROW(job.Close());
     EXPECT_EQ(PdfPageCount(file_), 1);
+}
+
+// Chosen pages are laid out as in the whole job and printed alone, each as
+// it is there (the same lines at the same places); the lines after the last
+// chosen page are refused.
+TEST_F(TextPrinterTest, ChosenPagesAreThoseOfTheWholeJob)
+{
+    const std::vector<std::string> lines = Numbered(350);
+    const QString wholeFile = FileIn("whole.pdf");
+    printer_.setOutputFileName(wholeFile);
+    ASSERT_EQ(Print(lines), 5);
+    const auto whole = PdfPageLines(wholeFile);
+    const auto wholeWords = PdfWords(wholeFile);
+    QFile::remove(wholeFile);
+    printer_.setOutputFileName(file_);
+
+    TextPrinter job(printer_, Mono(9), QPageRanges::fromString(QStringLiteral("2,4")));
+    std::size_t taken = 0;
+    for (const std::string& line : lines) {
+        if (!job.WriteLine(QString::fromStdString(line)))
+            break;
+        ++taken;
+    }
+    EXPECT_FALSE(job.WriteLine(QStringLiteral("later"))) << "refused from the first line after page 4 on";
+    job.Close();
+    EXPECT_EQ(taken, whole[0].size() + whole[1].size() + whole[2].size() + whole[3].size());
+    EXPECT_EQ(job.PageCount(), 4);
+    EXPECT_EQ(job.PagesPrinted(), 2);
+    EXPECT_EQ(PdfPageLines(file_), (std::vector<std::vector<std::string>>{whole[1], whole[3]}));
+    std::vector<PdfWord> expected;
+    for (PdfWord word : wholeWords) {
+        if (word.page != 2 && word.page != 4)
+            continue;
+        word.page = word.page / 2;
+        expected.push_back(word);
+    }
+    const std::vector<PdfWord> words = PdfWords(file_);
+    ASSERT_EQ(words.size(), expected.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        EXPECT_EQ(words[k].page, expected[k].page);
+        EXPECT_EQ(words[k].text, expected[k].text);
+        EXPECT_DOUBLE_EQ(words[k].xMin, expected[k].xMin) << words[k].text;
+        EXPECT_DOUBLE_EQ(words[k].yMin, expected[k].yMin) << words[k].text;
+    }
+}
+
+// The job starts at its first chosen page: a job that never reaches one
+// writes nothing and has nothing to fail on; one that does reports there
+// that it cannot start.
+TEST_F(TextPrinterTest, AJobStartsAtItsFirstChosenPage)
+{
+    for (const bool folderExists : {true, false}) {
+        SCOPED_TRACE(folderExists ? "to a file" : "to a missing folder");
+        PlacePreviousFile(true);
+        printer_.setOutputFileName(folderExists ? file_ : FileIn("missing/folder/job.pdf"));
+        {
+            TextPrinter job(printer_, Mono(9), QPageRanges::fromString(QStringLiteral("6-8")));
+            for (const std::string& line : Numbered(350))
+                EXPECT_TRUE(job.WriteLine(QString::fromStdString(line)));
+            EXPECT_NO_THROW(job.Close());
+            EXPECT_EQ(job.PageCount(), 5);
+            EXPECT_EQ(job.PagesPrinted(), 0);
+        }
+        ExpectPreviousFileKept(true);
+    }
+    // Still into the missing folder.
+    TextPrinter job(printer_, Mono(9), QPageRanges::fromString(QStringLiteral("2")));
+    bool failed = false;
+    int written = 0;
+    try {
+        for (const std::string& line : Numbered(350)) {
+            job.WriteLine(QString::fromStdString(line));
+            ++written;
+        }
+    } catch (const PrintOutputError& error) {
+        failed = true;
+        EXPECT_NE(std::string(error.what()).find("missing/folder/job.pdf"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_GT(written, 10) << "page 1 is laid out without the printer";
+    EXPECT_EQ(job.PagesPrinted(), 0);
 }
 
 } // namespace
