@@ -208,26 +208,34 @@ void TTermMain::PrintChannel(int channel)
             SystemBeep();
         return;
     }
+    ChannelPanel& panel = Channel(channel);
+    // A mode change still laying out its lines finishes first: all of them print.
+    panel.Data().FinishRebuild();
+    const LineStore& lines = panel.Controls().OutPutList->Lines();
     // Printing to a file starts in the folder last used for that.
-    const auto askPrinter = [this] {
+    const auto askPrinter = [this, &lines] {
         StartPrintFileIn(*PrintDialog, fileFolders_.Folder(FileKind::PrintToFile));
+        OfferPagesOf(*PrintDialog, lines);
         const bool print = printDialogStep_ ? printDialogStep_() : ExecPrintDialog(*PrintDialog);
         if (print)
             fileFolders_.Chose(FileKind::PrintToFile, PrintFileOf(*printer_));
         return print;
     };
-    ChannelPanel& panel = Channel(channel);
-    // A mode change still laying out its lines finishes first: all of them print.
-    panel.Data().FinishRebuild();
     const QString title = PrintJobTitle(channel, panel.Controls().PortCombo->currentText());
-    if (!AskToPrintReceived(panel.Controls().OutPutList->Lines(), *printer_, askPrinter, title))
+    const std::optional<PageChoice> choice = AskToPrintReceived(lines, *printer_, askPrinter, title);
+    if (!choice)
         return;
+    if (!choice->unreadable.isEmpty()) {
+        panel.WriteNotice(UnreadablePagesNotice(channel, choice->unreadable));
+        return;
+    }
     print_->Start(
         panel.Data(), channel, [&panel](const QString& text) { panel.WriteNotice(text); },
         [](const QString& error) {
             if (!error.isEmpty())
                 ReportUnhandledError(error);
-        });
+        },
+        choice->pages);
 }
 
 void TTermMain::PrnBtn1Click() { PrintChannel(1); }

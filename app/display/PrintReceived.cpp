@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QStringList>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 constexpr int kPrintPointSize = 9;
@@ -23,7 +26,8 @@ constexpr const char* kPrintFontName = "Courier new";
 // name, value pairs; Qt's print dialog puts its "Pages" and "Page Set" choices
 // there, and CUPS would then print only those pages of the job.
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-constexpr const char* kPageSelectionOptions[] = {"page-ranges", "page-set"};
+constexpr const char* kPageRangesOption = "page-ranges";
+constexpr const char* kPageSelectionOptions[] = {kPageRangesOption, "page-set"};
 
 bool SelectsPages(const QString& option)
 {
@@ -32,6 +36,18 @@ bool SelectsPages(const QString& option)
             return true;
     }
     return false;
+}
+
+// The value of the job option name, if the engine keeps job options and has it.
+std::optional<QString> CupsOption(const QPrintEngine& engine, const char* name)
+{
+    const QStringList options = engine.property(kCupsOptions).toStringList();
+    std::optional<QString> value;
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        if (options[i] == QLatin1String(name))
+            value = options[i + 1];
+    }
+    return value;
 }
 
 void DropCupsPageSelection(QPrintEngine& engine)
@@ -60,14 +76,25 @@ void ClearPageSelection(QPrinter& printer)
         DropCupsPageSelection(*engine);
 }
 
-// Qt's print dialog (its widgets' names), with the part that chooses pages:
-// the "Pages" group with its page set.
-constexpr const char* kPageChoiceGroup = "gbPrintRange";
+// Qt's print dialog (its widgets' names): the page set of the part that
+// chooses pages, CUPS's "Pages" field, and the "all pages" choice.
+constexpr const char* kPageSetParts[] = {"pageSetCombo", "pageSetLabel"};
+constexpr const char* kCupsPagesParts[] = {"pagesRadioButton", "pagesLineEdit"};
 constexpr const char* kPageSetCombo = "pageSetCombo";
+constexpr const char* kAllPages = "printAll";
 
-// Hides the page part of the dialog it watches each time the dialog shows,
-// with "all pages" and no page set chosen.
-class PageChoiceRemover : public QObject {
+void HideParts(QWidget& dialog, const char* const (&names)[2])
+{
+    for (const char* name : names) {
+        if (auto* part = dialog.findChild<QWidget*>(QLatin1String(name)))
+            part->hide();
+    }
+}
+
+// Each time the dialog it watches shows (after the dialog has set up its
+// widgets for that showing): "all pages" chosen, no page set, no CUPS
+// "Pages" field.
+class PageChoiceReset : public QObject {
 public:
     using QObject::QObject;
 
@@ -81,10 +108,12 @@ protected:
             return false;
         if (auto* pageSet = dialog->findChild<QComboBox*>(QLatin1String(kPageSetCombo)))
             pageSet->setCurrentIndex(0);
-        if (auto* all = dialog->findChild<QRadioButton*>(QStringLiteral("printAll")))
+        if (auto* all = dialog->findChild<QRadioButton*>(QLatin1String(kAllPages)))
             all->setChecked(true);
-        if (auto* group = dialog->findChild<QWidget*>(QLatin1String(kPageChoiceGroup)))
-            group->hide();
+        HideParts(*dialog, kPageSetParts);
+        // Qt 6's dialog checks that field's pages on the printer before it
+        // has put them there, and so refuses every value typed.
+        HideParts(*dialog, kCupsPagesParts);
         return false;
     }
 };
@@ -99,29 +128,47 @@ QFont PrintReceivedFont()
     return font;
 }
 
-bool AskToPrintReceived(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter,
-                        const QString& title)
+std::optional<PageChoice> AskToPrintReceived(const LineStore& lines, QPrinter& printer,
+                                             const PrintDialogStep& askPrinter, const QString& title)
 {
     if (lines.Count() == 0)
-        return false;
+        return std::nullopt;
     if (!askPrinter())
-        return false;
-    ClearPageSelection(printer);
+        return std::nullopt;
+    PageChoice choice = TakePageChoice(printer);
     printer.setDocName(title);
-    return true;
+    return choice;
 }
 
-void PrintReceivedLines(const LineStore& lines, QPrinter& printer)
+PageChoice TakePageChoice(QPrinter& printer)
 {
-    TextPrinter job(printer, PrintReceivedFont());
+    PageChoice choice;
+    const QPrintEngine* engine = printer.printEngine();
+    const std::optional<QString> cupsRanges = engine ? CupsOption(*engine, kPageRangesOption) : std::nullopt;
+    if (cupsRanges && !cupsRanges->trimmed().isEmpty()) {
+        choice.pages = QPageRanges::fromString(*cupsRanges);
+        if (choice.pages.isEmpty())
+            choice.unreadable = *cupsRanges;
+    } else if (printer.printRange() == QPrinter::PageRange) {
+        choice.pages = printer.pageRanges();
+    }
+    ClearPageSelection(printer);
+    return choice;
+}
+
+PrintedPages PrintReceivedLines(const LineStore& lines, QPrinter& printer, const QPageRanges& pages)
+{
+    TextPrinter job(printer, PrintReceivedFont(), pages);
     const int count = lines.Count();
     QString line;
     for (int i = 0; i < count; ++i) {
         line.clear();
         lines.ForEachCell(i, [&line](const TextCell& cell) { AppendForDisplay(line, cell.character); });
-        job.WriteLine(line);
+        if (!job.WriteLine(line))
+            break;
     }
     job.Close();
+    return {job.PageCount(), job.PagesPrinted()};
 }
 
 QString PrintJobTitle(int channel, const QString& portName)
@@ -130,22 +177,42 @@ QString PrintJobTitle(int channel, const QString& portName)
     return portName.isEmpty() ? title : title + QStringLiteral(" (") + portName + QLatin1Char(')');
 }
 
-void PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter,
-                          const QString& title)
+QString PagesNotPrintedNotice(int channel, const QPageRanges& pages, int pageCount)
 {
-    if (AskToPrintReceived(lines, printer, askPrinter, title))
-        PrintReceivedLines(lines, printer);
+    const bool onePage = pages.toRangeList().size() == 1 && pages.firstPage() == pages.lastPage();
+    return QStringLiteral("channel %1: %2 %3 not printed; the display fills %4 %5")
+        .arg(channel)
+        .arg(onePage ? QStringLiteral("page") : QStringLiteral("pages"), pages.toString())
+        .arg(pageCount)
+        .arg(pageCount == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
+}
+
+QString UnreadablePagesNotice(int channel, const QString& range)
+{
+    return QStringLiteral("channel %1: nothing printed; \"%2\" is not a page range").arg(channel).arg(range);
+}
+
+PrintedPages PrintReceivedDisplay(const LineStore& lines, QPrinter& printer, const PrintDialogStep& askPrinter,
+                                  const QString& title)
+{
+    const std::optional<PageChoice> choice = AskToPrintReceived(lines, printer, askPrinter, title);
+    if (!choice || !choice->unreadable.isEmpty())
+        return {};
+    return PrintReceivedLines(lines, printer, choice->pages);
 }
 
 void ConfigurePrintDialog(QPrintDialog& dialog)
 {
     dialog.setObjectName(QStringLiteral("PrintDialog"));
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    // The dialog shows its page part again whenever a CUPS printer can
-    // select pages itself; it goes once the dialog has set itself up.
-    dialog.installEventFilter(new PageChoiceRemover(&dialog));
+    dialog.installEventFilter(new PageChoiceReset(&dialog));
+}
+
+void OfferPagesOf(QPrintDialog& dialog, const LineStore& lines)
+{
+    dialog.setMinMax(1, std::max(1, lines.Count()));
 }
 
 bool ExecPrintDialog(QPrintDialog& dialog)

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
@@ -771,6 +772,56 @@ TEST(PrintButtons, TheWindowsPrintDialogIsShownAndItsAnswerTaken)
             EXPECT_FALSE(QFile::exists(file));
         }
     }
+}
+
+// The dialog offers every page of the display's print; the pages chosen
+// there print, and a choice past the last page prints nothing and says so
+// in the channel's panel.
+TEST(PrintButtons, ThePagesChosenInTheDialogPrintAndNoneBeyondTheDisplay)
+{
+    ASSERT_TRUE(PdfToolsAvailable()) << kPdfToolsMissing;
+    ChannelRig rig;
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(100 + i) + "\r\n";
+    Receive(rig, 1, text);
+    const int lineCount = rig.window->Channel(1).Controls().OutPutList->Lines().Count();
+    const QString file = rig.dir.filePath(QStringLiteral("chosen.pdf"));
+    QPrinter& printer = rig.window->Printer();
+    const QString all = rig.dir.filePath(QStringLiteral("all.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(all);
+    rig.window->SetPrintDialogStep([] { return true; });
+    rig.Controls(1).PrnBtn->click();
+    ASSERT_TRUE(WaitForPrint(*rig.window));
+    const auto allPages = PdfPageLines(all);
+    ASSERT_GE(allPages.size(), 3u);
+
+    QString range;
+    int offered = 0;
+    rig.window->SetPrintDialogStep([&] {
+        offered = rig.window->PrintDialog->maxPage();
+        printer.setOutputFileName(file);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setPageRanges(QPageRanges::fromString(range));
+        return true;
+    });
+    range = QStringLiteral("2");
+    rig.Controls(1).PrnBtn->click();
+    ASSERT_TRUE(WaitForPrint(*rig.window));
+    EXPECT_EQ(offered, lineCount) << "any page the display's lines can fill";
+    EXPECT_EQ(PdfPageLines(file), (std::vector<std::vector<std::string>>{allPages[1]}));
+    EXPECT_EQ(rig.window->StatusText(0), QString());
+    EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+
+    QFile::remove(file);
+    range = QStringLiteral("7-9");
+    rig.Controls(1).PrnBtn->click();
+    ASSERT_TRUE(WaitForPrint(*rig.window));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(rig.window->StatusText(0).toStdString(), "channel 1: pages 7-9 not printed; the display fills "
+                                                           + std::to_string(allPages.size()) + " pages");
+    EXPECT_TRUE(rig.errors.empty());
 }
 
 TEST(PrintButtons, AnOutputErrorOfTheJobIsShownOnceAndNothingElseChanges)

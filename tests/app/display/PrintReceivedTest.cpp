@@ -6,14 +6,18 @@
 #include "platform/display/LineStore.h"
 #include "platform/print/TextPrinter.h"
 #include "tests/support/PdfOutput.h"
+#include "tests/support/RandomBytes.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QPageRanges>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,22 @@ protected:
         return printed;
     }
 
+    // A display of five pages: "received line 100" and on (ASCII), or
+    // pseudo-random bytes (HEX).
+    void FillFivePages(std::uint8_t mode)
+    {
+        std::vector<std::uint8_t> bytes;
+        if (mode == display_render::kModeAscii) {
+            for (int i = 0; i < 350; ++i) {
+                const std::string line = "received line " + std::to_string(100 + i) + "\r\n";
+                bytes.insert(bytes.end(), line.begin(), line.end());
+            }
+        } else {
+            bytes = RandomBytes(350 * display_render::kBytesPerRow);
+        }
+        Draw(mode, bytes);
+    }
+
     LineStore lines_;
     int dialogs_ = 0;
 };
@@ -212,40 +232,162 @@ TEST_F(PrintReceivedTest, PrintsTheCharactersAsShown)
                                                          std::string(5, 'w')}));
 }
 
-TEST_F(PrintReceivedTest, PageRangeChosenInTheDialogStillPrintsEveryLine)
+// ------------------------------------------------------------ chosen pages
+
+// Where the dialog left the page choice: the printer's page range, or a
+// CUPS printer's "page-ranges" job option.
+enum class ChoiceOn { Printer, CupsOption };
+
+struct RangeCase {
+    const char* name;
+    std::uint8_t mode;
+    const char* range; // "" : every page
+    ChoiceOn on;
+    std::vector<int> pages; // of the full print, in order; none: nothing printed
+    int laidOut;            // pages laid out: up to the last chosen one
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out)
 {
-    for (int i = 0; i < 200; ++i)
-        lines_.Add("received line " + std::to_string(100 + i));
-    PrintReceivedDisplay(lines_, printer_, [this] {
-        printer_.setPrintRange(QPrinter::PageRange);
-        printer_.setFromTo(2, 2);
-        return true;
-    });
-    EXPECT_GT(PdfPageCount(file_), 2);
-    EXPECT_EQ(PrintedLines(), ShownLines()) << "all lines, in order, on every page";
+    *out << c.name;
 }
 
-TEST_F(PrintReceivedTest, CupsPageOptionsFromTheDialogAreClearedAndEveryLinePrints)
+class PrintsChosenPages : public PrintReceivedTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(PrintsChosenPages, ThoseOfTheFullPrintPageForPage)
+{
+    const RangeCase& c = GetParam();
+    FillFivePages(c.mode);
+    const QString fullFile = FileIn("full.pdf");
+    printer_.setOutputFileName(fullFile);
+    const PrintedPages all = PrintReceivedLines(lines_, printer_);
+    const auto full = PdfPageLines(fullFile);
+    QFile::remove(fullFile);
+    ASSERT_EQ(full.size(), 5u) << "the display fills five pages";
+    EXPECT_EQ(all.laidOut, 5);
+    EXPECT_EQ(all.printed, 5);
+
+    printer_.setOutputFileName(file_);
+    PlacePreviousFile(true);
+    CupsLikePrinter cups(printer_);
+    QPrinter& printer = c.on == ChoiceOn::CupsOption ? static_cast<QPrinter&>(cups) : printer_;
+    const QString range = QString::fromLatin1(c.range);
+    const PrintedPages done = PrintReceivedDisplay(lines_, printer, [&] {
+        if (range.isEmpty()) {
+            printer.setPrintRange(QPrinter::AllPages);
+        } else if (c.on == ChoiceOn::Printer) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(QPageRanges::fromString(range));
+        } else {
+            printer.printEngine()->setProperty(kCupsOptions, QStringList{"page-ranges", range});
+        }
+        return true;
+    });
+    EXPECT_EQ(done.laidOut, c.laidOut) << "no page after the last chosen one is laid out";
+    EXPECT_EQ(done.printed, static_cast<int>(c.pages.size()));
+    if (c.pages.empty()) {
+        ExpectPreviousFileKept(true);
+    } else {
+        std::vector<std::vector<std::string>> expected;
+        for (int page : c.pages)
+            expected.push_back(full[static_cast<std::size_t>(page - 1)]);
+        EXPECT_EQ(PdfPageLines(file_), expected);
+    }
+    EXPECT_EQ(printer.printRange(), QPrinter::AllPages) << "the printer is given only the chosen pages";
+    EXPECT_TRUE(printer.pageRanges().isEmpty());
+    EXPECT_EQ(cups.Options(), QStringList()) << "no page-ranges option: CUPS would choose again";
+}
+
+const RangeCase kRangeCases[] = {
+    {"AsciiAll", display_render::kModeAscii, "", ChoiceOn::Printer, {1, 2, 3, 4, 5}, 5},
+    {"AsciiTwo", display_render::kModeAscii, "2", ChoiceOn::Printer, {2}, 2},
+    {"AsciiTwoToThree", display_render::kModeAscii, "2-3", ChoiceOn::Printer, {2, 3}, 3},
+    {"AsciiOneAndThree", display_render::kModeAscii, "1,3", ChoiceOn::Printer, {1, 3}, 3},
+    {"AsciiLastTwo", display_render::kModeAscii, "4-5", ChoiceOn::Printer, {4, 5}, 5},
+    {"AsciiPastTheEnd", display_render::kModeAscii, "7-9", ChoiceOn::Printer, {}, 5},
+    {"AsciiIntoThePastEnd", display_render::kModeAscii, "4-9", ChoiceOn::Printer, {4, 5}, 5},
+    {"HexAll", display_render::kModeHex, "", ChoiceOn::Printer, {1, 2, 3, 4, 5}, 5},
+    {"HexTwo", display_render::kModeHex, "2", ChoiceOn::Printer, {2}, 2},
+    {"HexTwoToThree", display_render::kModeHex, "2-3", ChoiceOn::Printer, {2, 3}, 3},
+    {"HexOneAndThree", display_render::kModeHex, "1,3", ChoiceOn::Printer, {1, 3}, 3},
+    {"HexPastTheEnd", display_render::kModeHex, "6", ChoiceOn::Printer, {}, 5},
+    {"CupsAsciiTwo", display_render::kModeAscii, "2", ChoiceOn::CupsOption, {2}, 2},
+    {"CupsAsciiOneAndThreeToFour", display_render::kModeAscii, "1,3-4", ChoiceOn::CupsOption, {1, 3, 4}, 4},
+    {"CupsHexTwoToThree", display_render::kModeHex, "2-3", ChoiceOn::CupsOption, {2, 3}, 3},
+    {"CupsHexPastTheEnd", display_render::kModeHex, "7-9", ChoiceOn::CupsOption, {}, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ranges, PrintsChosenPages, ::testing::ValuesIn(kRangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The dialog's choice becomes the program's: the printer's page range, or a
+// CUPS printer's "page-ranges" option, which takes precedence; the page set
+// and the range are dropped from the job options, the others stay.
+TEST_F(PrintReceivedTest, ThePageChoiceIsTakenOffThePrinter)
+{
+    struct Case {
+        const char* name;
+        QPrinter::PrintRange printRange;
+        const char* printerRanges;
+        QStringList options;
+        const char* pages;      // as QPageRanges writes them
+        const char* unreadable; // the option's value when it reads as no range
+    };
+    const Case cases[] = {
+        {"all pages", QPrinter::AllPages, "", {"number-up", "2"}, "", ""},
+        {"a range left on an all-pages printer", QPrinter::AllPages, "2-3", {}, "", ""},
+        {"the printer's range", QPrinter::PageRange, "2-3", {"job-priority", "50"}, "2-3", ""},
+        {"the printer's ranges", QPrinter::PageRange, "1,3,5-6", {}, "1,3,5-6", ""},
+        {"CUPS ranges", QPrinter::AllPages, "", {"number-up", "2", "page-ranges", "2-3", "page-set", "odd"}, "2-3", ""},
+        {"CUPS ranges before the printer's", QPrinter::PageRange, "4", {"page-ranges", "1,3"}, "1,3", ""},
+        {"CUPS blanks and overlaps", QPrinter::AllPages, "", {"page-ranges", " 3-4, 1 ,4-5"}, "1,3-5", ""},
+        {"an empty CUPS option", QPrinter::PageRange, "2", {"page-ranges", ""}, "2", ""},
+        {"an unreadable CUPS option", QPrinter::AllPages, "", {"page-ranges", "2-x"}, "", "2-x"},
+        {"a CUPS page set alone", QPrinter::AllPages, "", {"page-set", "even", "job-priority", "50"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CupsLikePrinter printer(printer_);
+        printer.setPrintRange(c.printRange);
+        printer.setPageRanges(QPageRanges::fromString(QString::fromLatin1(c.printerRanges)));
+        printer.printEngine()->setProperty(kCupsOptions, c.options);
+        const PageChoice choice = TakePageChoice(printer);
+        EXPECT_EQ(choice.pages.toString().toStdString(), c.pages);
+        EXPECT_EQ(choice.unreadable.toStdString(), c.unreadable);
+        EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+        EXPECT_TRUE(printer.pageRanges().isEmpty());
+        QStringList kept;
+        for (qsizetype i = 0; i + 1 < c.options.size(); i += 2) {
+            if (!c.options[i].startsWith(QStringLiteral("page-")))
+                kept << c.options[i] << c.options[i + 1];
+        }
+        EXPECT_EQ(printer.Options(), kept) << "the other job options stay";
+    }
+}
+
+TEST_F(PrintReceivedTest, AnUnreadableRangePrintsNothing)
 {
     for (int i = 0; i < 200; ++i)
         lines_.Add("received line " + std::to_string(100 + i));
     CupsLikePrinter printer(printer_);
-    QStringList optionsAfterDialog;
-    PrintReceivedDisplay(lines_, printer, [&] {
-        // What Qt's dialog stores for "Pages: 2-3", "Page Set: odd" and two
-        // pages per sheet.
-        printer.setPrintRange(QPrinter::AllPages);
-        printer.printEngine()->setProperty(kCupsOptions, QStringList{"number-up", "2", "page-ranges", "2-3",
-                                                                     "page-set", "odd", "job-priority", "50"});
-        optionsAfterDialog = printer.Options();
+    const PrintedPages done = PrintReceivedDisplay(lines_, printer, [&] {
+        printer.printEngine()->setProperty(kCupsOptions, QStringList{"page-ranges", "two"});
         return true;
     });
-    ASSERT_EQ(optionsAfterDialog.size(), 8) << "the engine keeps the options as a CUPS engine does";
-    EXPECT_EQ(printer.Options().join(',').toStdString(), "number-up,2,job-priority,50")
-        << "no page options; the other job options stay";
-    EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
-    EXPECT_GT(PdfPageCount(file_), 2);
-    EXPECT_EQ(PrintedLines(), ShownLines()) << "all lines, in order, on every page";
+    EXPECT_EQ(done.printed, 0);
+    EXPECT_FALSE(QFile::exists(file_));
+    EXPECT_EQ(UnreadablePagesNotice(2, QStringLiteral("two")),
+              QStringLiteral("channel 2: nothing printed; \"two\" is not a page range"));
+}
+
+TEST(PagesNotPrintedNotice, NamesTheChannelThePagesAndWhatTheDisplayFills)
+{
+    EXPECT_EQ(PagesNotPrintedNotice(1, QPageRanges::fromString(QStringLiteral("7-9")), 5),
+              QStringLiteral("channel 1: pages 7-9 not printed; the display fills 5 pages"));
+    EXPECT_EQ(PagesNotPrintedNotice(2, QPageRanges::fromString(QStringLiteral("3")), 1),
+              QStringLiteral("channel 2: page 3 not printed; the display fills 1 page"));
+    EXPECT_EQ(PagesNotPrintedNotice(1, QPageRanges::fromString(QStringLiteral("3,5")), 2),
+              QStringLiteral("channel 1: pages 3,5 not printed; the display fills 2 pages"));
 }
 
 TEST_F(PrintReceivedTest, PrintsInCourierMetricNinePoint)
@@ -309,33 +451,65 @@ TEST_F(PrintReceivedTest, CopiesAndOrientationChosenInTheDialogTakeEffect)
     EXPECT_EQ(PrintedLines(), ShownLines());
 }
 
-// Every page prints, so the dialog offers no choice of pages; a page set
-// chosen in an earlier showing does not carry over into the next.
-TEST(PrintDialogTest, OffersNoPageChoiceAndStartsEachShowingFromAllPages)
+// The dialog offers "all pages" and "Pages from .. to ..", with any page of
+// the display's print within reach, and no page set, current page,
+// selection or CUPS "Pages" field; every showing starts from all pages and
+// no page set, whatever the user left in the last one.
+TEST(PrintDialogTest, OffersAPageRangeAndNoPageSetAndStartsEachShowingFromAllPages)
 {
     QPrinter printer;
     QPrintDialog dialog(&printer);
     ConfigurePrintDialog(dialog);
     EXPECT_EQ(dialog.objectName(), QStringLiteral("PrintDialog"));
-    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintCurrentPage));
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
-    auto* group = dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange"));
+    const auto find = [&dialog](const char* name) { return dialog.findChild<QWidget*>(QLatin1String(name)); };
+    auto* group = find("gbPrintRange");
     auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
     auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("printAll"));
+    auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
+    auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
     ASSERT_NE(group, nullptr) << "Qt's print dialog names its page part so";
     ASSERT_NE(pageSet, nullptr);
     ASSERT_NE(all, nullptr);
+    ASSERT_NE(range, nullptr);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
     ASSERT_GE(pageSet->count(), 3);
+    // More pages than the 9999 Qt's spin boxes take by default.
+    LineStore lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.Add("line");
+    OfferPagesOf(dialog, lines);
     for (int showing = 0; showing < 2; ++showing) {
         SCOPED_TRACE(showing);
         dialog.show();
-        EXPECT_TRUE(group->isHidden()) << "no page range, current page, selection or page set";
+        EXPECT_FALSE(group->isHidden());
+        EXPECT_FALSE(range->isHidden());
+        EXPECT_TRUE(range->isEnabled());
+        for (const char* gone : {"pageSetCombo", "pageSetLabel", "pagesRadioButton", "pagesLineEdit",
+                                 "printCurrentPage", "printSelection"}) {
+            ASSERT_NE(find(gone), nullptr) << gone;
+            EXPECT_TRUE(find(gone)->isHidden()) << gone;
+        }
         EXPECT_EQ(pageSet->currentIndex(), 0);
         EXPECT_TRUE(all->isChecked());
-        // What the user left in the dialog.
+        EXPECT_EQ(from->maximum(), 20000);
+        EXPECT_EQ(to->maximum(), 20000);
+        // What the user leaves in the dialog: pages 2 to 12000 typed, an even page set.
+        range->setChecked(true);
+        from->selectAll();
+        QTest::keyClicks(from, QStringLiteral("2"));
+        to->selectAll();
+        QTest::keyClicks(to, QStringLiteral("12000"));
         pageSet->setCurrentIndex(2);
-        dialog.hide();
+        dialog.accept();
+        EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
+        EXPECT_EQ(printer.pageRanges().toString(), QStringLiteral("2-12000")) << "the typed pages are taken";
+        EXPECT_EQ(TakePageChoice(printer).pages.toString(), QStringLiteral("2-12000"));
+        EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
     }
 }
 

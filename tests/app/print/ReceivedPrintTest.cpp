@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPageRanges>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,13 +47,13 @@ protected:
     {
     }
 
-    // Starts the job for channel 1 to `file_`; Wait ends it.
-    void Start(Channel& channel)
+    // Starts the job for channel 1 to `file_` on the pages chosen; Wait ends it.
+    void Start(Channel& channel, const QPageRanges& pages = QPageRanges())
     {
         ended_.reset();
         print_.Start(
             channel.data, 1, [this](const QString& text) { notices_.push_back(text); },
-            [this](const QString& error) { ended_ = error; });
+            [this](const QString& error) { ended_ = error; }, pages);
     }
     bool Wait() { return QTest::qWaitFor([this] { return ended_.has_value() && !print_.Running(); }, 60000); }
 
@@ -145,23 +146,80 @@ TEST_F(ReceivedPrintTest, BytesArrivingMeanwhileAreNotPrinted)
     }
 }
 
+// Chosen pages: those of the synchronous print of every page, each as it
+// is there; the lines after the last chosen page are not made, and a
+// choice past the last page writes nothing and says so.
+TEST_F(ReceivedPrintTest, PrintsTheChosenPagesOfTheWholePrint)
+{
+    for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}}) {
+        // Some pages of lines of every kind.
+        Channel channel(mode, MixedBytes(mode == 0 ? 9000 : 5500));
+        const auto all = SynchronousPages(channel.rx);
+        const int n = static_cast<int>(all.size());
+        ASSERT_GE(n, 4) << "mode " << int(mode);
+        struct Case {
+            std::string range;
+            std::vector<int> pages; // of the whole print; none: nothing printed
+        };
+        std::vector<int> fromThree;
+        for (int p = 3; p <= n; ++p)
+            fromThree.push_back(p);
+        const std::string past = std::to_string(n + 2) + "-" + std::to_string(n + 4);
+        const Case cases[] = {{"2", {2}}, {"2-3", {2, 3}}, {"1,3", {1, 3}},
+                              {"3-" + std::to_string(n + 4), fromThree}, {past, {}}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("mode ") + std::to_string(mode) + ", pages " + c.range);
+            PlacePreviousFile(true);
+            notices_.clear();
+            Start(channel, QPageRanges::fromString(QString::fromStdString(c.range)));
+            ASSERT_TRUE(Wait());
+            EXPECT_EQ(*ended_, QString());
+            if (c.pages.empty()) {
+                ExpectPreviousFileKept(true);
+                EXPECT_EQ(notices_.back().toStdString(),
+                          "channel 1: pages " + past + " not printed; the display fills " + std::to_string(n) + " pages");
+                EXPECT_EQ(print_.LinesPrinted(), static_cast<std::uint64_t>(channel.rx.Count()));
+            } else {
+                std::vector<std::vector<std::string>> expected;
+                for (int page : c.pages)
+                    expected.push_back(all[static_cast<std::size_t>(page - 1)]);
+                EXPECT_EQ(PdfPageLines(file_), expected);
+                EXPECT_EQ(notices_.back(), QString()) << "the notice is cleared at the end";
+                // pdftotext drops the blank lines at a page's end: the last
+                // chosen page's lines are counted up to its last text.
+                std::size_t linesUpToTheLast = 0;
+                for (int p = 0; p < c.pages.back(); ++p)
+                    linesUpToTheLast += all[static_cast<std::size_t>(p)].size();
+                EXPECT_GE(print_.LinesPrinted(), linesUpToTheLast);
+                if (c.pages.back() < n) {
+                    EXPECT_LT(print_.LinesPrinted(), static_cast<std::uint64_t>(channel.rx.Count()))
+                        << "the lines after the last chosen page are not made";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ReceivedPrintTest, AStoppedJobWritesNoFileAndKeepsTheOldOne)
 {
+    // Every page, or pages 2 and on: stopped while it prints them.
     for (const bool existed : {false, true}) {
-        SCOPED_TRACE(existed ? "a file was there" : "no file was there");
-        PlacePreviousFile(existed);
-        // Some 200,000 HEX lines: seconds of printing.
-        Channel channel(1, std::string(4 << 20, 'Z'));
-        notices_.clear();
-        Start(channel);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !notices_.empty() && !notices_.back().contains(QStringLiteral(": 0 %")); }, 30000));
-        ASSERT_TRUE(print_.Running()) << "the job ended before it could be stopped";
-        print_.Stop();
-        ASSERT_TRUE(Wait());
-        EXPECT_EQ(*ended_, QString()) << "a stop is no error";
-        ExpectPreviousFileKept(existed);
-        EXPECT_EQ(printer_.outputFileName(), file_);
+        for (const char* range : {"", "2-100000"}) {
+            SCOPED_TRACE(std::string(existed ? "a file was there" : "no file was there") + ", pages " + range);
+            PlacePreviousFile(existed);
+            // Some 200,000 HEX lines: seconds of printing.
+            Channel channel(1, std::string(4 << 20, 'Z'));
+            notices_.clear();
+            Start(channel, QPageRanges::fromString(QString::fromLatin1(range)));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [this] { return !notices_.empty() && !notices_.back().contains(QStringLiteral(": 0 %")); }, 30000));
+            ASSERT_TRUE(print_.Running()) << "the job ended before it could be stopped";
+            print_.Stop();
+            ASSERT_TRUE(Wait());
+            EXPECT_EQ(*ended_, QString()) << "a stop is no error";
+            ExpectPreviousFileKept(existed);
+            EXPECT_EQ(printer_.outputFileName(), file_);
+        }
     }
 }
 
