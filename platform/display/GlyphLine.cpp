@@ -1,6 +1,7 @@
 #include "platform/display/GlyphLine.h"
 
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -8,6 +9,9 @@ namespace {
 
 // How far a glyph's advance may stray from the text layout's.
 constexpr qreal kAdvanceTolerance = 1e-3;
+// Fonts a line may draw from: its own and the fallbacks of the characters it
+// lacks (the glyph's font is kept in a byte).
+constexpr std::size_t kMaxFonts = 16;
 
 } // namespace
 
@@ -20,8 +24,35 @@ void GlyphLine::Use(const QFont& font, const QFontMetricsF& metrics)
     latin1_ = {};
     others_.clear();
     usable_ = font_.isValid();
+    runs_.clear();
+    runs_.push_back({font_, {}, {}});
     run_ = QGlyphRun();
-    run_.setRawFont(font_);
+}
+
+bool GlyphLine::FallbackGlyphOf(QChar c, quint32& index, QRawFont& font) const
+{
+    QTextLayout layout(QString(c), usedFont_);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].glyphIndexes()[0] == 0)
+        return false;
+    index = runs[0].glyphIndexes()[0];
+    font = runs[0].rawFont();
+    return font.isValid();
+}
+
+std::optional<std::uint8_t> GlyphLine::RunOf(const QRawFont& font)
+{
+    for (std::size_t k = 0; k < runs_.size(); ++k) {
+        if (runs_[k].font == font)
+            return static_cast<std::uint8_t>(k);
+    }
+    if (runs_.size() >= kMaxFonts)
+        return std::nullopt;
+    runs_.push_back({font, {}, {}});
+    return static_cast<std::uint8_t>(runs_.size() - 1);
 }
 
 const GlyphLine::Glyph& GlyphLine::GlyphOf(char16_t c)
@@ -31,16 +62,23 @@ const GlyphLine::Glyph& GlyphLine::GlyphOf(char16_t c)
         return glyph;
     glyph.known = true;
     const QChar character(c);
-    const QList<quint32> indexes = font_.glyphIndexesForString(QString(character));
-    if (indexes.size() != 1 || indexes[0] == 0)
+    QList<quint32> indexes = font_.glyphIndexesForString(QString(character));
+    QRawFont font = font_;
+    if (indexes.size() != 1)
         return glyph;
-    const QList<QPointF> advances = font_.advancesForGlyphIndexes(indexes);
+    if (indexes[0] == 0 && !FallbackGlyphOf(character, indexes[0], font))
+        return glyph;
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
     const qreal advance = advances.isEmpty() ? -1 : advances[0].x();
     // The text layout's advance decides: a glyph placed elsewhere would move the columns.
     if (std::abs(advance - metrics_.horizontalAdvance(character)) > kAdvanceTolerance)
         return glyph;
+    const std::optional<std::uint8_t> run = RunOf(font);
+    if (!run)
+        return glyph;
     glyph.index = indexes[0];
     glyph.advance = advance;
+    glyph.font = *run;
     glyph.drawable = true;
     return glyph;
 }
@@ -49,8 +87,10 @@ std::optional<qreal> GlyphLine::Draw(QPainter& painter, QPointF origin, const QS
 {
     if (!usable_)
         return std::nullopt;
-    indexes_.clear();
-    positions_.clear();
+    for (FontRun& run : runs_) {
+        run.indexes.clear();
+        run.positions.clear();
+    }
     qreal x = 0;
     for (const QChar character : text) {
         const char16_t c = character.unicode();
@@ -60,15 +100,19 @@ std::optional<qreal> GlyphLine::Draw(QPainter& painter, QPointF origin, const QS
         if (!glyph.drawable)
             return std::nullopt;
         if (c != ' ') {
-            indexes_.append(glyph.index);
-            positions_.append(QPointF(x, 0));
+            FontRun& run = runs_[glyph.font];
+            run.indexes.append(glyph.index);
+            run.positions.append(QPointF(x, 0));
         }
         x += glyph.advance;
     }
-    if (indexes_.isEmpty())
-        return x;
-    run_.setGlyphIndexes(indexes_);
-    run_.setPositions(positions_);
-    painter.drawGlyphRun(origin, run_);
+    for (const FontRun& run : runs_) {
+        if (run.indexes.isEmpty())
+            continue;
+        run_.setRawFont(run.font);
+        run_.setGlyphIndexes(run.indexes);
+        run_.setPositions(run.positions);
+        painter.drawGlyphRun(origin, run_);
+    }
     return x;
 }

@@ -2,10 +2,11 @@
 // GlyphLine: a line of text drawn as the glyphs of one font at fixed
 // advances, without Qt's text layout (itemizing and shaping each line is
 // most of the time of a plain-text print job and of a display's repaint).
-// Blanks are left out; the glyphs after them keep their places. It takes
-// only what a monospaced line needs: a character the font has no glyph for,
-// or a font whose advances differ from what the text layout gives, is left
-// to QPainter::drawText (Draw returns nothing).
+// Blanks are left out; the glyphs after them keep their places. A character
+// the font has no glyph for is drawn from the font the text layout falls
+// back to for it. It takes only what a monospaced line needs: a character
+// without one glyph of its own, or one whose advance differs from what the
+// text layout gives, is left to QPainter::drawText (Draw returns nothing).
 //
 // Threads: the thread of the painter it draws with. Errors: none.
 #include <QFont>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QPainter;
 
@@ -38,10 +40,20 @@ private:
     struct Glyph {
         quint32 index = 0;
         qreal advance = 0;
+        std::uint8_t font = 0; // in fonts_
         bool known = false;
         bool drawable = false;
     };
+    // The glyphs of one line in one font.
+    struct FontRun {
+        QRawFont font;
+        QVector<quint32> indexes;
+        QVector<QPointF> positions;
+    };
     const Glyph& GlyphOf(char16_t c);
+    // The glyph the text layout draws c with when font_ has none.
+    bool FallbackGlyphOf(QChar c, quint32& index, QRawFont& font) const;
+    std::optional<std::uint8_t> RunOf(const QRawFont& font);
 
     QRawFont font_;
     QFont usedFont_;
@@ -50,7 +62,6 @@ private:
     bool usable_ = false;
     std::array<Glyph, 256> latin1_{};
     std::unordered_map<char16_t, Glyph> others_;
+    std::vector<FontRun> runs_; // [0]: font_, then the fallbacks met so far
     QGlyphRun run_;
-    QVector<quint32> indexes_;
-    QVector<QPointF> positions_;
 };
