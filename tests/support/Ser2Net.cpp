@@ -28,20 +28,10 @@ namespace {
 
 constexpr const char* kProgram = "ser2net";
 
-// A port on 127.0.0.1 that was free a moment ago.
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int port = BindLoopbackPort(fd);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
-
 // Whether process pid listens on 127.0.0.1:port: the port's socket in LISTEN
 // state, from /proc/net/tcp (no probe connection, which ser2net would take
 // as a client), is one of the process's open files. Another process's
-// listener on the port (taken after FreePort) does not count.
+// listener on the port (taken after FreeLoopbackPort) does not count.
 bool Listening(int port, pid_t pid)
 {
     std::ifstream table("/proc/net/tcp");
@@ -90,7 +80,7 @@ bool TSer2Net::Installed()
 
 TSer2Net::TSer2Net(const std::string& rfc2217Device, const std::string& rawDevice, const std::string& extraOptions)
 {
-    // A port taken between FreePort and ser2net's bind makes it fail: try again.
+    // A port taken between FreeLoopbackPort and ser2net's bind makes it fail: try again.
     for (int attempt = 0; attempt < 3 && !Ok(); ++attempt)
         Start(rfc2217Device, rawDevice, extraOptions);
 }
@@ -103,8 +93,8 @@ bool TSer2Net::Start(const std::string& rfc2217Device, const std::string& rawDev
         error_ = "no temporary folder";
         return false;
     }
-    rfcPort_ = FreePort();
-    rawPort_ = FreePort();
+    rfcPort_ = FreeLoopbackPort();
+    rawPort_ = FreeLoopbackPort();
     const std::string config = dir_.filePath("ser2net.yaml").toStdString();
     {
         std::ofstream out(config);
