@@ -1,22 +1,14 @@
 #include "app/monitor/MonitorRowBuilder.h"
 
+#include "app/display/DisplayRender.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 bool IsLineEnd(std::uint8_t b)
 {
     return b == 13 || b == 10;
-}
-
-// The first CR or LF of bytes[0..count), or null.
-const std::uint8_t* FirstLineEnd(const std::uint8_t* bytes, std::size_t count)
-{
-    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(bytes, '\n', count));
-    const std::size_t before = lf ? static_cast<std::size_t>(lf - bytes) : count;
-    const auto* cr = static_cast<const std::uint8_t*>(std::memchr(bytes, '\r', before));
-    return cr ? cr : lf;
 }
 
 } // namespace
@@ -94,10 +86,10 @@ void TMonitorRowBuilder::AddBytes(int channel, bool sent, const TStamp& stamp, c
         TMonitorRow& row = rows_[open_];
         std::size_t take = std::min<std::size_t>(count - i, kMaxRowBytes - row.Length);
         if (splitLineEnds_) {
-            const std::uint8_t* end = FirstLineEnd(bytes + i, take);
-            if (end) {
-                take = static_cast<std::size_t>(end - (bytes + i)) + 1;
-                lineEnd_ = *end;
+            const std::size_t end = display_render::FindLineEnd(bytes + i, 0, take, take);
+            if (end < take) {
+                take = end + 1;
+                lineEnd_ = bytes[i + end];
             }
         }
         row.Length = static_cast<std::uint16_t>(row.Length + take);

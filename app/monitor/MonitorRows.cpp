@@ -1,12 +1,23 @@
 #include "app/monitor/MonitorRows.h"
 
+#include <memory>
+#include <new>
+#include <system_error>
 #include <utility>
 
 void TMonitorRows::Append(const TMonitorRow& row)
 {
-    if (size_ == blocks_.size() * kBlockRows)
-        blocks_.push_back(std::make_unique_for_overwrite<TMonitorRow[]>(kBlockRows));
-    blocks_[size_ / kBlockRows][size_ % kBlockRows] = row;
+    if (size_ == blocks_.size() * kBlockRows) {
+        BlockMemory block;
+        try {
+            block = BlockMemory::Allocate(kBlockRows * sizeof(TMonitorRow));
+        } catch (const std::system_error&) {
+            throw std::bad_alloc();
+        }
+        std::uninitialized_default_construct_n(reinterpret_cast<TMonitorRow*>(block.Data()), kBlockRows);
+        blocks_.push_back(std::move(block));
+    }
+    Block(size_ / kBlockRows)[size_ % kBlockRows] = row;
     ++size_;
 }
 
@@ -15,14 +26,13 @@ void TMonitorRows::MoveBack(std::size_t first, std::size_t to)
     assert(to <= first && first <= size_);
     if (to == first || first == size_)
         return;
-    std::vector<TMonitorRow> moved;
-    moved.reserve(size_ - first);
+    moved_.clear();
     for (std::size_t i = first; i < size_; ++i)
-        moved.push_back((*this)[i]);
+        moved_.push_back((*this)[i]);
     for (std::size_t i = first; i-- > to;)
-        (*this)[i + moved.size()] = (*this)[i];
-    for (std::size_t i = 0; i < moved.size(); ++i)
-        (*this)[to + i] = moved[i];
+        (*this)[i + moved_.size()] = (*this)[i];
+    for (std::size_t i = 0; i < moved_.size(); ++i)
+        (*this)[to + i] = moved_[i];
 }
 
 void TMonitorRows::Filter(const std::function<bool(const TMonitorRow&)>& keep)
@@ -44,5 +54,7 @@ void TMonitorRows::Clear()
 {
     blocks_.clear();
     blocks_.shrink_to_fit();
+    moved_.clear();
+    moved_.shrink_to_fit();
     size_ = 0;
 }

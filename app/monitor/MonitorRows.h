@@ -1,18 +1,22 @@
 #pragma once
 // TMonitorRows: the monitor's rows in blocks of kBlockRows, so that the store
 // never copies or doubles as it grows: its memory is its rows rounded up to
-// one block. Rows are appended at the end; the last rows may then move back
+// one block. A block is mapped with its pages at once (BlockMemory): a flood
+// fills one every few hundred kilobytes received, and a page fault for each
+// of its pages cost more than the rows themselves. Rows are appended at the end; the last rows may then move back
 // past a few (MoveBack), which keeps the time order when the two channels'
 // events reach the window out of turn.
 //
 // Threads: plain C++, one thread. Errors: indexes out of range are caller
 // faults (assertion only); Append throws std::bad_alloc when memory is out.
 #include "app/monitor/MonitorRow.h"
+#include "platform/display/BlockMemory.h"
 
 #include <cassert>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TMonitorRows {
@@ -25,12 +29,12 @@ public:
     TMonitorRow& operator[](std::size_t i)
     {
         assert(i < size_);
-        return blocks_[i / kBlockRows][i % kBlockRows];
+        return Block(i / kBlockRows)[i % kBlockRows];
     }
     const TMonitorRow& operator[](std::size_t i) const
     {
         assert(i < size_);
-        return blocks_[i / kBlockRows][i % kBlockRows];
+        return Block(i / kBlockRows)[i % kBlockRows];
     }
     TMonitorRow& Back() { return (*this)[size_ - 1]; }
 
@@ -43,6 +47,10 @@ public:
     void Clear();
 
 private:
-    std::vector<std::unique_ptr<TMonitorRow[]>> blocks_;
+    TMonitorRow* Block(std::size_t b) const { return reinterpret_cast<TMonitorRow*>(blocks_[b].Data()); }
+
+    std::vector<BlockMemory> blocks_;
+    // The moved rows of MoveBack, kept for the next.
+    std::vector<TMonitorRow> moved_;
     std::size_t size_ = 0;
 };
