@@ -23,6 +23,20 @@
 //                                       recording that stops by itself, or a
 //                                       capture smaller than the flood, is a
 //                                       FAIL.
+//   WindowFloodBench --rounds=N         N plain-reader/window pairs in
+//                                       turn (raw, window, raw, ... raw): each
+//                                       window flood is set against the mean
+//                                       of the raw runs on either side of it.
+//                                       The pseudo-terminal runs in phases
+//                                       of very different speed, so only
+//                                       rounds whose two raw runs are within
+//                                       kSamePhase of each other count
+//                                       (phase_rounds of rounds); ratio and
+//                                       cpu_vs_raw are the medians over them,
+//                                       ratio_min/max and cpu_vs_raw_min/max
+//                                       their spread, and the other counters
+//                                       those of the round of median ratio.
+//                                       Not with --record.
 // As a user runs it, under an X server (Xvfb):
 //   DISPLAY=:N QT_QPA_PLATFORM=xcb WindowFloodBench --record=DIR
 //
@@ -105,6 +119,9 @@ using namespace flood;
 constexpr int kProbeMs = 10;
 std::size_t gFloodMiB = 64;
 int gChannels = 1;
+int gRounds = 1;
+// Two raw runs whose rates differ by less than this factor are one phase.
+constexpr double kSamePhase = 1.25;
 std::vector<std::string> gFailures;
 QString gRecordDir;
 
@@ -467,6 +484,66 @@ TPlainResult PlainReadAll(const std::vector<std::unique_ptr<TPseudoTerminal>>& p
 
 double Rate(double mib, double seconds) { return seconds > 0 ? mib / seconds : 0; }
 
+struct Spread {
+    double Median = 0;
+    double Min = 0;
+    double Max = 0;
+};
+
+Spread SpreadOf(const std::vector<double>& values)
+{
+    if (values.empty())
+        return {};
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {Median(values), *low, *high};
+}
+
+// The rounds of a --rounds run: window flood k between raw runs k and k+1.
+struct RoundChoice {
+    std::size_t Round = 0;   // the counted round of median ratio
+    std::size_t Counted = 0; // rounds whose raw runs are of one phase
+    Spread Ratio;
+    Spread CpuVsRaw;
+};
+
+RoundChoice ChooseRound(const std::vector<TPlainResult>& raws, const std::vector<TWindowResult>& windows,
+                        double mib)
+{
+    RoundChoice choice;
+    std::vector<std::size_t> counted;
+    std::vector<double> ratios;
+    std::vector<double> cpus;
+    const auto collect = [&](bool samePhaseOnly) {
+        for (std::size_t k = 0; k < windows.size(); ++k) {
+            const double before = Rate(mib, raws[k].Seconds);
+            const double after = Rate(mib, raws[k + 1].Seconds);
+            const double low = std::min(before, after);
+            if (low <= 0 || (samePhaseOnly && std::max(before, after) / low >= kSamePhase))
+                continue;
+            const double rawCpu = (raws[k].CpuSeconds + raws[k + 1].CpuSeconds) / 2;
+            counted.push_back(k);
+            ratios.push_back(Rate(mib, windows[k].PaintedSeconds) / ((before + after) / 2));
+            cpus.push_back(rawCpu > 0 ? windows[k].CpuSeconds / rawCpu : 0);
+        }
+    };
+    collect(true);
+    // No round of one phase: all of them, as a single run would be taken.
+    if (counted.empty())
+        collect(false);
+    if (counted.empty())
+        return choice;
+    choice.Counted = counted.size();
+    choice.Ratio = SpreadOf(ratios);
+    choice.CpuVsRaw = SpreadOf(cpus);
+    std::vector<std::size_t> order(counted.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::nth_element(order.begin(), order.begin() + order.size() / 2, order.end(),
+                     [&](std::size_t a, std::size_t b) { return ratios[a] < ratios[b]; });
+    choice.Round = counted[order[order.size() / 2]];
+    return choice;
+}
+
 void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t mode, TData kind,
                  TextOptions options)
 {
@@ -488,27 +565,39 @@ void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t 
     // The raw reader runs before and after the window, so that a change in
     // the machine's load during the run weighs on both sides alike; so does
     // a recorded flood, between two plain ones.
-    const TPlainResult rawBefore = PlainReadAll(ptys, data);
-    TWindowResult window;
+    const int rounds = recording ? 1 : gRounds;
+    std::vector<TPlainResult> raws{PlainReadAll(ptys, data)};
+    std::vector<TWindowResult> windows;
     TWindowResult recorded;
     TWindowResult plainAfter;
     for (auto _ : state) {
-        window = FloodTheWindow(ptys, data, mode, options, false);
+        for (int round = 0; round < rounds; ++round) {
+            if (round > 0)
+                raws.push_back(PlainReadAll(ptys, data));
+            windows.push_back(FloodTheWindow(ptys, data, mode, options, false));
+        }
         if (recording) {
             recorded = FloodTheWindow(ptys, data, mode, options, true);
             plainAfter = FloodTheWindow(ptys, data, mode, options, false);
         }
-        state.SetIterationTime(window.PaintedSeconds > 0 ? window.PaintedSeconds : window.RxSeconds);
+        const TWindowResult& first = windows.front();
+        state.SetIterationTime(first.PaintedSeconds > 0 ? first.PaintedSeconds : first.RxSeconds);
     }
     // The window is closed; the plain readers take the slaves again.
-    const TPlainResult rawAfter = PlainReadAll(ptys, data);
-    if (!rawBefore.Ok || !rawAfter.Ok)
-        Fail("the raw plain reader did not get the whole flood");
+    raws.push_back(PlainReadAll(ptys, data));
+    for (const TPlainResult& raw : raws) {
+        if (!raw.Ok)
+            Fail("the raw plain reader did not get the whole flood");
+    }
+    const double mib = double(gChannels) * double(data.size()) / double(kMiB);
+    const RoundChoice choice = ChooseRound(raws, windows, mib);
+    const TWindowResult& window = windows[choice.Round];
+    const TPlainResult& rawBefore = raws[choice.Round];
+    const TPlainResult& rawAfter = raws[choice.Round + 1];
     const TPlainResult termios = PlainRead(*ptys[0], data, TPlainLine::PortLine);
     if (!termios.Ok)
         Fail("the termios plain reader did not get the whole flood");
 
-    const double mib = double(gChannels) * double(data.size()) / double(kMiB);
     const double bytes = double(gChannels) * double(data.size());
     const double rawRate = (Rate(mib, rawBefore.Seconds) + Rate(mib, rawAfter.Seconds)) / 2;
     const double rawCpu = (rawBefore.CpuSeconds + rawAfter.CpuSeconds) / 2;
@@ -530,6 +619,16 @@ void WindowFlood(benchmark::State& state, const std::string& name, std::uint8_t 
     state.counters["cpu_ns_per_byte"] = window.CpuSeconds / bytes * 1e9;
     state.counters["raw_cpu_ns_per_byte"] = rawCpu / bytes * 1e9;
     state.counters["cpu_vs_raw"] = rawCpu > 0 ? window.CpuSeconds / rawCpu : 0;
+    if (rounds > 1) {
+        state.counters["rounds"] = rounds;
+        state.counters["phase_rounds"] = double(choice.Counted);
+        state.counters["ratio"] = choice.Ratio.Median;
+        state.counters["ratio_min"] = choice.Ratio.Min;
+        state.counters["ratio_max"] = choice.Ratio.Max;
+        state.counters["cpu_vs_raw"] = choice.CpuVsRaw.Median;
+        state.counters["cpu_vs_raw_min"] = choice.CpuVsRaw.Min;
+        state.counters["cpu_vs_raw_max"] = choice.CpuVsRaw.Max;
+    }
     state.counters["post_med_ms"] = Median(window.PostDelays);
     state.counters["post_max_ms"] = Max(window.PostDelays);
     state.counters["timer_max_ms"] = Max(window.TimerLate);
@@ -571,7 +670,8 @@ void RegisterFloods()
     }
 }
 
-// Takes --flood-mib=N, --channels=N and --record=DIR out of the arguments.
+// Takes --flood-mib=N, --channels=N, --rounds=N and --record=DIR out of the
+// arguments.
 void TakeOwnArguments(int& argc, char** argv)
 {
     int kept = 1;
@@ -579,6 +679,10 @@ void TakeOwnArguments(int& argc, char** argv)
         const char* arg = argv[i];
         if (std::strncmp(arg, "--record=", 9) == 0) {
             gRecordDir = QString::fromLocal8Bit(arg + 9);
+            continue;
+        }
+        if (std::strncmp(arg, "--rounds=", 9) == 0) {
+            gRounds = std::clamp(static_cast<int>(std::strtol(arg + 9, nullptr, 10)), 1, 100);
             continue;
         }
         if (std::strncmp(arg, "--channels=", 11) == 0) {
