@@ -535,12 +535,9 @@ RoundChoice ChooseRound(const std::vector<TPlainResult>& raws, const std::vector
     choice.Counted = counted.size();
     choice.Ratio = SpreadOf(ratios);
     choice.CpuVsRaw = SpreadOf(cpus);
-    std::vector<std::size_t> order(counted.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::nth_element(order.begin(), order.begin() + order.size() / 2, order.end(),
-                     [&](std::size_t a, std::size_t b) { return ratios[a] < ratios[b]; });
-    choice.Round = counted[order[order.size() / 2]];
+    // Median gives one of the values itself.
+    const auto median = std::find(ratios.begin(), ratios.end(), choice.Ratio.Median);
+    choice.Round = counted[static_cast<std::size_t>(median - ratios.begin())];
     return choice;
 }
 

@@ -4,14 +4,7 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsLineEnd(std::uint8_t b)
-{
-    return b == 13 || b == 10;
-}
-
-} // namespace
+using display_render::IsLineEnd;
 
 TMonitorRow TMonitorRowBuilder::NewRow(int source, TMonitorKind kind, const TStamp& stamp,
                                        std::uint16_t name) const

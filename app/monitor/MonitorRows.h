@@ -2,10 +2,10 @@
 // TMonitorRows: the monitor's rows in blocks of kBlockRows, so that the store
 // never copies or doubles as it grows: its memory is its rows rounded up to
 // one block. A block is mapped with its pages at once (BlockMemory): a flood
-// fills one every few hundred kilobytes received, and a page fault for each
-// of its pages cost more than the rows themselves. Rows are appended at the end; the last rows may then move back
-// past a few (MoveBack), which keeps the time order when the two channels'
-// events reach the window out of turn.
+// fills one every megabyte or so received, and faulting its pages in one by
+// one cost as much as making its rows. Rows are appended at the end; the last
+// rows may then move back past a few (MoveBack), which keeps the time order
+// when the two channels' events reach the window out of turn.
 //
 // Threads: plain C++, one thread. Errors: indexes out of range are caller
 // faults (assertion only); Append throws std::bad_alloc when memory is out.
@@ -15,8 +15,6 @@
 #include <cassert>
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <new>
 #include <vector>
 
 class TMonitorRows {
