@@ -17,9 +17,9 @@
 // codes), text lines of 70 bytes (68 characters, CR, LF), a coloured boot
 // log (colour) and colour runs across short lines (runs).
 //
-// AppendReceived: blocks of 64 KiB into one channel, as the window's receive
-// handler passes them, once with a live LineDisplay (offscreen) and the event
-// loop run after each block (the display repaints when its frame is due), and
+// AppendReceived: blocks of 64 KiB into one channel (the window's receive
+// handler passes up to TComThread::kBatchBytes at once), once with a live
+// LineDisplay (offscreen) and the event loop run after each block (the display repaints when its frame is due), and
 // once into the model alone; also byte by byte into the model, for
 // comparison. AppendColour: a coloured boot log the same way, with the
 // text options off and on. ModeChange: a mode change over a 10 or 100 MiB received-data

@@ -14,8 +14,9 @@ constexpr auto kLinePoll = std::chrono::milliseconds(20);
 // One read call at most of a device that marks breaks; a terminal gives far
 // less per call.
 constexpr std::size_t kMarkedBytes = 64 * 1024;
-// Read from the device per wake while no batch is out, before handing over.
-constexpr std::size_t kReadBudget = 64 * 1024;
+// Read from the device per wake while no batch is out, before handing over:
+// one batch's worth.
+constexpr std::size_t kReadBudget = TComThread::kBatchBytes;
 
 }
 

@@ -73,8 +73,10 @@ public:
     // Received bytes the thread keeps for the UI thread before it stops
     // reading the device: minutes of the fastest line rate.
     static constexpr std::size_t kQueueBytes = 8 * 1024 * 1024;
-    // Bytes the reads inside one batch's handlers give at most.
-    static constexpr std::size_t kBatchBytes = 64 * 1024;
+    // Bytes the reads inside one batch's handlers give at most. In a flood
+    // each batch wakes the UI thread: at 100 MiB/s a port, 256 KiB makes
+    // that 400 times a second.
+    static constexpr std::size_t kBatchBytes = 256 * 1024;
 
     // Starts the thread on an open device. watchLines: sample CTS and DSR,
     // starting from lines. context must outlive the thread's hand-overs; the

@@ -161,7 +161,7 @@ TEST_F(ReceivePath, AHandlerSlowerThanTheLineStillReturns)
         perEvent.push_back(n);
     };
     port->Open();
-    const Bytes data = RandomBytes(256 * 1024);
+    const Bytes data = RandomBytes(2 * TComThread::kBatchBytes);
     std::thread writer([&] {
         for (std::size_t at = 0; at < data.size(); at += 8192)
             sim->Receive(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
@@ -245,7 +245,7 @@ TEST_F(ReceivePath, ALineChangeDuringABacklogDoesNotWaitForItToDrain)
     };
     onRx = [&] { ReadAll(4096); };
     port->Open();
-    const Bytes data = RandomBytes(1 << 20);
+    const Bytes data = RandomBytes(8 * TComThread::kBatchBytes);
     // No event loop runs: the event thread queues the flood and samples the
     // line change while the first batch waits for the UI thread.
     sim->Receive(data);
