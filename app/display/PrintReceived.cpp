@@ -78,9 +78,9 @@ void ClearPageSelection(QPrinter& printer)
 
 // Qt's print dialog (its widgets' names): the page set of the part that
 // chooses pages, CUPS's "Pages" field, and the "all pages" choice.
-constexpr const char* kPageSetParts[] = {"pageSetCombo", "pageSetLabel"};
-constexpr const char* kCupsPagesParts[] = {"pagesRadioButton", "pagesLineEdit"};
 constexpr const char* kPageSetCombo = "pageSetCombo";
+constexpr const char* kPageSetParts[] = {kPageSetCombo, "pageSetLabel"};
+constexpr const char* kCupsPagesParts[] = {"pagesRadioButton", "pagesLineEdit"};
 constexpr const char* kAllPages = "printAll";
 
 void HideParts(QWidget& dialog, const char* const (&names)[2])
